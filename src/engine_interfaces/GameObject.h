@@ -1,0 +1,163 @@
+#pragma once
+// A node of the object tree: name, active flag, layer, transform, components and children.
+//
+// Ownership: a game object owns its components and its children; a root object is owned by
+// its scene. Destroy() is deferred to the end of the frame (or to a later scaled time), so
+// objects never vanish while the tree is being walked; DestroyNow() removes at once and is
+// meant for clean-up code outside the update passes.
+
+#include "engine_interfaces/Component.h"
+#include "engine_interfaces/Object.h"
+#include "engine_interfaces/Transform.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+
+class GameObject : public Object {
+public:
+    /// Creates an active object under `parent`, or as a root of the active scene when null.
+    static GameObject* Create(std::string name, GameObject* parent = nullptr);
+    /// Destroys `object` with its children at the end of this frame (after `delaySeconds` of
+    /// scaled time when positive). Null is ignored.
+    static void Destroy(GameObject* object, float delaySeconds = 0);
+    /// Destroys at once.
+    static void DestroyNow(GameObject* object);
+
+    ~GameObject() override;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+
+    /// Physics layer, 0..31.
+    int Layer() const { return _layer; }
+    void SetLayer(int layer) { _layer = layer; }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+
+    /// True once Destroy() has been called (the object still exists until the sweep).
+    bool IsDestroying() const { return _destroying; }
+
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
+
+    GameObject* Parent() const { return _parent; }
+    /// Moves this object under `parent` (null: root of its scene). With `keepWorld` the world
+    /// placement stays, otherwise the local one.
+    void SetParent(GameObject* parent, bool keepWorld = true);
+    const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
+    /// Direct child by name, or null.
+    GameObject* FindChild(std::string_view name) const;
+    /// Descendant by '/'-separated path of names ("Canvas/HUD/Funds"), or null.
+    GameObject* FindByPath(std::string_view path) const;
+    /// The scene that holds this object's root.
+    Scene* GetScene() const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        _attach(std::move(component));
+        return raw;
+    }
+
+    /// First component of type T on this object, or null.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get())) {
+                return match;
+            }
+        }
+        return nullptr;
+    }
+    /// First T on this object or its descendants (depth first, this object first).
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) {
+            return nullptr;
+        }
+        if (T* own = GetComponent<T>()) {
+            return own;
+        }
+        for (const auto& child : _children) {
+            if (T* found = child->GetComponentInChildren<T>(includeInactive)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    /// Every T on this object and its descendants, depth first.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        _collect<T>(found, includeInactive);
+        return found;
+    }
+    /// First T on this object or its ancestors.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* node = this; node; node = node->_parent) {
+            if (T* found = node->GetComponent<T>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+private:
+    friend class World;
+    friend class Scene;
+    friend class Templates;
+    explicit GameObject(std::string name);
+
+    void _attach(std::unique_ptr<Component> component);
+    void _wake(Component& component);
+    void _wakeTree();
+    void _clearDeferredAwake();
+    void _notifyDestroy();
+    void _setScene(Scene* scene);
+    void _updateActiveInHierarchy(bool parentActive);
+    template <class T>
+    void _collect(std::vector<T*>& found, bool includeInactive) const {
+        if (!includeInactive && !_activeInHierarchy) {
+            return;
+        }
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get())) {
+                found.push_back(match);
+            }
+        }
+        for (const auto& child : _children) {
+            child->_collect<T>(found, includeInactive);
+        }
+    }
+
+    std::string _name;
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
+    bool _destroying = false;
+    bool _deferAwake = false;  ///< inside a template build: components wake once it is whole
+    bool _dead = false;        ///< OnDestroy has run
+    Transform _transform{*this};
+    GameObject* _parent = nullptr;
+    Scene* _scene = nullptr;
+    std::vector<std::unique_ptr<Component>> _components;
+    std::vector<std::unique_ptr<GameObject>> _children;
+    std::shared_ptr<const nlohmann::json> _templateNode;  ///< node it was built from, if any
+};
+
+}  // namespace engine

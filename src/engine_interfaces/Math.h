@@ -1,0 +1,42 @@
+#pragma once
+// Vector and rotation types of the engine interfaces (GLM, header-only).
+//
+// World axes: y up, z forward, x right. A rotation of +a degrees about y turns the forward
+// axis toward +x (clockwise seen from above). Euler angles are degrees, applied z, then x,
+// then y.
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <limits>
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+
+/// The "no destination / no ground hit" sentinel: every component +infinity.
+inline Vector3 InfinityVector() {
+    float inf = std::numeric_limits<float>::infinity();
+    return {inf, inf, inf};
+}
+inline bool IsInfinity(const Vector3& v) { return v.x == std::numeric_limits<float>::infinity(); }
+
+/// Rotation from Euler angles in degrees (z, then x, then y).
+Quaternion FromEuler(const Vector3& degrees);
+/// Euler angles in degrees, each in [0, 360), of a rotation.
+Vector3 ToEuler(const Quaternion& rotation);
+/// Rotation that turns the forward axis (0, 0, 1) to `forward`, keeping `up` up.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = {0, 1, 0});
+/// Rotation from `from` toward `to` by at most `maxDegrees`.
+Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
+/// Angle between two rotations, degrees in [0, 180].
+float AngleBetween(const Quaternion& a, const Quaternion& b);
+/// Angle between two vectors, degrees in [0, 180]; 0 when either is zero.
+float AngleBetween(const Vector3& a, const Vector3& b);
+
+}  // namespace engine

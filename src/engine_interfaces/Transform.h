@@ -1,0 +1,64 @@
+#pragma once
+// Local and world placement of a game object. Owned by its game object; world values are
+// computed through the parent chain and cached until something above changes.
+
+#include "engine_interfaces/Math.h"
+
+#include <glm/mat4x4.hpp>
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : _owner(owner) {}
+
+    GameObject& Owner() const { return _owner; }
+
+    const Vector3& LocalPosition() const { return _localPosition; }
+    const Quaternion& LocalRotation() const { return _localRotation; }
+    const Vector3& LocalScale() const { return _localScale; }
+    Vector3 LocalEulerAngles() const { return ToEuler(_localRotation); }
+    void SetLocalPosition(const Vector3& position);
+    void SetLocalRotation(const Quaternion& rotation);
+    void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(FromEuler(degrees)); }
+    void SetLocalScale(const Vector3& scale);
+
+    /// World position, rotation and lossy scale.
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 EulerAngles() const { return ToEuler(Rotation()); }
+    Vector3 LossyScale() const;
+    void SetPosition(const Vector3& position);
+    void SetRotation(const Quaternion& rotation);
+    void SetEulerAngles(const Vector3& degrees) { SetRotation(FromEuler(degrees)); }
+
+    /// World directions of the local axes (unit length).
+    Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
+    Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
+    Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
+
+    /// Local point to world and back.
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    /// Turns the forward axis toward a world point.
+    void LookAt(const Vector3& worldTarget, const Vector3& up = {0, 1, 0});
+
+    /// Local-to-world matrix.
+    const glm::mat4& WorldMatrix() const;
+
+    /// Marks the cached world values of this transform and its descendants stale.
+    void MarkWorldDirty();
+
+private:
+    GameObject& _owner;
+    Vector3 _localPosition{0, 0, 0};
+    Quaternion _localRotation{1, 0, 0, 0};
+    Vector3 _localScale{1, 1, 1};
+    mutable glm::mat4 _world{1.0f};
+    mutable Quaternion _worldRotation{1, 0, 0, 0};
+    mutable bool _worldDirty = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,234 @@
+#include "engine_interfaces/GameObject.h"
+
+#include "engine_interfaces/Log.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+// Brings a component to life: Awake, then OnEnable when enabled, then the update lists.
+void Wake(Component& component) {
+    component.Awake();
+    if (component.Enabled()) {
+        component.OnEnable();
+    }
+}
+
+}  // namespace
+
+GameObject::GameObject(std::string name) : _name(std::move(name)) {}
+
+GameObject::~GameObject() {
+    _children.clear();
+    _components.clear();
+}
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    std::unique_ptr<GameObject> object(new GameObject(std::move(name)));
+    GameObject* raw = object.get();
+    World& world = World::Current();
+    if (parent) {
+        raw->_parent = parent;
+        raw->_scene = parent->_scene;
+        raw->_activeInHierarchy = parent->_activeInHierarchy;
+        raw->_deferAwake = parent->_deferAwake;
+        parent->_children.push_back(std::move(object));
+    } else {
+        world.AdoptRoot(std::move(object), *world.ActiveScene());
+    }
+    return raw;
+}
+
+void GameObject::Destroy(GameObject* object, float delaySeconds) {
+    if (object && !object->_destroying) {
+        World::Current().QueueDestroy(object, delaySeconds);
+    }
+}
+
+void GameObject::DestroyNow(GameObject* object) {
+    if (!object) {
+        return;
+    }
+    object->_notifyDestroy();
+    std::unique_ptr<GameObject> owned;
+    if (GameObject* parent = object->_parent) {
+        auto it = std::find_if(parent->_children.begin(), parent->_children.end(),
+                               [object](const auto& child) { return child.get() == object; });
+        if (it != parent->_children.end()) {
+            owned = std::move(*it);
+            parent->_children.erase(it);
+        }
+    } else {
+        owned = World::Current().ReleaseRoot(object);
+    }
+    // `owned` deletes the tree here: components unregister and their routines end.
+}
+
+void GameObject::_notifyDestroy() {
+    if (_dead) {
+        return;
+    }
+    _dead = true;
+    _destroying = true;
+    for (size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->_notifyDestroy();
+    }
+    for (size_t i = 0; i < _components.size(); ++i) {
+        Component& component = *_components[i];
+        if (!component._awoken || component._destroyed) {
+            continue;
+        }
+        component._destroyed = true;
+        component.StopAllRoutines();
+        if (component.IsActiveAndEnabled()) {
+            component.OnDisable();
+        }
+        component.OnDestroy();
+    }
+}
+
+void GameObject::_attach(std::unique_ptr<Component> component) {
+    Component& raw = *component;
+    raw._owner = this;
+    _components.push_back(std::move(component));
+    if (_activeInHierarchy && !_deferAwake) {
+        _wake(raw);
+    }
+}
+
+void GameObject::_wake(Component& component) {
+    component._awoken = true;
+    World::Current().OnComponentAwake(&component);
+    Wake(component);
+}
+
+void GameObject::_wakeTree() {
+    _deferAwake = false;
+    if (!_activeInHierarchy) {
+        for (auto& child : _children) {
+            child->_clearDeferredAwake();
+        }
+        return;
+    }
+    for (size_t i = 0; i < _components.size(); ++i) {
+        if (!_components[i]->_awoken) {
+            _wake(*_components[i]);
+        }
+    }
+    for (size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->_wakeTree();
+    }
+}
+
+void GameObject::_clearDeferredAwake() {
+    _deferAwake = false;
+    for (auto& child : _children) {
+        child->_clearDeferredAwake();
+    }
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) {
+        return;
+    }
+    _activeSelf = active;
+    _updateActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
+}
+
+void GameObject::_updateActiveInHierarchy(bool parentActive) {
+    const bool nowActive = parentActive && _activeSelf;
+    if (nowActive == _activeInHierarchy) {
+        return;
+    }
+    _activeInHierarchy = nowActive;
+    if (!_deferAwake) {
+        for (size_t i = 0; i < _components.size(); ++i) {
+            Component& component = *_components[i];
+            if (nowActive) {
+                if (!component._awoken) {
+                    _wake(component);
+                } else if (component.Enabled()) {
+                    component.OnEnable();
+                }
+            } else if (component._awoken) {
+                // As with a hidden object in any engine: its routines end with it.
+                component.StopAllRoutines();
+                if (component.Enabled()) {
+                    component.OnDisable();
+                }
+            }
+        }
+    }
+    for (size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->_updateActiveInHierarchy(nowActive);
+    }
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorld) {
+    if (parent == _parent) {
+        return;
+    }
+    for (const GameObject* node = parent; node; node = node->_parent) {
+        if (node == this) {
+            Log::Error("SetParent: " + _name + " cannot become a child of its own descendant");
+            return;
+        }
+    }
+    const Vector3 worldPosition = _transform.Position();
+    const Quaternion worldRotation = _transform.Rotation();
+    World& world = World::Current();
+    std::unique_ptr<GameObject> owned;
+    if (_parent) {
+        auto it = std::find_if(_parent->_children.begin(), _parent->_children.end(),
+                               [this](const auto& child) { return child.get() == this; });
+        owned = std::move(*it);
+        _parent->_children.erase(it);
+    } else {
+        owned = world.ReleaseRoot(this);
+    }
+    _parent = parent;
+    if (parent) {
+        _setScene(parent->_scene);
+        parent->_children.push_back(std::move(owned));
+    } else {
+        world.AdoptRoot(std::move(owned), _scene ? *_scene : *world.ActiveScene());
+    }
+    _transform.MarkWorldDirty();
+    if (keepWorld) {
+        _transform.SetPosition(worldPosition);
+        _transform.SetRotation(worldRotation);
+    }
+    _updateActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
+}
+
+void GameObject::_setScene(Scene* scene) {
+    _scene = scene;
+    for (auto& child : _children) {
+        child->_setScene(scene);
+    }
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+    for (const auto& child : _children) {
+        if (child->_name == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::FindByPath(std::string_view path) const {
+    const GameObject* node = this;
+    while (node && !path.empty()) {
+        const size_t slash = path.find('/');
+        node = node->FindChild(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(node);
+}
+
+Scene* GameObject::GetScene() const { return _scene; }
+
+}  // namespace engine

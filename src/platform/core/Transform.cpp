@@ -1,0 +1,91 @@
+#include "engine_interfaces/Transform.h"
+
+#include "engine_interfaces/GameObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+void Transform::SetLocalPosition(const Vector3& position) {
+    _localPosition = position;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    _localRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& scale) {
+    _localScale = scale;
+    MarkWorldDirty();
+}
+
+void Transform::MarkWorldDirty() {
+    // A dirty transform's descendants are dirty too (cleaning goes top-down), so the walk can
+    // stop at the first one already marked.
+    if (_worldDirty) {
+        return;
+    }
+    _worldDirty = true;
+    for (const auto& child : _owner.Children()) {
+        child->GetTransform().MarkWorldDirty();
+    }
+}
+
+const glm::mat4& Transform::WorldMatrix() const {
+    if (_worldDirty) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                          glm::scale(glm::mat4(1.0f), _localScale);
+        if (const GameObject* parent = _owner.Parent()) {
+            const Transform& parentTransform = parent->GetTransform();
+            _world = parentTransform.WorldMatrix() * local;
+            _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
+        } else {
+            _world = local;
+            _worldRotation = _localRotation;
+        }
+        _worldDirty = false;
+    }
+    return _world;
+}
+
+Vector3 Transform::Position() const { return Vector3(WorldMatrix()[3]); }
+
+Quaternion Transform::Rotation() const {
+    WorldMatrix();
+    return _worldRotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    const glm::mat4& world = WorldMatrix();
+    return {glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))};
+}
+
+void Transform::SetPosition(const Vector3& position) {
+    if (const GameObject* parent = _owner.Parent()) {
+        SetLocalPosition(Vector3(glm::inverse(parent->GetTransform().WorldMatrix()) * Vector4(position, 1)));
+    } else {
+        SetLocalPosition(position);
+    }
+}
+
+void Transform::SetRotation(const Quaternion& rotation) {
+    if (const GameObject* parent = _owner.Parent()) {
+        SetLocalRotation(glm::inverse(parent->GetTransform().Rotation()) * rotation);
+    } else {
+        SetLocalRotation(rotation);
+    }
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const { return Vector3(WorldMatrix() * Vector4(local, 1)); }
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(glm::inverse(WorldMatrix()) * Vector4(world, 1));
+}
+
+void Transform::LookAt(const Vector3& worldTarget, const Vector3& up) {
+    SetRotation(LookRotation(worldTarget - Position(), up));
+}
+
+}  // namespace engine

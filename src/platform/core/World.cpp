@@ -1,0 +1,482 @@
+#include "platform/core/World.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Templates.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+World* g_current = nullptr;
+
+// Timed waits compare clocks built from sums of frame times; a tiny tolerance keeps a wait of
+// exactly N frames from slipping to N + 1 through rounding.
+constexpr double kClockTolerance = 1e-7;
+
+bool BuildSceneFromFile(Scene& scene) {
+    const std::string path = "Scenes/" + scene.Name();
+    auto source = Templates::Load(path, ResourceKind::Scene);
+    if (!source) {
+        return false;
+    }
+    const nlohmann::json& root = source->Root();
+    if (!root.contains("objects") || !root["objects"].is_array()) {
+        Log::Error("scene " + scene.Name() + ": \"objects\" array missing in " + path);
+        return false;
+    }
+    for (const auto& node : root["objects"]) {
+        Templates::InstantiateNode(source, node, nullptr);
+    }
+    return true;
+}
+
+}  // namespace
+
+World::World() {
+    _previous = g_current;
+    g_current = this;
+    _slots.emplace_back();  // slot 0 stays empty so that a zero ObjectId never names an object
+    _scenes.push_back(std::make_unique<Scene>("Main"));
+    _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
+    _activeScene = _scenes.front().get();
+    _sceneBuilder = BuildSceneFromFile;
+}
+
+World::~World() {
+    NotifyQuit();
+    // Objects first (their components may stop routines and unregister systems), then the
+    // routines that are left.
+    for (auto it = _scenes.rbegin(); it != _scenes.rend(); ++it) {
+        while (!(*it)->_roots.empty()) {
+            GameObject::DestroyNow((*it)->_roots.back().get());
+        }
+    }
+    while (!_persistent->_roots.empty()) {
+        GameObject::DestroyNow(_persistent->_roots.back().get());
+    }
+    for (auto& entry : _routines) {
+        if (entry.handle) {
+            entry.handle.destroy();
+        }
+    }
+    _routines.clear();
+    g_current = _previous;
+}
+
+World& World::Current() { return *g_current; }
+World* World::CurrentOrNull() { return g_current; }
+
+void World::StepFrame(double unscaledDelta) {
+    _clock.frameCount++;
+    _clock.unscaledDelta = static_cast<float>(unscaledDelta);
+    _clock.realTime += unscaledDelta;
+    const double capped = std::min(unscaledDelta, static_cast<double>(Clock::kMaxFrameDelta));
+    _clock.deltaTime = static_cast<float>(capped * _clock.timeScale);
+    _clock.scaledTime += capped * _clock.timeScale;
+    _clock.accumulator += capped * _clock.timeScale;
+
+    _runSceneOperations();
+    _runStarts();
+    _runFrameUpdates();
+    _tickRoutines();
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        _systems[i].second->FrameUpdate(_clock.deltaTime);
+    }
+    _runFixedSteps();
+    _sweepDestroyed();
+}
+
+bool World::RunUntil(const std::function<bool()>& condition, long long maxFrames) {
+    const double frameTime = 1.0 / std::max(1, _app.targetFrameRate);
+    for (long long i = 0; i < maxFrames; ++i) {
+        if (condition()) {
+            return true;
+        }
+        StepFrame(frameTime);
+    }
+    return condition();
+}
+
+// --- object registry ---
+
+ObjectId World::RegisterObject(Object* object) {
+    uint32_t index;
+    if (!_freeSlots.empty()) {
+        index = _freeSlots.back();
+        _freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(_slots.size());
+        _slots.emplace_back();
+    }
+    _slots[index].object = object;
+    return {index, _slots[index].generation};
+}
+
+void World::UnregisterObject(ObjectId id) {
+    if (id.index == 0 || id.index >= _slots.size() || _slots[id.index].generation != id.generation) {
+        return;
+    }
+    Slot& slot = _slots[id.index];
+    slot.object = nullptr;
+    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
+    _freeSlots.push_back(id.index);
+}
+
+Object* World::FindObject(ObjectId id) const {
+    if (id.index == 0 || id.index >= _slots.size()) {
+        return nullptr;
+    }
+    const Slot& slot = _slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
+// --- scenes ---
+
+void World::AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene) {
+    root->_scene = &scene;
+    scene._roots.push_back(std::move(root));
+}
+
+std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* root) {
+    auto release = [root](Scene& scene) -> std::unique_ptr<GameObject> {
+        auto it = std::find_if(scene._roots.begin(), scene._roots.end(),
+                               [root](const auto& candidate) { return candidate.get() == root; });
+        if (it == scene._roots.end()) {
+            return nullptr;
+        }
+        std::unique_ptr<GameObject> owned = std::move(*it);
+        scene._roots.erase(it);
+        return owned;
+    };
+    if (root->_scene) {
+        if (auto owned = release(*root->_scene)) {
+            return owned;
+        }
+    }
+    for (auto& scene : _scenes) {
+        if (auto owned = release(*scene)) {
+            return owned;
+        }
+    }
+    return release(*_persistent);
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (const auto& scene : _scenes) {
+        if (scene->Name() == name) {
+            return scene.get();
+        }
+    }
+    return _persistent->Name() == name ? _persistent.get() : nullptr;
+}
+
+std::shared_ptr<AsyncOperation> World::QueueSceneLoad(const std::string& name) {
+    auto operation = std::make_shared<AsyncOperation>();
+    _sceneOperations.push_back({name, true, operation});
+    return operation;
+}
+
+std::shared_ptr<AsyncOperation> World::QueueSceneUnload(const std::string& name) {
+    auto operation = std::make_shared<AsyncOperation>();
+    _sceneOperations.push_back({name, false, operation});
+    return operation;
+}
+
+void World::_runSceneOperations() {
+    std::vector<SceneOperation> operations;
+    operations.swap(_sceneOperations);
+    for (auto& op : operations) {
+        if (op.load) {
+            _scenes.push_back(std::make_unique<Scene>(op.name));
+            Scene& scene = *_scenes.back();
+            Scene* previousActive = _activeScene;
+            _activeScene = &scene;  // the builder's root objects belong to the new scene
+            op.operation->_succeeded = _sceneBuilder(scene);
+            _activeScene = previousActive;
+            if (!op.operation->_succeeded) {
+                Log::Error("scene " + op.name + " could not be loaded");
+            }
+        } else {
+            auto it = std::find_if(_scenes.begin() + 1, _scenes.end(),
+                                   [&](const auto& scene) { return scene->Name() == op.name; });
+            if (it == _scenes.end()) {
+                Log::Error("scene " + op.name + " is not loaded; nothing to unload");
+            } else {
+                Scene* scene = it->get();
+                while (!scene->_roots.empty()) {
+                    GameObject::DestroyNow(scene->_roots.back().get());
+                }
+                if (_activeScene == scene) {
+                    _activeScene = &MainScene();
+                }
+                _scenes.erase(std::find_if(_scenes.begin(), _scenes.end(),
+                                           [&](const auto& candidate) { return candidate.get() == scene; }));
+                op.operation->_succeeded = true;
+            }
+        }
+        op.operation->_done = true;
+    }
+}
+
+// --- components ---
+
+void World::OnComponentAwake(Component* component) {
+    _pendingStarts.emplace_back(component);
+    if (component->Updates() & kFrameUpdate) {
+        _frameUpdaters.push_back(component);
+    }
+    if (component->Updates() & kFixedUpdate) {
+        _fixedUpdaters.push_back(component);
+    }
+}
+
+void World::OnComponentRemoved(Component* component) {
+    auto clear = [&](std::vector<Component*>& list) {
+        auto it = std::find(list.begin(), list.end(), component);
+        if (it != list.end()) {
+            *it = nullptr;
+            _updatersDirty = true;
+        }
+    };
+    if (component->Updates() & kFrameUpdate) {
+        clear(_frameUpdaters);
+    }
+    if (component->Updates() & kFixedUpdate) {
+        clear(_fixedUpdaters);
+    }
+    StopRoutinesOf(component);
+}
+
+void World::_compact(std::vector<Component*>& list) {
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+void World::_runStarts() {
+    // Components that awoke during this pass start in the next frame.
+    std::vector<Handle<Component>> starts;
+    starts.swap(_pendingStarts);
+    for (auto& handle : starts) {
+        Component* component = handle.Get();
+        if (!component || component->_started) {
+            continue;
+        }
+        if (!component->IsActiveAndEnabled()) {
+            _pendingStarts.push_back(handle);  // starts once enabled again
+            continue;
+        }
+        component->_started = true;
+        component->Start();
+    }
+}
+
+void World::_runFrameUpdates() {
+    const size_t count = _frameUpdaters.size();  // objects made during the pass act next frame
+    for (size_t i = 0; i < count; ++i) {
+        Component* component = _frameUpdaters[i];
+        if (component && component->_started && component->IsActiveAndEnabled()) {
+            component->Update(_clock.deltaTime);
+        }
+    }
+    if (_updatersDirty) {
+        _compact(_frameUpdaters);
+        _compact(_fixedUpdaters);
+        _updatersDirty = false;
+    }
+}
+
+void World::_runFixedSteps() {
+    while (_clock.accumulator + kClockTolerance >= Clock::kFixedDelta) {
+        _clock.accumulator -= Clock::kFixedDelta;
+        _clock.fixedTime += Clock::kFixedDelta;
+        _clock.inFixedStep = true;
+        const size_t count = _fixedUpdaters.size();
+        for (size_t i = 0; i < count; ++i) {
+            Component* component = _fixedUpdaters[i];
+            if (component && component->_started && component->IsActiveAndEnabled()) {
+                component->FixedUpdate(Clock::kFixedDelta);
+            }
+        }
+        for (size_t i = 0; i < _systems.size(); ++i) {
+            _systems[i].second->FixedUpdate(Clock::kFixedDelta);
+        }
+        _clock.inFixedStep = false;
+    }
+    if (_updatersDirty) {
+        _compact(_frameUpdaters);
+        _compact(_fixedUpdaters);
+        _updatersDirty = false;
+    }
+}
+
+// --- destruction ---
+
+void World::QueueDestroy(GameObject* object, float delaySeconds) {
+    if (delaySeconds > 0) {
+        _delayedDestroys.push_back({_clock.scaledTime + delaySeconds, Handle<GameObject>(object)});
+        return;
+    }
+    object->_destroying = true;
+    _pendingDestroys.emplace_back(object);
+}
+
+void World::_sweepDestroyed() {
+    for (auto it = _delayedDestroys.begin(); it != _delayedDestroys.end();) {
+        if (_clock.scaledTime + kClockTolerance >= it->until) {
+            if (GameObject* object = it->object.Get()) {
+                object->_destroying = true;
+                _pendingDestroys.push_back(it->object);
+            }
+            it = _delayedDestroys.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::vector<Handle<GameObject>> destroys;
+    destroys.swap(_pendingDestroys);
+    for (auto& handle : destroys) {
+        GameObject::DestroyNow(handle.Get());
+    }
+}
+
+// --- routines ---
+
+RoutineId World::StartRoutine(Component* owner, Routine routine, std::string_view name) {
+    if (!routine.Valid()) {
+        return {};
+    }
+    RoutineId id{_nextRoutineId++};
+    _routines.push_back({id, owner, routine.Release(), std::string(name)});
+    // Run at once until the first wait, as a caller expects of "start".
+    RoutineEntry& entry = _routines.back();
+    _resume(entry);
+    return id;
+}
+
+void World::StopRoutine(RoutineId id) {
+    for (auto& entry : _routines) {
+        if (entry.id.value == id.value) {
+            entry.stopRequested = true;
+        }
+    }
+}
+
+void World::StopRoutinesOf(const Component* owner) {
+    for (auto& entry : _routines) {
+        if (entry.owner != owner || !entry.handle) {
+            continue;
+        }
+        if (entry.handle == _running) {
+            entry.stopRequested = true;  // it is on the stack; destroyed once it suspends
+        } else {
+            entry.handle.destroy();
+            entry.handle = {};
+        }
+    }
+}
+
+std::vector<std::string> World::RoutineNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : _routines) {
+        if (entry.handle && !entry.stopRequested) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+bool World::_isReady(const WaitState& wait) const {
+    switch (wait.kind) {
+        case WaitKind::None:
+            return true;
+        case WaitKind::NextFrame:
+            return _clock.frameCount > wait.frame;
+        case WaitKind::ScaledSeconds:
+            return _clock.scaledTime + kClockTolerance >= wait.until;
+        case WaitKind::RealSeconds:
+            return _clock.realTime + kClockTolerance >= wait.until;
+        case WaitKind::Until:
+            return !wait.condition || wait.condition();
+    }
+    return true;
+}
+
+void World::_resume(RoutineEntry& entry) {
+    // The innermost awaited routine is the one that waits.
+    Routine::Handle innermost = entry.handle;
+    while (innermost.promise().child) {
+        innermost = innermost.promise().child;
+    }
+    innermost.promise().wait = {};
+    Routine::Handle previous = _running;
+    _running = entry.handle;
+    innermost.resume();
+    _running = previous;
+}
+
+void World::_tickRoutines() {
+    const size_t count = _routines.size();  // routines started in this pass already ran
+    for (size_t i = 0; i < count; ++i) {
+        RoutineEntry& entry = _routines[i];
+        if (!entry.handle || entry.stopRequested || entry.handle.done()) {
+            continue;
+        }
+        Routine::Handle innermost = entry.handle;
+        while (innermost.promise().child) {
+            innermost = innermost.promise().child;
+        }
+        if (_isReady(innermost.promise().wait)) {
+            _resume(_routines[i]);
+        }
+    }
+    for (auto& entry : _routines) {
+        if (entry.handle && (entry.stopRequested || entry.handle.done())) {
+            entry.handle.destroy();
+            entry.handle = {};
+        }
+    }
+    std::erase_if(_routines, [](const RoutineEntry& entry) { return !entry.handle; });
+}
+
+// --- systems and application hooks ---
+
+void World::AddSystem(FrameSystem* system, int order) {
+    _systems.emplace_back(order, system);
+    std::stable_sort(_systems.begin(), _systems.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void World::RemoveSystem(FrameSystem* system) {
+    std::erase_if(_systems, [system](const auto& entry) { return entry.second == system; });
+}
+
+int World::AddListener(std::function<void(bool)> pause, std::function<void()> quit) {
+    int token = _nextListener++;
+    _listeners.emplace(token, std::make_pair(std::move(pause), std::move(quit)));
+    return token;
+}
+
+void World::RemoveListener(int token) { _listeners.erase(token); }
+
+void World::NotifyPause(bool paused) {
+    for (auto& [token, listener] : _listeners) {
+        if (listener.first) {
+            listener.first(paused);
+        }
+    }
+}
+
+void World::NotifyQuit() {
+    if (_quitNotified) {
+        return;
+    }
+    _quitNotified = true;
+    auto listeners = _listeners;  // a listener may remove itself
+    for (auto& [token, listener] : listeners) {
+        if (listener.second) {
+            listener.second();
+        }
+    }
+}
+
+}  // namespace engine

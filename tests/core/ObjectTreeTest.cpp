@@ -1,0 +1,189 @@
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Scene.h"
+#include "engine_interfaces/Time.h"
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/epsilon.hpp>
+
+#include <string>
+#include <vector>
+
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+// Records its life so the order of hooks can be checked.
+struct Probe : engine::Component {
+    explicit Probe(std::vector<std::string>* log = nullptr, std::string tag = "")
+        : engine::Component(engine::kFrameUpdate | engine::kFixedUpdate), log(log), tag(std::move(tag)) {}
+    void Awake() override { Note("awake"); }
+    void Start() override { Note("start"); }
+    void Update(float) override { ++updates; }
+    void FixedUpdate(float) override { ++fixedUpdates; }
+    void OnEnable() override { Note("enable"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+    void Note(const std::string& what) {
+        if (log) {
+            log->push_back(tag + what);
+        }
+    }
+    std::vector<std::string>* log;
+    std::string tag;
+    int updates = 0;
+    int fixedUpdates = 0;
+};
+
+struct Marker : engine::Component {};
+
+bool Near(const Vector3& a, const Vector3& b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
+
+}  // namespace
+
+TEST(ObjectTree, ComponentsAreFoundOnSelfChildrenAndParents) {
+    engine::World world;
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", root);
+    GameObject* grandchild = GameObject::Create("grandchild", child);
+    Marker* onGrandchild = grandchild->AddComponent<Marker>();
+    Probe* onRoot = root->AddComponent<Probe>();
+
+    EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(), onGrandchild);
+    EXPECT_EQ(grandchild->GetComponentInParent<Probe>(), onRoot);
+    EXPECT_EQ(root->FindByPath("child/grandchild"), grandchild);
+    EXPECT_EQ(root->FindByPath("child/nobody"), nullptr);
+
+    child->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(), nullptr) << "inactive children are skipped";
+    EXPECT_EQ(root->GetComponentInChildren<Marker>(true), onGrandchild);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 1u);
+}
+
+TEST(ObjectTree, WorldTransformFollowsParents) {
+    engine::World world;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", parent);
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    child->GetTransform().SetLocalPosition({0, 0, 2});
+
+    // A quarter turn about y turns forward (z) toward +x.
+    EXPECT_TRUE(Near(child->GetTransform().Position(), {12, 0, 0}));
+    EXPECT_TRUE(Near(child->GetTransform().Forward(), {1, 0, 0}));
+
+    parent->GetTransform().SetLocalPosition({0, 0, 0});
+    EXPECT_TRUE(Near(child->GetTransform().Position(), {2, 0, 0})) << "a moved parent moves the child";
+
+    child->SetParent(nullptr, true);
+    EXPECT_TRUE(Near(child->GetTransform().Position(), {2, 0, 0})) << "keepWorld keeps the world position";
+    EXPECT_TRUE(Near(child->GetTransform().LocalEulerAngles(), {0, 90, 0}));
+}
+
+TEST(ObjectTree, HooksRunInOrderAndInactiveObjectsWaitToWake) {
+    engine::World world;
+    std::vector<std::string> log;
+    GameObject* hidden = GameObject::Create("hidden");
+    hidden->SetActive(false);
+    Probe* probe = hidden->AddComponent<Probe>(&log);
+    EXPECT_TRUE(log.empty()) << "no Awake while inactive";
+
+    hidden->SetActive(true);
+    world.StepFrame(0.02);
+    hidden->SetActive(false);
+    GameObject::DestroyNow(hidden);
+    EXPECT_EQ(log, (std::vector<std::string>{"awake", "enable", "start", "disable", "destroy"}));
+    (void)probe;
+}
+
+TEST(ObjectTree, DestroyIsDeferredAndHandlesReadNoneAfterwards) {
+    engine::World world;
+    GameObject* target = GameObject::Create("target");
+    GameObject* later = GameObject::Create("later");
+    engine::Handle<GameObject> handle(target);
+    engine::Handle<GameObject> laterHandle(later);
+
+    GameObject::Destroy(target);
+    GameObject::Destroy(later, 0.5f);
+    EXPECT_TRUE(handle) << "still there until the end of the frame";
+    EXPECT_TRUE(target->IsDestroying());
+    world.StepFrame(0.1);
+    EXPECT_FALSE(handle);
+    EXPECT_TRUE(laterHandle);
+
+    // A new object may reuse the slot; the old handle must not see it.
+    GameObject* reuse = GameObject::Create("reuse");
+    EXPECT_FALSE(handle);
+    EXPECT_NE(handle.Get(), reuse);
+
+    world.RunUntil([&] { return !laterHandle; }, 100);
+    EXPECT_NEAR(engine::World::Current().GetClock().scaledTime, 0.5, 0.02);
+}
+
+TEST(ObjectTree, UpdatesStopWhileInactiveOrDisabled) {
+    engine::World world;
+    GameObject* object = GameObject::Create("object");
+    Probe* probe = object->AddComponent<Probe>();
+    world.StepFrame(0.02);  // Start, then the first Update
+    EXPECT_EQ(probe->updates, 1);
+    probe->SetEnabled(false);
+    world.StepFrame(0.02);
+    object->SetActive(false);
+    probe->SetEnabled(true);
+    world.StepFrame(0.02);
+    EXPECT_EQ(probe->updates, 1);
+    object->SetActive(true);
+    world.StepFrame(0.02);
+    EXPECT_EQ(probe->updates, 2);
+}
+
+TEST(ObjectTree, FixedStepsFollowScaledTime) {
+    engine::World world;
+    Probe* probe = GameObject::Create("object")->AddComponent<Probe>();
+    world.StepFrame(0.0);  // let it start
+    struct Case {
+        float timeScale;
+        double frame;
+        int frames;
+        int expectedSteps;
+    };
+    for (const Case& c : {Case{1, 0.1, 1, 5}, Case{0, 0.1, 10, 0}, Case{0.5, 0.02, 4, 2}, Case{1, 1.0, 1, 12}}) {
+        engine::Time::SetTimeScale(c.timeScale);
+        const int before = probe->fixedUpdates;
+        for (int i = 0; i < c.frames; ++i) {
+            world.StepFrame(c.frame);
+        }
+        // A one-second frame is capped to 0.25 s: 12.5 steps' worth, so 12 now.
+        EXPECT_EQ(probe->fixedUpdates - before, c.expectedSteps) << "time scale " << c.timeScale;
+    }
+}
+
+TEST(ObjectTree, DontDestroyOnLoadSurvivesSceneUnload) {
+    engine::World world;
+    engine::SceneManager::SetSceneBuilder([](engine::Scene&) {
+        GameObject::Create("ground");
+        return true;
+    });
+    auto load = engine::SceneManager::LoadSceneAdditiveAsync("Map_Test");
+    EXPECT_FALSE(load->IsDone());
+    world.StepFrame(0.02);
+    ASSERT_TRUE(load->IsDone());
+    engine::Scene* map = engine::SceneManager::FindScene("Map_Test");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->Roots().size(), 1u);
+    engine::Handle<GameObject> ground(map->Roots()[0].get());
+
+    engine::SceneManager::SetActiveScene(map);
+    GameObject* kept = GameObject::Create("kept");
+    engine::SceneManager::DontDestroyOnLoad(kept);
+    engine::Handle<GameObject> keptHandle(kept);
+
+    auto unload = engine::SceneManager::UnloadSceneAsync("Map_Test");
+    world.StepFrame(0.02);
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_FALSE(ground);
+    EXPECT_TRUE(keptHandle);
+    EXPECT_EQ(engine::SceneManager::ActiveScene(), &world.MainScene());
+}
