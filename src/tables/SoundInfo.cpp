@@ -1,0 +1,13 @@
+#include "tables/SoundInfo.h"
+
+const std::vector<CellField<SoundInfo>>& SoundInfo::Layout() {
+    static const std::vector<CellField<SoundInfo>> layout = {
+        IntCell("ID", &SoundInfo::ID),
+        TextCell("Name", &SoundInfo::Name),
+        TextCell("Postfix", &SoundInfo::Postfix),
+        ZeroIsTrueCell("shot", &SoundInfo::shot),
+    };
+    return layout;
+}
+
+bool SoundInfo::Parse(std::string_view infos) { return ReadCells(TableRow("sound info = ", infos), *this, Layout()); }
