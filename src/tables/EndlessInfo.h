@@ -3,6 +3,7 @@
 // (8 cells).
 
 #include "tables/CellLayout.h"
+#include "tables/OrderedMap.h"
 
 #include <string_view>
 #include <vector>
@@ -30,3 +31,12 @@ class EndlessInfoWaveStartOrderCompare {
 public:
     int Compare(const EndlessInfo& x, const EndlessInfo& y) const;
 };
+
+/// Builds the wave list of every endless stage from the registered rows (in registration
+/// order) into `waveLists`, keyed by StageID in order of first appearance. A list starts with
+/// the stage's first row (a placeholder), then holds, sorted by WaveStart, each row once per
+/// wave of its range. A list is cut at `kMaxEndlessWaves` waves (logged), so a range such as
+/// 1 to 2000000000 cannot exhaust memory.
+constexpr int kMaxEndlessWaves = 10000;
+void BuildEndlessWaveLists(const OrderedMap<EndlessInfo>& rows,
+                           OrderedMap<std::vector<const EndlessInfo*>>& waveLists);

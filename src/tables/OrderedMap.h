@@ -23,14 +23,14 @@ public:
     using const_iterator = typename std::deque<Entry>::const_iterator;
 
     /// Adds `value` under `key` unless the key is already present (the first value stays).
-    /// Returns true when it was added.
-    bool TryAdd(int key, Value value) {
+    /// Returns the added value, or nullptr when the key was already present.
+    const Value* TryAdd(int key, Value value) {
         if (_index.count(key) != 0) {
-            return false;
+            return nullptr;
         }
         _index.emplace(key, _entries.size());
         _entries.push_back(Entry{key, std::move(value)});
-        return true;
+        return &_entries.back().Item;
     }
 
     bool Contains(int key) const { return _index.count(key) != 0; }

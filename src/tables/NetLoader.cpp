@@ -1,0 +1,415 @@
+#include "tables/NetLoader.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Resources.h"
+#include "shell/AudioController.h"
+#include "tables/InfoManager.h"
+#include "tables/TableText.h"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int kNotListedBID = 100;  // troops of this kind stay out of TroopDic
+constexpr int kDefaultRecordID = -1;  // key of the empty effect, clip and sound records
+
+void LogEntry(const char* prefix, std::string_view text) { engine::Log::Debug(std::string(prefix).append(text)); }
+
+/// The registry the loaders fill; without one a loader has nowhere to put its rows.
+InfoManager* Registry(const char* table) {
+    if (InfoManager::One == nullptr) {
+        engine::Log::Error(std::string("no InfoManager: the ") + table + " table is not filed");
+    }
+    return InfoManager::One;
+}
+
+/// Files `record` under its ID. IDs are unique within a table: a later row with an ID that is
+/// already registered is dropped with an error line and the first row stays.
+template <class Record>
+const Record* Register(OrderedMap<Record>& map, Record record, std::string_view prefix, std::string_view line) {
+    const int id = record.ID;
+    const Record* added = map.TryAdd(id, std::move(record));
+    if (added == nullptr) {
+        engine::Log::Error(std::string(prefix).append(line) + ", id " + std::to_string(id) +
+                           " is already registered; the row is dropped");
+    }
+    return added;
+}
+
+/// Calls `read(index, line)` for every line from `first` on, blank lines passed over when
+/// `skipBlank` (a blank line has length zero; a lone CR is a row).
+template <class Read>
+void ForEachLine(std::string_view text, int first, bool skipBlank, Read read) {
+    const std::vector<std::string_view> lines = SplitTableLines(text);
+    for (int index = first; index < static_cast<int>(lines.size()); ++index) {
+        if (!(skipBlank && lines[index].empty())) {
+            read(index, lines[index]);
+        }
+    }
+}
+
+/// The common loader: every non-blank line from 1 on whose Parse succeeds is registered.
+template <class Record>
+void LoadParsedRows(std::string_view text, OrderedMap<Record>& map, std::string_view rowPrefix) {
+    ForEachLine(text, 1, true, [&](int, std::string_view line) {
+        Record record;
+        if (record.Parse(line)) {
+            Register(map, std::move(record), rowPrefix, line);
+        }
+    });
+}
+
+/// Every non-blank line from 1 on is registered, whatever its Parse reported.
+template <class Record>
+void LoadEveryRow(std::string_view text, OrderedMap<Record>& map, std::string_view rowPrefix) {
+    ForEachLine(text, 1, true, [&](int, std::string_view line) {
+        Record record;
+        record.Parse(line);
+        Register(map, std::move(record), rowPrefix, line);
+    });
+}
+
+void LogItem(int index, std::string_view line) {
+    engine::Log::Debug(std::to_string(index).append(".item = ").append(line));
+}
+
+/// The column ids of a matrix (line 1): every non-empty cell that reads as an integer, in
+/// order. An id named twice is logged; rows keep the value of its first column.
+std::vector<int> ReadColumnIds(std::string_view line, std::string_view prefix) {
+    std::vector<int> tids;
+    std::unordered_set<int> seen;
+    for (std::string_view cell : SplitTableCells(line)) {
+        int id = 0;
+        if (cell.empty() || !ReadTableInt(cell, id)) {
+            continue;
+        }
+        if (!seen.insert(id).second) {
+            engine::Log::Error(std::string(prefix).append(line) + ", column id " + std::to_string(id) +
+                               " is named twice; its later column is not read");
+        }
+        tids.push_back(id);
+    }
+    return tids;
+}
+
+/// The attack and hit loaders: rows from line 2 on, blank lines included; the first row of an
+/// ID wins and later ones are dropped silently.
+template <class Record>
+void LoadMatrix(std::string_view text, OrderedMap<Record>& map, std::string_view prefix) {
+    const std::vector<std::string_view> lines = SplitTableLines(text);
+    if (lines.size() < 2) {
+        return;
+    }
+    const std::vector<int> tids = ReadColumnIds(lines[1], prefix);
+    for (size_t index = 2; index < lines.size(); ++index) {
+        Record record;
+        record.Parse(tids, lines[index]);
+        map.TryAdd(record.ID, std::move(record));
+    }
+}
+
+/// Reports the cells of the troopproduce id line that no row can use: an id that is not an
+/// integer, or one named twice (its later column is skipped by every row).
+void ReportBadProduceIds(std::string_view line) {
+    const TableRow row("troop produce info = ", line);
+    std::unordered_set<int> seen;
+    for (int column = 1; column < row.CellCount(); ++column) {
+        int id = 0;
+        if (row.Cell(column).empty() || !row.ReadInt(column, id)) {
+            continue;
+        }
+        if (!seen.insert(id).second) {
+            engine::Log::Error(std::string(row.Prefix()).append(line) + ", column " + std::to_string(column) +
+                               " names troop id " + std::to_string(id) + " again; the column is skipped");
+        }
+    }
+}
+
+}  // namespace
+
+const std::array<NetLoader::Table, NetLoader::kTableCount>& NetLoader::Tables() {
+    static const std::array<Table, kTableCount> tables = {{
+        {&TroopUrl, &NetLoader::_loadTroop},
+        {&AttackUrl, &NetLoader::_loadAttack},
+        {&EffectUrl, &NetLoader::_loadEffect},
+        {&HitUrl, &NetLoader::_loadHit},
+        {&PriorityUrl, &NetLoader::_loadPriority},
+        {&RankUrl, &NetLoader::_loadRank},
+        {&RepairUrl, &NetLoader::_loadRepair},
+        {&RetreatUrl, &NetLoader::_loadRetreat},
+        {&SkillUrl, &NetLoader::_loadSkill},
+        {&SoundUrl, &NetLoader::_loadSound},
+        {&StageUrl, &NetLoader::_loadStage},
+        {&TroopEffectUrl, &NetLoader::_loadTroopEffect},
+        {&TroopProduceUrl, &NetLoader::_loadTroopProduce},
+        {&TroopSoundUrl, &NetLoader::_loadTroopSound},
+        {&TroopVoiceUrl, &NetLoader::_loadTroopVoice},
+        {&ClipsUrl, &NetLoader::_loadClips},
+        {&TroopClipsUrl, &NetLoader::_loadTroopClips},
+        {&SupportUrl, &NetLoader::_loadSupport},
+        {&TextUrl, &NetLoader::_loadText},
+        {&StoryUrl, &NetLoader::_loadStory},
+        {&FortUrl, &NetLoader::_loadFort},
+        {&AttachmentUrl, &NetLoader::_loadAttachment},
+        {&EndlessUrl, &NetLoader::_loadEndless},
+    }};
+    return tables;
+}
+
+void NetLoader::InAwake() {
+    Process = 0;
+    Total = kTableCount;
+}
+
+void NetLoader::LoadInfos() {
+    if (Release) {
+        StartRoutine(_loadFromLocal(), "_loadFromLocal");
+    } else {
+        StartRoutine(_loadFromServer(), "_loadFromServer");
+    }
+}
+
+engine::Routine NetLoader::_loadFromLocal() {
+    engine::Log::Debug("_loadFromLocal");
+    // One table per frame, so the loading screen keeps drawing.
+    for (const Table& table : Tables()) {
+        ++Process;
+        _readLocalTable(table);
+        co_await engine::NextFrame{};
+    }
+    ++Process;
+}
+
+void NetLoader::_readLocalTable(const Table& table) {
+    const std::string path = "Infos/" + *table.Name;
+    std::optional<std::string> text = engine::Resources::Shared().LoadText(path);
+    if (!text) {
+        engine::Log::Error("no table resource " + path + "; the table is skipped");
+        return;
+    }
+    (this->*table.Load)(*text);
+}
+
+engine::Routine NetLoader::_loadFromServer() {
+    engine::Log::Debug("_loadFromServer");
+    // Strictly one request at a time, in table order.
+    for (const Table& table : Tables()) {
+        co_await _fetchTable(table);
+    }
+    engine::Log::Debug("info size = " + std::to_string(Process));
+}
+
+engine::Routine NetLoader::_fetchTable(const Table& table) {
+    const std::string url = _getUrl(*table.Name);
+    if (_http == nullptr) {
+        ++Process;
+        engine::Log::Debug("no HTTP client to fetch " + url);
+        co_return;
+    }
+    std::shared_ptr<engine::HttpRequest> request = _http->Get(url);
+    engine::HttpClient* http = _http;
+    co_await engine::WaitUntil([http, request] {
+        http->Poll();
+        return request->IsDone();
+    });
+    ++Process;
+    if (!request->Succeeded()) {
+        engine::Log::Debug(request->ErrorText());
+        co_return;
+    }
+    (this->*table.Load)(request->Body());
+}
+
+std::string NetLoader::_getUrl(const std::string& name) {
+    std::string url = URL + name + ".txt";
+    engine::Log::Debug(url);
+    return url;
+}
+
+void NetLoader::_loadTroop(std::string_view text) {
+    LogEntry("parse troop info ==> ", text);
+    InfoManager* registry = Registry("troop");
+    if (registry == nullptr) {
+        return;
+    }
+    ForEachLine(text, 1, true, [&](int, std::string_view line) {
+        TroopInfo troop;
+        if (!troop.Parse(line)) {
+            return;
+        }
+        const TroopInfo* added = Register(registry->AllTroopDic, std::move(troop), "troop info = ", line);
+        if (added != nullptr && added->BID != kNotListedBID) {
+            registry->TroopDic.TryAdd(added->ID, added);
+        }
+    });
+}
+
+void NetLoader::_loadAttack(std::string_view text) {
+    LogEntry("parse attack info ==> ", text);
+    if (InfoManager* registry = Registry("attack")) {
+        LoadMatrix(text, registry->AttackDic, "attack info = ");
+    }
+}
+
+void NetLoader::_loadEffect(std::string_view text) {
+    LogEntry("parse effect info ==> ", text);
+    if (InfoManager* registry = Registry("effect")) {
+        registry->EffectDic.TryAdd(kDefaultRecordID, EffectInfo{});
+        LoadParsedRows(text, registry->EffectDic, "effect info = ");
+    }
+}
+
+void NetLoader::_loadHit(std::string_view text) {
+    LogEntry("parse hit info ==> ", text);
+    if (InfoManager* registry = Registry("hit")) {
+        LoadMatrix(text, registry->HitDic, "hit info = ");
+    }
+}
+
+// These four tables are fetched and dropped: no rule uses their records.
+void NetLoader::_loadPriority(std::string_view) {}
+void NetLoader::_loadRepair(std::string_view) {}
+void NetLoader::_loadRetreat(std::string_view) {}
+void NetLoader::_loadSkill(std::string_view) {}
+
+void NetLoader::_loadRank(std::string_view text) {
+    LogEntry("parse rank info ==> ", text);
+    if (InfoManager* registry = Registry("rank")) {
+        LoadParsedRows(text, registry->RankDic, "rank info = ");
+    }
+}
+
+void NetLoader::_loadSound(std::string_view text) {
+    LogEntry("parse sound info ==> ", text);
+    InfoManager* registry = Registry("sound");
+    if (registry == nullptr) {
+        return;
+    }
+    registry->SoundDic.TryAdd(kDefaultRecordID, SoundInfo{});
+    LoadEveryRow(text, registry->SoundDic, "sound info = ");
+    if (AudioController::One != nullptr) {
+        AudioController::One->LoadAndroidSound();
+    }
+}
+
+void NetLoader::_loadStage(std::string_view text) {
+    LogEntry("parse stage info ==> ", text);
+    InfoManager* registry = Registry("stage");
+    if (registry == nullptr) {
+        return;
+    }
+    ForEachLine(text, 1, false, [&](int index, std::string_view line) {
+        LogItem(index, line);
+        if (line.empty()) {
+            return;
+        }
+        StageInfo stage;
+        stage.Parse(line);
+        const StageInfo* added = Register(registry->StageDic, std::move(stage), "stage info = ", line);
+        if (added != nullptr && added->StageType == 0) {
+            registry->NormalStageList.push_back(added);
+        }
+    });
+}
+
+void NetLoader::_loadTroopEffect(std::string_view text) {
+    LogEntry("parse troopeffect info ==> ", text);
+    if (InfoManager* registry = Registry("troopeffect")) {
+        LoadParsedRows(text, registry->TroopEffectDic, "troopeffect info = ");
+    }
+}
+
+void NetLoader::_loadTroopProduce(std::string_view text) {
+    LogEntry("parse troop produce info ==> ", text);
+    InfoManager* registry = Registry("troopproduce");
+    const std::vector<std::string_view> lines = SplitTableLines(text);
+    if (registry == nullptr || lines.size() < 2) {
+        return;
+    }
+    ReportBadProduceIds(lines[1]);
+    std::vector<std::string> ids;
+    for (std::string_view cell : SplitTableCells(lines[1])) {
+        ids.emplace_back(cell);
+    }
+    ForEachLine(text, 2, true, [&](int index, std::string_view line) {
+        LogItem(index, line);
+        TroopProduceInfo produce;
+        produce.Parse(ids, line);
+        Register(registry->TroopProduceDic, std::move(produce), "troop produce info = ", line);
+    });
+}
+
+void NetLoader::_loadTroopSound(std::string_view text) {
+    LogEntry("parse troopsound info ==> ", text);
+    if (InfoManager* registry = Registry("troopsound")) {
+        LoadParsedRows(text, registry->TroopSoundDic, "troop sound info = ");
+    }
+}
+
+void NetLoader::_loadTroopVoice(std::string_view text) {
+    LogEntry("parse troopvoice info ==> ", text);
+    if (InfoManager* registry = Registry("troopphonetic")) {
+        LoadParsedRows(text, registry->TroopVoiceDic, "troop voice info = ");
+    }
+}
+
+void NetLoader::_loadClips(std::string_view text) {
+    LogEntry("parse clips info ==> ", text);
+    if (InfoManager* registry = Registry("clips")) {
+        registry->ClipsDic.TryAdd(kDefaultRecordID, ClipsInfo{});
+        LoadParsedRows(text, registry->ClipsDic, "clips info = ");
+    }
+}
+
+void NetLoader::_loadTroopClips(std::string_view text) {
+    LogEntry("parse troopclips info ==> ", text);
+    if (InfoManager* registry = Registry("troopclips")) {
+        LoadParsedRows(text, registry->TroopClipsDic, "troopclips info = ");
+    }
+}
+
+void NetLoader::_loadSupport(std::string_view text) {
+    LogEntry("parse support info ==> ", text);
+    if (InfoManager* registry = Registry("support")) {
+        LoadParsedRows(text, registry->SupportDic, "support info = ");
+    }
+}
+
+void NetLoader::_loadText(std::string_view text) {
+    LogEntry("parse text info ==> ", text);
+    if (InfoManager* registry = Registry("text")) {
+        LoadParsedRows(text, registry->TextDic, "text info = ");
+    }
+}
+
+void NetLoader::_loadStory(std::string_view text) {
+    LogEntry("parse story info ==> ", text);
+    if (InfoManager* registry = Registry("story")) {
+        LoadParsedRows(text, registry->StoryDic, "story info = ");
+    }
+}
+
+void NetLoader::_loadFort(std::string_view text) {
+    LogEntry("parse fort info ==> ", text);
+    if (InfoManager* registry = Registry("fort")) {
+        LoadParsedRows(text, registry->FortDic, "fort info = ");
+    }
+}
+
+void NetLoader::_loadAttachment(std::string_view text) {
+    LogEntry("parse attachment info ==> ", text);
+    if (InfoManager* registry = Registry("attachment")) {
+        LoadEveryRow(text, registry->AttachmentDic, "stage attachment info = ");
+    }
+}
+
+void NetLoader::_loadEndless(std::string_view text) {
+    LogEntry("parse endless info ==> ", text);
+    if (InfoManager* registry = Registry("endless")) {
+        LoadEveryRow(text, registry->EndlessDic, "endless info = ");
+        BuildEndlessWaveLists(registry->EndlessDic, registry->EndlessExpanDic);
+    }
+}
