@@ -41,7 +41,8 @@ void Routes(httplib::Server& server, const std::atomic<bool>& stopping) {
             return sink.write(chunk.data(), chunk.size());
         });
     });
-    server.Get("/to-ok", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/ok"); });
+    server.Get("/to-ok",
+               [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/ok"); });
     server.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("file:///etc/passwd");
     });
@@ -98,11 +99,13 @@ TEST_F(CurlHttpClientTest, AnswersBecomeBodyOrErrorText) {
 
 TEST_F(CurlHttpClientTest, RefusedConnectionReportsCurlsErrorText) {
     testing_support::RefusingPort nobody;
-    std::shared_ptr<HttpRequest> request = Fetch("http://127.0.0.1:" + std::to_string(nobody.Port()) + "/troop.txt");
+    std::shared_ptr<HttpRequest> request =
+        Fetch("http://127.0.0.1:" + std::to_string(nobody.Port()) + "/troop.txt");
     EXPECT_FALSE(request->Succeeded());
     EXPECT_EQ(request->Status(), 0);
-    EXPECT_EQ(request->ErrorText().rfind("Failed to connect to 127.0.0.1 port " + std::to_string(nobody.Port()), 0),
-              0u)
+    EXPECT_EQ(
+        request->ErrorText().rfind("Failed to connect to 127.0.0.1 port " + std::to_string(nobody.Port()), 0),
+        0u)
         << request->ErrorText();
 }
 

@@ -18,10 +18,11 @@ TEST(FileStatisticsSinkTest, EveryCallAppendsOneLineAtOnce) {
     sink.SetUser("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
     sink.SetLevel(3);
     // Read while the sink is still open: nothing may wait in a buffer.
-    EXPECT_EQ(ReadFile(sink.FilePath()),
-              "{\"event\":\"start\",\"appId\":\"a1b2c3d4e5f6g7h8\",\"channel\":\"android\",\"version\":\"v1.0\"}\n"
-              "{\"event\":\"setUser\",\"user\":\"0f1e2d3c4b5a69788796a5b4c3d2e1f0\"}\n"
-              "{\"event\":\"setLevel\",\"level\":3}\n");
+    EXPECT_EQ(
+        ReadFile(sink.FilePath()),
+        "{\"event\":\"start\",\"appId\":\"a1b2c3d4e5f6g7h8\",\"channel\":\"android\",\"version\":\"v1.0\"}\n"
+        "{\"event\":\"setUser\",\"user\":\"0f1e2d3c4b5a69788796a5b4c3d2e1f0\"}\n"
+        "{\"event\":\"setLevel\",\"level\":3}\n");
     sink.Stop();
     sink.Resume();
     sink.SetUser("12");
@@ -36,7 +37,8 @@ TEST(FileStatisticsSinkTest, EveryCallAppendsOneLineAtOnce) {
               "{\"event\":\"resume\"}\n"
               "{\"event\":\"setUser\",\"user\":\"12\"}\n"
               "{\"event\":\"stop\"}\n"
-              "{\"event\":\"start\",\"appId\":\"a1b2c3d4e5f6g7h8\",\"channel\":\"android\",\"version\":\"v1.0\"}\n");
+              "{\"event\":\"start\",\"appId\":\"a1b2c3d4e5f6g7h8\",\"channel\":\"android\",\"version\":\"v1."
+              "0\"}\n");
 }
 
 TEST(FileStatisticsSinkTest, QuotesAndOddBytesStayOneValidLine) {

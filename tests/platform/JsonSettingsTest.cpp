@@ -29,8 +29,9 @@ std::vector<std::string> FileNames(const std::filesystem::path& directory) {
 int CountLinesMentioning(const LogCapture& log, std::initializer_list<std::string> words) {
     int count = 0;
     for (const LogCapture::Line& line : log.Lines()) {
-        bool all = std::all_of(words.begin(), words.end(),
-                               [&](const std::string& word) { return line.text.find(word) != std::string::npos; });
+        bool all = std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+            return line.text.find(word) != std::string::npos;
+        });
         count += all && line.level == engine::LogLevel::Error ? 1 : 0;
     }
     return count;

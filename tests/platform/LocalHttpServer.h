@@ -20,7 +20,8 @@ namespace testing_support {
 
 class LocalHttpServer {
 public:
-    explicit LocalHttpServer(const std::function<void(httplib::Server&, const std::atomic<bool>& stopping)>& routes) {
+    explicit LocalHttpServer(
+        const std::function<void(httplib::Server&, const std::atomic<bool>& stopping)>& routes) {
         routes(_server, _stopping);
         _port = _server.bind_to_any_port("127.0.0.1");
         if (_port <= 0) {
@@ -40,7 +41,9 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int Port() const { return _port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
 
 private:
     httplib::Server _server;

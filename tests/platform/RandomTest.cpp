@@ -19,11 +19,11 @@ struct IntRangeCase {
 
 TEST(RandomTest, IntegerDrawsStayInsideTheirBounds) {
     const IntRangeCase cases[] = {
-        {0, 100, 0, 100},                  // a chance roll
-        {3, 3, 3, 3},                      // equal bounds give the bound
-        {0, 1, 0, 1},                      // only the lower bound
-        {-5, 5, -5, 5},                    // negative lower bound
-        {10, 2, 2, 10},                    // reversed range draws from [max, min)
+        {0, 100, 0, 100},                      // a chance roll
+        {3, 3, 3, 3},                          // equal bounds give the bound
+        {0, 1, 0, 1},                          // only the lower bound
+        {-5, 5, -5, 5},                        // negative lower bound
+        {10, 2, 2, 10},                        // reversed range draws from [max, min)
         {INT_MIN, INT_MAX, INT_MIN, INT_MAX},  // the widest span, 2^32 - 1
     };
     Random random(7);

@@ -31,7 +31,8 @@ protected:
         std::filesystem::create_symlink(Root() / "Infos/troop.txt", Root() / "Infos/alias.txt");
         std::filesystem::create_symlink(_assets.Path() / "secret.txt", Root() / "Infos/escape.txt");
         std::filesystem::create_directory_symlink(_assets.Path(), Root() / "Outside");
-        std::filesystem::create_symlink(_assets.Path() / "assets-other/leak.txt", Root() / "Infos/sibling.txt");
+        std::filesystem::create_symlink(_assets.Path() / "assets-other/leak.txt",
+                                        Root() / "Infos/sibling.txt");
     }
 
     std::filesystem::path Root() const { return _assets.Path() / "assets"; }
@@ -50,7 +51,8 @@ TEST_F(ResourcesTest, FindsFilesOfEachKindInsideTheRoot) {
         {"Infos/both", ResourceKind::Text, "Infos/both.txt"},  // extensions are tried in order
         {"Infos/onlyjson", ResourceKind::Text, "Infos/onlyjson.json"},
         {"Infos/文本", ResourceKind::Text, "Infos/文本.txt"},
-        {"Prefabs/Running/Troops/Tank_T1", ResourceKind::Prefab, "Prefabs/Running/Troops/Tank_T1.prefab.json"},
+        {"Prefabs/Running/Troops/Tank_T1", ResourceKind::Prefab,
+         "Prefabs/Running/Troops/Tank_T1.prefab.json"},
         {"Behaviors/DefenderBehavior", ResourceKind::Behavior, "Behaviors/DefenderBehavior.xml"},
         {"Audios/boom", ResourceKind::Audio, "Audios/boom.wav"},
         {"Audios/boom.wav", ResourceKind::File, "Audios/boom.wav"},
@@ -93,10 +95,12 @@ TEST_F(ResourcesTest, RefusesPathsThatCouldLeaveTheRootAndSaysWhy) {
         {"Infos//troop", R"(resources: refused "Infos//troop": empty segment)", false},
         {"Infos/troop/", R"(resources: refused "Infos/troop/": empty segment)", false},
         {"", R"(resources: refused "": empty path)", false},
-        {std::string("Infos/troop\0.txt", 16), R"(resources: refused "Infos/troop\x00.txt": NUL byte)", false},
-        {"Infos/escape", "resources: refused \"Infos/escape\": " + outside, true},      // link to a file outside
-        {"Outside/secret", "resources: refused \"Outside/secret\": " + outside, true},  // linked folder outside
-        {"Infos/sibling", "resources: refused \"Infos/sibling\": " + outside, true},    // root name is a prefix
+        {std::string("Infos/troop\0.txt", 16), R"(resources: refused "Infos/troop\x00.txt": NUL byte)",
+         false},
+        {"Infos/escape", "resources: refused \"Infos/escape\": " + outside, true},  // link to a file outside
+        {"Outside/secret", "resources: refused \"Outside/secret\": " + outside,
+         true},                                                                       // linked folder outside
+        {"Infos/sibling", "resources: refused \"Infos/sibling\": " + outside, true},  // root name is a prefix
     };
     Resources resources(Root());
     for (const Case& c : cases) {

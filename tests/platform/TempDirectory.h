@@ -15,7 +15,8 @@ public:
     TempDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "armorfront-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::filesystem::filesystem_error("mkdtemp failed", std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error("mkdtemp failed",
+                                                    std::error_code(errno, std::generic_category()));
         }
         _path = pattern;
     }

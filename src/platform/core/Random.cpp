@@ -46,7 +46,9 @@ double UnitInclusive(std::mt19937_64& engine) {
 
 Random::Random(uint64_t seed) : _engine(seed), _guidEngine(EntropySeededEngine()) {}
 
-void Random::Seed(uint64_t seed) { _engine.seed(seed); }
+void Random::Seed(uint64_t seed) {
+    _engine.seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     const int low = std::min(minInclusive, maxExclusive);
@@ -66,7 +68,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return std::clamp(static_cast<float>(value), low, high);
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 std::array<uint8_t, 16> Random::NewGuid() {
     std::array<uint8_t, 16> bytes{};

@@ -25,16 +25,26 @@ std::span<const std::string_view> Extensions(ResourceKind kind) {
     static constexpr std::string_view kAnimator[] = {".controller.json"};
     static constexpr std::string_view kFile[] = {""};
     switch (kind) {
-        case ResourceKind::Text: return kText;
-        case ResourceKind::Prefab: return kPrefab;
-        case ResourceKind::Scene: return kScene;
-        case ResourceKind::Sprite: return kSprite;
-        case ResourceKind::Audio: return kAudio;
-        case ResourceKind::Behavior: return kBehavior;
-        case ResourceKind::Graph: return kGraph;
-        case ResourceKind::Clip: return kClip;
-        case ResourceKind::Animator: return kAnimator;
-        case ResourceKind::File: return kFile;
+        case ResourceKind::Text:
+            return kText;
+        case ResourceKind::Prefab:
+            return kPrefab;
+        case ResourceKind::Scene:
+            return kScene;
+        case ResourceKind::Sprite:
+            return kSprite;
+        case ResourceKind::Audio:
+            return kAudio;
+        case ResourceKind::Behavior:
+            return kBehavior;
+        case ResourceKind::Graph:
+            return kGraph;
+        case ResourceKind::Clip:
+            return kClip;
+        case ResourceKind::Animator:
+            return kAnimator;
+        case ResourceKind::File:
+            return kFile;
     }
     return kFile;
 }
@@ -109,7 +119,9 @@ std::filesystem::path DefaultRoot() {
 
 Resources::Resources(std::filesystem::path root) : _root(std::move(root)) {}
 
-bool Resources::IsSafeRelativePath(std::string_view path) { return UnsafeReason(path) == nullptr; }
+bool Resources::IsSafeRelativePath(std::string_view path) {
+    return UnsafeReason(path) == nullptr;
+}
 
 std::optional<std::filesystem::path> Resources::Find(std::string_view path, ResourceKind kind) const {
     if (const char* reason = UnsafeReason(path)) {
@@ -162,6 +174,8 @@ Resources& Resources::Shared() {
     return shared;
 }
 
-void Resources::SetShared(std::filesystem::path root) { Shared() = Resources(std::move(root)); }
+void Resources::SetShared(std::filesystem::path root) {
+    Shared() = Resources(std::move(root));
+}
 
 }  // namespace engine

@@ -54,7 +54,9 @@ public:
     }
 
 private:
-    std::string BodyTooLargeText() const { return "body larger than " + std::to_string(_maxBodyBytes) + " bytes"; }
+    std::string BodyTooLargeText() const {
+        return "body larger than " + std::to_string(_maxBodyBytes) + " bytes";
+    }
 
     size_t _maxBodyBytes;
     bool _done = false;
@@ -70,7 +72,8 @@ namespace {
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 

@@ -41,7 +41,8 @@ std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
-        Log::Error("settings: could not create the data directory " + directory.string() + ": " + error.message());
+        Log::Error("settings: could not create the data directory " + directory.string() + ": " +
+                   error.message());
     }
     return directory;
 }

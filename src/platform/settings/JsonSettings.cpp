@@ -15,7 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string ErrnoText(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
+std::string ErrnoText(std::string_view step) {
+    return std::string(step) + ": " + std::strerror(errno);
+}
 
 // Reads the whole file; on failure returns false with the reason in `error`.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& text, std::string& error) {
@@ -102,8 +104,9 @@ std::string Serialize(const json& values) {
     try {
         return values.dump(2) + "\n";
     } catch (const json::type_error& error) {
-        Log::Error(std::string("settings: a key or text is not valid UTF-8, written with replacement characters: ") +
-                   error.what());
+        Log::Error(
+            std::string("settings: a key or text is not valid UTF-8, written with replacement characters: ") +
+            error.what());
         return values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
     }
 }
@@ -121,7 +124,8 @@ bool IsInt32(const json& value) {
 
 }  // namespace
 
-JsonSettings::JsonSettings(const std::filesystem::path& dataDirectory) : _file(dataDirectory / "settings.json") {
+JsonSettings::JsonSettings(const std::filesystem::path& dataDirectory)
+    : _file(dataDirectory / "settings.json") {
     _load();
 }
 
@@ -167,8 +171,8 @@ void JsonSettings::_moveAside(const std::string& reason) {
                    ") and could not be moved aside: " + error.message() + "; using defaults");
         return;
     }
-    Log::Error("settings: " + _file.string() + " is damaged (" + reason + "); moved aside to " + aside.string() +
-               ", using defaults");
+    Log::Error("settings: " + _file.string() + " is damaged (" + reason + "); moved aside to " +
+               aside.string() + ", using defaults");
 }
 
 bool JsonSettings::_writeFile() const {

@@ -31,7 +31,8 @@ FileStatisticsSink::~FileStatisticsSink() {
     }
 }
 
-void FileStatisticsSink::Start(const std::string& appId, const std::string& channel, const std::string& version) {
+void FileStatisticsSink::Start(const std::string& appId, const std::string& channel,
+                               const std::string& version) {
     _append(Serialize({{"event", "start"}, {"appId", appId}, {"channel", channel}, {"version", version}}));
 }
 
@@ -39,11 +40,17 @@ void FileStatisticsSink::SetUser(const std::string& user) {
     _append(Serialize({{"event", "setUser"}, {"user", user}}));
 }
 
-void FileStatisticsSink::SetLevel(int level) { _append(Serialize({{"event", "setLevel"}, {"level", level}})); }
+void FileStatisticsSink::SetLevel(int level) {
+    _append(Serialize({{"event", "setLevel"}, {"level", level}}));
+}
 
-void FileStatisticsSink::Stop() { _append(Serialize({{"event", "stop"}})); }
+void FileStatisticsSink::Stop() {
+    _append(Serialize({{"event", "stop"}}));
+}
 
-void FileStatisticsSink::Resume() { _append(Serialize({{"event", "resume"}})); }
+void FileStatisticsSink::Resume() {
+    _append(Serialize({{"event", "resume"}}));
+}
 
 void FileStatisticsSink::_append(const std::string& line) {
     if (_fd < 0) {
