@@ -2,7 +2,6 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
-#include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 #include "tables/TableText.h"
 
@@ -290,9 +289,6 @@ void NetLoader::_loadSound(std::string_view text) {
     }
     registry->SoundDic.TryAdd(kDefaultRecordID, SoundInfo{});
     LoadEveryRow(text, registry->SoundDic, "sound info = ");
-    if (AudioController::One != nullptr) {
-        AudioController::One->LoadAndroidSound();
-    }
 }
 
 void NetLoader::_loadStage(std::string_view text) {

@@ -1,7 +1,6 @@
 #include "tables/TroopSoundInfo.h"
 
 #include "engine_interfaces/Log.h"
-#include "shell/AudioController.h"
 #include "tables/RecordLink.h"
 #include "tables/SoundInfo.h"
 
@@ -22,7 +21,7 @@ float ReloadLength(const TableRow& row, int reload) {
     if (FindLinkedRecord(&InfoManager::SoundDic, "sound", row, kReloadCell, reload) == nullptr) {
         return 0;
     }
-    return AudioController::One != nullptr ? AudioController::One->GetAudioClipLength(reload) : 0.0f;
+    return 0.0f;
 }
 }  // namespace
 
