@@ -183,10 +183,14 @@ engine::Routine NetLoader::_loadFromLocal() {
 }
 
 void NetLoader::_readLocalTable(const Table& table) {
-    const std::string path = "Infos/" + *table.Name;
-    std::optional<std::string> text = engine::Resources::Shared().LoadText(path);
+    const bool fromResources = LocalDirectory.empty();
+    std::optional<std::string> text = fromResources
+                                          ? engine::Resources::Shared().LoadText("Infos/" + *table.Name)
+                                          : engine::Resources(LocalDirectory).LoadText(*table.Name);
     if (!text) {
-        engine::Log::Error("no table resource " + path + "; the table is skipped");
+        const std::string where =
+            fromResources ? "resource Infos/" + *table.Name : (LocalDirectory / (*table.Name + ".txt")).string();
+        engine::Log::Error("no table " + where + "; the table is skipped");
         return;
     }
     (this->*table.Load)(*text);

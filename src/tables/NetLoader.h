@@ -9,6 +9,7 @@
 #include "game_flow/BaseController.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ public:
     static inline std::string URL = "http://127.0.0.1:8000/infos/";
     /// True: read the tables from the resources "Infos/" + name; false: fetch them.
     static inline bool Release = false;
+    /// When set, reading from resources takes <LocalDirectory>/<name>.txt in place of the
+    /// resource "Infos/" + name (designers' tables on disk); empty: the resources.
+    static inline std::filesystem::path LocalDirectory;
 
     static inline const std::string TroopUrl = "troop";
     static inline const std::string AttackUrl = "attack";
