@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
+#include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 #include "tables/TableText.h"
 
@@ -200,28 +201,38 @@ engine::Routine NetLoader::_loadFromServer() {
     engine::Log::Debug("_loadFromServer");
     // Strictly one request at a time, in table order.
     for (const Table& table : Tables()) {
-        co_await _fetchTable(table);
+        std::shared_ptr<engine::HttpRequest> request = _requestTable(*table.Name);
+        // A named awaiter: GCC 12 can destroy temporaries of a co_await expression twice.
+        engine::WaitUntil completed([http = _http, pending = request.get()] {
+            if (pending == nullptr) {
+                return true;
+            }
+            http->Poll();
+            return pending->IsDone();
+        });
+        co_await completed;
+        ++Process;
+        _takeResponse(table, request.get());
     }
     engine::Log::Debug("info size = " + std::to_string(Process));
 }
 
-engine::Routine NetLoader::_fetchTable(const Table& table) {
-    const std::string url = _getUrl(*table.Name);
+std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& name) {
+    const std::string url = _getUrl(name);
     if (_http == nullptr) {
-        ++Process;
         engine::Log::Debug("no HTTP client to fetch " + url);
-        co_return;
+        return nullptr;
     }
-    std::shared_ptr<engine::HttpRequest> request = _http->Get(url);
-    engine::HttpClient* http = _http;
-    co_await engine::WaitUntil([http, request] {
-        http->Poll();
-        return request->IsDone();
-    });
-    ++Process;
+    return _http->Get(url);
+}
+
+void NetLoader::_takeResponse(const Table& table, const engine::HttpRequest* request) {
+    if (request == nullptr) {
+        return;
+    }
     if (!request->Succeeded()) {
         engine::Log::Debug(request->ErrorText());
-        co_return;
+        return;
     }
     (this->*table.Load)(request->Body());
 }
@@ -293,6 +304,9 @@ void NetLoader::_loadSound(std::string_view text) {
     }
     registry->SoundDic.TryAdd(kDefaultRecordID, SoundInfo{});
     LoadEveryRow(text, registry->SoundDic, "sound info = ");
+    if (AudioController::One != nullptr) {
+        AudioController::One->LoadAndroidSound();
+    }
 }
 
 void NetLoader::_loadStage(std::string_view text) {

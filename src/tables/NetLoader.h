@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -105,9 +106,11 @@ protected:
     void InAwake() override;
 
 private:
-    /// Fetches one table and hands its text to its loader; a failed request is logged and
-    /// skipped.
-    engine::Routine _fetchTable(const Table& table);
+    /// Starts the GET of one table; null (logged) without an HTTP client.
+    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& name);
+    /// Hands a completed response to the table's loader; a failed request (or none) is logged
+    /// and the table skipped.
+    void _takeResponse(const Table& table, const engine::HttpRequest* request);
     /// Reads one table from the resources; a missing resource is logged and skipped.
     void _readLocalTable(const Table& table);
 

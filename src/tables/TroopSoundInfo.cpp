@@ -1,6 +1,7 @@
 #include "tables/TroopSoundInfo.h"
 
 #include "engine_interfaces/Log.h"
+#include "shell/AudioController.h"
 #include "tables/RecordLink.h"
 #include "tables/SoundInfo.h"
 
@@ -21,7 +22,7 @@ float ReloadLength(const TableRow& row, int reload) {
     if (FindLinkedRecord(&InfoManager::SoundDic, "sound", row, kReloadCell, reload) == nullptr) {
         return 0;
     }
-    return 0.0f;
+    return AudioController::One != nullptr ? AudioController::One->GetAudioClipLength(reload) : 0.0f;
 }
 }  // namespace
 

@@ -101,7 +101,7 @@ TEST_F(NetLoaderTableTest, MatrixColumnIdNamedTwiceKeepsItsFirstColumn) {
 TEST_F(NetLoaderTableTest, DefaultRecordsExistEvenWithoutRows) {
     loader->_loadEffect("header");
     loader->_loadClips("header\n");
-    loader->_loadSound("header\r\n");  // a lone CR is a row, and sound rows are always filed
+    loader->_loadSound("header\n\r");  // a lone CR is a row, and sound rows are always filed
     EXPECT_EQ(Keys(registry->EffectDic), (std::vector<int>{-1}));
     EXPECT_EQ(Keys(registry->ClipsDic), (std::vector<int>{-1}));
     EXPECT_EQ(Keys(registry->SoundDic), (std::vector<int>{-1, 0}));

@@ -1,0 +1,97 @@
+#include "TablesFixture.h"
+
+#include "TempDirectory.h"
+#include "engine_interfaces/Resources.h"
+#include "platform/http/CurlHttpClient.h"
+#include "platform/http/TableServer.h"
+
+#include <string>
+
+namespace {
+
+/// A set of 23 table files: a few rows in the tables the tests look at, headers elsewhere.
+class NetLoaderRoutineTableTest : public TablesFixture {
+protected:
+    NetLoaderRoutineTableTest() {
+        for (const NetLoader::Table& table : NetLoader::Tables()) {
+            files.Write("Infos/" + *table.Name + ".txt", "header\n");
+        }
+        files.Write("Infos/troop.txt", "header\n" + MakeRow(72, {{0, "11"}, {30, "3"}}) + "\n");
+        files.Write("Infos/effect.txt", "header\n1,Flag,1000\n");
+        files.Write("Infos/endless.txt", "header\n1,70,1,2,10,20,6,10\n");
+    }
+    ~NetLoaderRoutineTableTest() override {
+        engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
+        NetLoader::Release = false;
+        NetLoader::LocalDirectory.clear();
+    }
+    /// Runs frames until the loading routine has ended (Process / Total reached 1).
+    bool RunLoading() {
+        return world.RunUntil([&] { return log.Contains("info size = 23") || loader->Process == 24; }, 2000);
+    }
+
+    TempDirectory files;
+};
+
+TEST_F(NetLoaderRoutineTableTest, ResourcesAreReadOneTablePerFrameAndEndAt24) {
+    engine::Resources::SetShared(files.Path());
+    NetLoader::Release = true;
+    loader->LoadInfos();
+    EXPECT_EQ(loader->Process, 1);  // the troop table is read at once
+    EXPECT_TRUE(registry->AllTroopDic.Contains(11));
+    EXPECT_FALSE(registry->EffectDic.Contains(1));
+    world.StepFrame(1.0 / 60);
+    EXPECT_EQ(loader->Process, 2);
+    ASSERT_TRUE(RunLoading());
+    EXPECT_EQ(loader->Process, 24);
+    EXPECT_EQ(loader->Total, 23);
+    EXPECT_TRUE(log.Contains("_loadFromLocal"));
+    EXPECT_TRUE(registry->EffectDic.Contains(1));
+    EXPECT_EQ(registry->EndlessExpanDic.At(70).size(), 3u);
+}
+
+TEST_F(NetLoaderRoutineTableTest, MissingResourceIsLoggedAndSkipped) {
+    std::filesystem::remove(files.Path() / "Infos/effect.txt");
+    engine::Resources::SetShared(files.Path());
+    NetLoader::Release = true;
+    loader->LoadInfos();
+    ASSERT_TRUE(RunLoading());
+    EXPECT_TRUE(registry->EffectDic.Empty());
+    EXPECT_TRUE(log.Contains("no table resource Infos/effect; the table is skipped"));
+    EXPECT_TRUE(registry->EndlessDic.Contains(1));
+}
+
+TEST_F(NetLoaderRoutineTableTest, LocalDirectoryReplacesTheResources) {
+    NetLoader::Release = true;
+    NetLoader::LocalDirectory = files.Path() / "Infos";
+    loader->LoadInfos();
+    ASSERT_TRUE(RunLoading());
+    EXPECT_TRUE(registry->AllTroopDic.Contains(11));
+}
+
+TEST_F(NetLoaderRoutineTableTest, ServerTablesAreFetchedOneAfterAnotherAndEndAt23) {
+    std::filesystem::remove(files.Path() / "Infos/effect.txt");  // answers 404
+    engine::TableServer server(files.Path() / "Infos");
+    ASSERT_TRUE(server.Start());
+    engine::CurlHttpClient http;
+    NetLoader::URL = server.BaseUrl();
+    loader->SetHttpClient(&http);
+    loader->LoadInfos();
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("info size = 23"); }, 5000000));
+    EXPECT_EQ(loader->Process, 23);
+    EXPECT_TRUE(log.Contains("_loadFromServer"));
+    EXPECT_TRUE(log.Contains(server.BaseUrl() + "troop.txt"));
+    EXPECT_TRUE(log.Contains("HTTP 404"));
+    EXPECT_TRUE(registry->EffectDic.Empty());  // not even the default record
+    EXPECT_TRUE(registry->AllTroopDic.Contains(11));
+    EXPECT_TRUE(registry->EndlessDic.Contains(1));
+}
+
+TEST_F(NetLoaderRoutineTableTest, WithoutHttpClientEveryTableIsSkippedAndLoadingEnds) {
+    loader->LoadInfos();
+    ASSERT_TRUE(world.RunUntil([&] { return log.Contains("info size = 23"); }, 100));
+    EXPECT_EQ(loader->Process, 23);
+    EXPECT_TRUE(registry->AllTroopDic.Empty());
+}
+
+}  // namespace
