@@ -70,7 +70,8 @@ size_t SplitOnce(std::string_view text) {
         size_t cellStart = 0;
         while (true) {
             size_t comma = line.find(',', cellStart);
-            row.push_back(line.substr(cellStart, comma == std::string_view::npos ? comma : comma - cellStart));
+            row.push_back(
+                line.substr(cellStart, comma == std::string_view::npos ? comma : comma - cellStart));
             if (comma == std::string_view::npos) {
                 break;
             }
@@ -112,8 +113,10 @@ void BM_LoaderToSplitRatio(benchmark::State& state) {
         splitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["loader_per_split"] = loadSeconds / splitSeconds;
-    state.counters["loader_MB_per_s"] = static_cast<double>(text.size()) * state.iterations() / loadSeconds / 1e6;
-    state.counters["split_MB_per_s"] = static_cast<double>(text.size()) * state.iterations() / splitSeconds / 1e6;
+    state.counters["loader_MB_per_s"] =
+        static_cast<double>(text.size()) * state.iterations() / loadSeconds / 1e6;
+    state.counters["split_MB_per_s"] =
+        static_cast<double>(text.size()) * state.iterations() / splitSeconds / 1e6;
 }
 BENCHMARK(BM_LoaderToSplitRatio)->Unit(benchmark::kMillisecond);
 

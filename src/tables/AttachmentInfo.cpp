@@ -13,10 +13,16 @@ constexpr int kNoPiece = -1;
 constexpr int kTroopGroupCells = 5;  // troop id, hit points, x, z, angle
 constexpr int kFortGroupCells = 4;   // fort id, x, z, angle
 
-float Scaled(int value) { return static_cast<float>(value) / kCoordinateScale; }
+float Scaled(int value) {
+    return static_cast<float>(value) / kCoordinateScale;
+}
 
-glm::vec3 MapPoint(int x, int z) { return {Scaled(x), 0, Scaled(z)}; }
-glm::vec3 TurnAboutUp(int angle) { return {0, Scaled(angle), 0}; }
+glm::vec3 MapPoint(int x, int z) {
+    return {Scaled(x), 0, Scaled(z)};
+}
+glm::vec3 TurnAboutUp(int angle) {
+    return {0, Scaled(angle), 0};
+}
 
 /// Reads consecutive integer cells; the first that fails is logged and ends the read.
 bool ReadAll(const TableRow& row, int column, std::initializer_list<int*> values) {
@@ -29,7 +35,9 @@ bool ReadAll(const TableRow& row, int column, std::initializer_list<int*> values
 }
 
 /// The id cell of a placed piece: false (logged) when it fails, false silently for -1.
-bool ReadPieceId(const TableRow& row, int column, int& id) { return row.ReadInt(column, id) && id != kNoPiece; }
+bool ReadPieceId(const TableRow& row, int column, int& id) {
+    return row.ReadInt(column, id) && id != kNoPiece;
+}
 }  // namespace
 
 void AttachmentInfo::Parse(std::string_view infos) {

@@ -54,6 +54,7 @@ public:
 private:
     void _readBase(const TableRow& row);
     static int _readPoints(const TableRow& row, int column, int count, std::vector<glm::vec3>& points);
-    static int _readTroops(const TableRow& row, int column, int count, std::vector<TroopInAttachment>& troops);
+    static int _readTroops(const TableRow& row, int column, int count,
+                           std::vector<TroopInAttachment>& troops);
     static int _readForts(const TableRow& row, int column, std::vector<FortInAttachment>& forts);
 };

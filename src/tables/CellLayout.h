@@ -88,7 +88,8 @@ bool ReadCells(const TableRow& row, R& record, const std::vector<CellField<R>>& 
                 record.*std::get<bool R::*>(cell.Field) = value == 0;
                 break;
             case Rule::Quotient:
-                record.*std::get<float R::*>(cell.Field) = static_cast<float>(value) / static_cast<float>(cell.Divisor);
+                record.*std::get<float R::*>(cell.Field) =
+                    static_cast<float>(value) / static_cast<float>(cell.Divisor);
                 break;
             case Rule::WholeQuotient:
                 record.*std::get<float R::*>(cell.Field) = static_cast<float>(value / cell.Divisor);

@@ -8,4 +8,6 @@ const std::vector<CellField<ClipsInfo>>& ClipsInfo::Layout() {
     return layout;
 }
 
-bool ClipsInfo::Parse(std::string_view infos) { return ReadCells(TableRow("clips info = ", infos), *this, Layout()); }
+bool ClipsInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("clips info = ", infos), *this, Layout());
+}

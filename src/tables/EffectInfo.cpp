@@ -9,4 +9,6 @@ const std::vector<CellField<EffectInfo>>& EffectInfo::Layout() {
     return layout;
 }
 
-bool EffectInfo::Parse(std::string_view infos) { return ReadCells(TableRow("effect info = ", infos), *this, Layout()); }
+bool EffectInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("effect info = ", infos), *this, Layout());
+}

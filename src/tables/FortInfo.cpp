@@ -35,4 +35,6 @@ const std::vector<CellField<FortInfo>>& FortInfo::Layout() {
     return layout;
 }
 
-bool FortInfo::Parse(std::string_view infos) { return ReadCells(TableRow("fort info = ", infos), *this, Layout()); }
+bool FortInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("fort info = ", infos), *this, Layout());
+}

@@ -20,7 +20,9 @@ Json FloatJson(float value) {
     return std::strtod(text, nullptr);
 }
 
-Json VectorJson(const glm::vec3& v) { return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}); }
+Json VectorJson(const glm::vec3& v) {
+    return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
+}
 
 template <class Record>
 Json LinkJson(const Record* record) {
@@ -74,22 +76,42 @@ Json RunsJson(const Record& record) {
     return object;
 }
 
-Json RecordJson(const TroopInfo& info) { return CellsJson(info); }
-Json RecordJson(const StageInfo& info) { return CellsJson(info); }
-Json RecordJson(const RankInfo& info) { return CellsJson(info); }
-Json RecordJson(const EndlessInfo& info) { return CellsJson(info); }
-Json RecordJson(const SupportInfo& info) { return CellsJson(info); }
-Json RecordJson(const TextInfo& info) { return CellsJson(info); }
-Json RecordJson(const EffectInfo& info) { return CellsJson(info); }
-Json RecordJson(const ClipsInfo& info) { return CellsJson(info); }
-Json RecordJson(const SoundInfo& info) { return CellsJson(info); }
+Json RecordJson(const TroopInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const StageInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const RankInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const EndlessInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const SupportInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const TextInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const EffectInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const ClipsInfo& info) {
+    return CellsJson(info);
+}
+Json RecordJson(const SoundInfo& info) {
+    return CellsJson(info);
+}
 Json RecordJson(const TroopSoundInfo& info) {
     Json object = RunsJson(info);
     object["ReloadTime"] = FloatJson(info.ReloadTime);
     object["Weak"] = info.Weak;
     return object;
 }
-Json RecordJson(const TroopVoiceInfo& info) { return RunsJson(info); }
+Json RecordJson(const TroopVoiceInfo& info) {
+    return RunsJson(info);
+}
 
 Json RecordJson(const FortInfo& info) {
     Json object = CellsJson(info);
@@ -194,7 +216,8 @@ std::string DumpInfos(const InfoManager& registry, int process) {
     dump["StageDic"] = RecordsJson(registry.StageDic);
     dump["NormalStageList"] = IdsJson(registry.NormalStageList);
     dump["TroopProduceDic"] = RecordsJson(registry.TroopProduceDic);
-    dump["TroopDic"] = PairsJson(registry.TroopDic, [](const TroopInfo* troop) { return RecordJson(*troop); });
+    dump["TroopDic"] =
+        PairsJson(registry.TroopDic, [](const TroopInfo* troop) { return RecordJson(*troop); });
     dump["AllTroopDic"] = RecordsJson(registry.AllTroopDic);
     dump["TroopEffectDic"] = RecordsJson(registry.TroopEffectDic);
     dump["EffectDic"] = RecordsJson(registry.EffectDic);
@@ -213,7 +236,8 @@ std::string DumpInfos(const InfoManager& registry, int process) {
     dump["AttachmentDic"] = RecordsJson(registry.AttachmentDic);
     dump["EndlessDic"] = RecordsJson(registry.EndlessDic);
     dump["EndlessExpanDic"] =
-        PairsJson(registry.EndlessExpanDic, [](const std::vector<const EndlessInfo*>& waves) { return IdsJson(waves); });
+        PairsJson(registry.EndlessExpanDic,
+                  [](const std::vector<const EndlessInfo*>& waves) { return IdsJson(waves); });
     dump["Process"] = process;
     // Table texts come from outside; a cell that is not valid UTF-8 is replaced, not fatal.
     return dump.dump(2, ' ', false, Json::error_handler_t::replace);
@@ -223,7 +247,8 @@ std::string FormatValidationReport(const std::vector<TableProblem>& problems) {
     std::string report;
     for (const TableProblem& problem : problems) {
         report += problem.Table + " " + std::to_string(problem.RecordID) + " " + problem.Column + " = " +
-                  std::to_string(problem.Value) + ": not in " + problem.Missing + " (" + problem.Message + ")\n";
+                  std::to_string(problem.Value) + ": not in " + problem.Missing + " (" + problem.Message +
+                  ")\n";
     }
     report += std::to_string(problems.size()) + (problems.size() == 1 ? " problem\n" : " problems\n");
     return report;

@@ -65,7 +65,8 @@ void InfoLinkCheck::_checkSupport(const SupportInfo& info, TableProblemReport& r
 void InfoLinkCheck::_checkStory(const StoryInfo& info, TableProblemReport& report) const {
     const LinkHolder story{"story", "story id = ", info.ID};
     CheckLink(report, story, "Title", info.Title, _registry.TextDic, "TextDic", " , no title text id = ");
-    CheckLink(report, story, "Content", info.Content, _registry.TextDic, "TextDic", " , no content text id = ");
+    CheckLink(report, story, "Content", info.Content, _registry.TextDic, "TextDic",
+              " , no content text id = ");
 }
 
 void InfoLinkCheck::_checkFort(const FortInfo& info, TableProblemReport& report) const {
@@ -78,7 +79,7 @@ void InfoLinkCheck::_checkFort(const FortInfo& info, TableProblemReport& report)
     }
     if (info.ScopeEffectInfo == nullptr) {
         ReportLink(report, fort, "ScopeEffectID", info.ScopeEffectID, "EffectDic",
-                        " , no scope effect id = ");
+                   " , no scope effect id = ");
     }
 }
 

@@ -45,7 +45,8 @@ void InfoManager::_validate(const TroopInfo& info, TableProblemReport& report) c
     CheckOptionalLink(report, troop, "AttackID", info.AttackID, AttackDic, "AttackDic", " , no attack id = ");
     CheckOptionalLink(report, troop, "EffectID", info.EffectID, TroopEffectDic, "TroopEffectDic",
                       " , no troop effect id = ");
-    CheckLink(report, troop, "SoundID", info.SoundID, TroopSoundDic, "TroopSoundDic", " , no troop sound id = ");
+    CheckLink(report, troop, "SoundID", info.SoundID, TroopSoundDic, "TroopSoundDic",
+              " , no troop sound id = ");
     CheckOptionalLink(report, troop, "ClipsID", info.ClipsID, TroopClipsDic, "TroopClipsDic",
                       " , no troop clips id = ");
 }

@@ -13,10 +13,12 @@
 
 namespace {
 
-constexpr int kNotListedBID = 100;  // troops of this kind stay out of TroopDic
+constexpr int kNotListedBID = 100;    // troops of this kind stay out of TroopDic
 constexpr int kDefaultRecordID = -1;  // key of the empty effect, clip and sound records
 
-void LogEntry(const char* prefix, std::string_view text) { engine::Log::Debug(std::string(prefix).append(text)); }
+void LogEntry(const char* prefix, std::string_view text) {
+    engine::Log::Debug(std::string(prefix).append(text));
+}
 
 /// The registry the loaders fill; without one a loader has nowhere to put its rows.
 InfoManager* Registry(const char* table) {
@@ -29,7 +31,8 @@ InfoManager* Registry(const char* table) {
 /// Files `record` under its ID. IDs are unique within a table: a later row with an ID that is
 /// already registered is dropped with an error line and the first row stays.
 template <class Record>
-const Record* Register(OrderedMap<Record>& map, Record record, std::string_view prefix, std::string_view line) {
+const Record* Register(OrderedMap<Record>& map, Record record, std::string_view prefix,
+                       std::string_view line) {
     const int id = record.ID;
     const Record* added = map.TryAdd(id, std::move(record));
     if (added == nullptr) {
@@ -189,8 +192,8 @@ void NetLoader::_readLocalTable(const Table& table) {
                                           ? engine::Resources::Shared().LoadText("Infos/" + *table.Name)
                                           : engine::Resources(LocalDirectory).LoadText(*table.Name);
     if (!text) {
-        const std::string where =
-            fromResources ? "resource Infos/" + *table.Name : (LocalDirectory / (*table.Name + ".txt")).string();
+        const std::string where = fromResources ? "resource Infos/" + *table.Name
+                                                : (LocalDirectory / (*table.Name + ".txt")).string();
         engine::Log::Error("no table " + where + "; the table is skipped");
         return;
     }

@@ -2,15 +2,14 @@
 
 const std::vector<CellField<RankInfo>>& RankInfo::Layout() {
     static const std::vector<CellField<RankInfo>> layout = {
-        RequiredIntCell("ID", &RankInfo::ID),
-        TextCell("Name", &RankInfo::Name),
-        IntCell("Cost", &RankInfo::Cost),
-        IntCell("Space", &RankInfo::Space),
-        IntCell("Earnings", &RankInfo::Earnings),
-        IntCell("Resources", &RankInfo::Resources),
+        RequiredIntCell("ID", &RankInfo::ID),     TextCell("Name", &RankInfo::Name),
+        IntCell("Cost", &RankInfo::Cost),         IntCell("Space", &RankInfo::Space),
+        IntCell("Earnings", &RankInfo::Earnings), IntCell("Resources", &RankInfo::Resources),
         IntCell("BaseHP", &RankInfo::BaseHP),
     };
     return layout;
 }
 
-bool RankInfo::Parse(std::string_view infos) { return ReadCells(TableRow("rank info = ", infos), *this, Layout()); }
+bool RankInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("rank info = ", infos), *this, Layout());
+}

@@ -10,4 +10,6 @@ const std::vector<CellField<SoundInfo>>& SoundInfo::Layout() {
     return layout;
 }
 
-bool SoundInfo::Parse(std::string_view infos) { return ReadCells(TableRow("sound info = ", infos), *this, Layout()); }
+bool SoundInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("sound info = ", infos), *this, Layout());
+}

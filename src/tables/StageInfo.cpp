@@ -42,4 +42,6 @@ const std::vector<CellField<StageInfo>>& StageInfo::Layout() {
     return layout;
 }
 
-void StageInfo::Parse(std::string_view infos) { ReadCells(TableRow("stage info = ", infos), *this, Layout()); }
+void StageInfo::Parse(std::string_view infos) {
+    ReadCells(TableRow("stage info = ", infos), *this, Layout());
+}

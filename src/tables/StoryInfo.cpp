@@ -26,4 +26,6 @@ const std::vector<CellField<StoryInfo>>& StoryInfo::Layout() {
     return layout;
 }
 
-bool StoryInfo::Parse(std::string_view infos) { return ReadCells(TableRow("story info = ", infos), *this, Layout()); }
+bool StoryInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("story info = ", infos), *this, Layout());
+}

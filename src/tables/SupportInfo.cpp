@@ -38,7 +38,9 @@ const std::vector<CellField<SupportInfo>>& SupportInfo::Layout() {
     return layout;
 }
 
-bool SupportInfo::Parse(std::string_view infos) { return ReadCells(TableRow("support info = ", infos), *this, Layout()); }
+bool SupportInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("support info = ", infos), *this, Layout());
+}
 
 int SupportInfoOrderCompare::Compare(const SupportInfo& x, const SupportInfo& y) const {
     // A 32-bit difference that wraps instead of overflowing (signed overflow is undefined).

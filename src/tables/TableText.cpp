@@ -6,9 +6,13 @@
 
 namespace {
 
-bool IsTableSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsTableSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -61,9 +65,13 @@ bool ReadTableInt(std::string_view cell, int& value) {
     return true;
 }
 
-std::vector<std::string_view> SplitTableLines(std::string_view text) { return Split(text, '\n'); }
+std::vector<std::string_view> SplitTableLines(std::string_view text) {
+    return Split(text, '\n');
+}
 
-std::vector<std::string_view> SplitTableCells(std::string_view row) { return Split(row, ','); }
+std::vector<std::string_view> SplitTableCells(std::string_view row) {
+    return Split(row, ',');
+}
 
 TableRow::TableRow(std::string_view prefix, std::string_view row)
     : _prefix(prefix), _row(row), _cells(SplitTableCells(row)) {}
@@ -76,7 +84,9 @@ bool TableRow::ReadInt(int column, int& value) const {
     return false;
 }
 
-bool TableRow::PeekInt(int column, int& value) const { return HasCell(column) && ReadTableInt(_cells[column], value); }
+bool TableRow::PeekInt(int column, int& value) const {
+    return HasCell(column) && ReadTableInt(_cells[column], value);
+}
 
 std::string TableRow::ReadText(int column) const {
     if (!HasCell(column)) {

@@ -8,4 +8,6 @@ const std::vector<CellField<TextInfo>>& TextInfo::Layout() {
     return layout;
 }
 
-bool TextInfo::Parse(std::string_view infos) { return ReadCells(TableRow("text info = ", infos), *this, Layout()); }
+bool TextInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("text info = ", infos), *this, Layout());
+}

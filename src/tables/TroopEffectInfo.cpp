@@ -18,15 +18,17 @@ void ReadCoordinate(const TableRow& row, int column, float& coordinate) {
 }
 }  // namespace
 
-#define TROOP_EFFECT_SLOT(name) \
-    T::Slot { #name, #name "Name", #name "Pos", &T::name, &T::name##Name, &T::name##Pos }
+// One slot, its field names spelled from its member names.
+// clang-format off
+#define TROOP_EFFECT_SLOT(name) T::Slot{#name, #name "Name", #name "Pos", &T::name, &T::name##Name, &T::name##Pos}
+// clang-format on
 
 const std::vector<TroopEffectInfo::Slot>& TroopEffectInfo::Slots() {
     static const std::vector<Slot> slots = {
-        TROOP_EFFECT_SLOT(Attack), TROOP_EFFECT_SLOT(Move),  TROOP_EFFECT_SLOT(Bullet),
-        TROOP_EFFECT_SLOT(ExplosionHit), TROOP_EFFECT_SLOT(Hit), TROOP_EFFECT_SLOT(Dead),
-        TROOP_EFFECT_SLOT(Destroy), TROOP_EFFECT_SLOT(Broken), TROOP_EFFECT_SLOT(Weak),
-        TROOP_EFFECT_SLOT(Update), TROOP_EFFECT_SLOT(ProduceOver),
+        TROOP_EFFECT_SLOT(Attack),       TROOP_EFFECT_SLOT(Move),        TROOP_EFFECT_SLOT(Bullet),
+        TROOP_EFFECT_SLOT(ExplosionHit), TROOP_EFFECT_SLOT(Hit),         TROOP_EFFECT_SLOT(Dead),
+        TROOP_EFFECT_SLOT(Destroy),      TROOP_EFFECT_SLOT(Broken),      TROOP_EFFECT_SLOT(Weak),
+        TROOP_EFFECT_SLOT(Update),       TROOP_EFFECT_SLOT(ProduceOver),
     };
     return slots;
 }

@@ -82,7 +82,9 @@ const std::vector<CellField<TroopInfo>>& TroopInfo::Layout() {
     return layout;
 }
 
-bool TroopInfo::Parse(std::string_view infos) { return ReadCells(TableRow("troop info = ", infos), *this, Layout()); }
+bool TroopInfo::Parse(std::string_view infos) {
+    return ReadCells(TableRow("troop info = ", infos), *this, Layout());
+}
 
 int TroopInfoOrderCompare::Compare(const TroopInfo& x, const TroopInfo& y) const {
     if (x.BID > y.BID) {

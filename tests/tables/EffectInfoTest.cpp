@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(EffectInfoTest, DurationDropsTheRemainderAndIsRequired) {
-    const std::vector<std::pair<std::string, float>> durations = {{"2500", 2.0f}, {"1500", 1.0f}, {"999", 0.0f}};
+    const std::vector<std::pair<std::string, float>> durations = {
+        {"2500", 2.0f}, {"1500", 1.0f}, {"999", 0.0f}};
     for (const auto& [cell, seconds] : durations) {
         EffectInfo effect;
         ASSERT_TRUE(effect.Parse("4,Boom," + cell));
@@ -76,8 +77,8 @@ TEST_F(EffectInfoTest, TroopEffectSlotsOfMinusOneGiveEmptyNames) {
 TEST_F(EffectInfoTest, TroopEffectCoordinatesCarryOverFromTheSlotBefore) {
     AddEffect(-1, "");
     AddEffect(3, "Muzzle");
-    const std::string row = TroopEffectRow({{2, "3"}, {3, "150"}, {4, "0"}, {5, "20"},
-                                            {6, "-1"}, {7, ""}, {8, "10"}, {9, "0"}});
+    const std::string row =
+        TroopEffectRow({{2, "3"}, {3, "150"}, {4, "0"}, {5, "20"}, {6, "-1"}, {7, ""}, {8, "10"}, {9, "0"}});
     TroopEffectInfo info;
     ASSERT_TRUE(info.Parse(row));
     EXPECT_EQ(info.Attack, 3);

@@ -23,10 +23,11 @@ TEST_F(InfoDumpTest, DumpHasEveryMapAndListInOrderPlusProcess) {
         keys.push_back(key);
     }
     const std::vector<std::string> expected = {
-        "StageDic",      "NormalStageList", "TroopProduceDic", "TroopDic",      "AllTroopDic",   "TroopEffectDic",
-        "EffectDic",     "HitDic",          "AttackDic",       "ClipsDic",      "TroopClipsDic", "SoundDic",
-        "TroopSoundDic", "TroopVoiceDic",   "RankDic",         "SupportDic",    "StoryDic",      "TextDic",
-        "FortDic",       "AttachmentDic",   "EndlessDic",      "EndlessExpanDic", "Process"};
+        "StageDic",       "NormalStageList", "TroopProduceDic", "TroopDic",      "AllTroopDic",
+        "TroopEffectDic", "EffectDic",       "HitDic",          "AttackDic",     "ClipsDic",
+        "TroopClipsDic",  "SoundDic",        "TroopSoundDic",   "TroopVoiceDic", "RankDic",
+        "SupportDic",     "StoryDic",        "TextDic",         "FortDic",       "AttachmentDic",
+        "EndlessDic",     "EndlessExpanDic", "Process"};
     EXPECT_EQ(keys, expected);
 }
 
@@ -36,12 +37,23 @@ TEST_F(InfoDumpTest, DumpOfASmallFixture) {
     loader->_loadAttack("header\nID,Name,101\n5,x,150");
     loader->_loadEffect("header\n1,Flag,1500\n");
     loader->_loadFort("header\n" + MakeRow(17, {{0, "4"}, {12, "1"}, {13, "x"}, {14, "-1"}}));
-    loader->_loadAttachment("header\n" +
-                            MakeRow(75, {{0, "2"}, {1, "1000"}, {2, "900"}, {3, "1050"}, {4, "-25"}, {5, "9000"},
-                                         {6, "1"}, {7, "2"}, {45, "4"}, {46, "100"}, {47, "0"}, {48, "0"}},
-                                    "-1"));
+    loader->_loadAttachment("header\n" + MakeRow(75,
+                                                 {{0, "2"},
+                                                  {1, "1000"},
+                                                  {2, "900"},
+                                                  {3, "1050"},
+                                                  {4, "-25"},
+                                                  {5, "9000"},
+                                                  {6, "1"},
+                                                  {7, "2"},
+                                                  {45, "4"},
+                                                  {46, "100"},
+                                                  {47, "0"},
+                                                  {48, "0"}},
+                                                 "-1"));
     loader->_loadTroopProduce("header\n,11,1000\n6,1,0\n");
-    loader->_loadStage("header\n" + MakeRow(32, {{0, "3"}, {10, "0"}}) + "\n" + MakeRow(32, {{0, "70"}, {10, "1"}}));
+    loader->_loadStage("header\n" + MakeRow(32, {{0, "3"}, {10, "0"}}) + "\n" +
+                       MakeRow(32, {{0, "70"}, {10, "1"}}));
     loader->_loadEndless("header\n1,70,2,3,10,20,6,10\n2,70,1,1,10,20,6,10\n");
     loader->Process = 24;
 
@@ -83,9 +95,11 @@ TEST_F(InfoDumpTest, FloatsPrintAsTheirShortestText) {
 
 TEST_F(InfoDumpTest, ValidationReportListsProblemsAndTheirCount) {
     EXPECT_EQ(FormatValidationReport({}), "0 problems\n");
-    const TableProblem problem{"stage", 3, "BaseProduceID", 7, "TroopProduceDic", "stage id = 3 , no produce id = 7"};
-    EXPECT_EQ(FormatValidationReport({problem}),
-              "stage 3 BaseProduceID = 7: not in TroopProduceDic (stage id = 3 , no produce id = 7)\n1 problem\n");
+    const TableProblem problem{
+        "stage", 3, "BaseProduceID", 7, "TroopProduceDic", "stage id = 3 , no produce id = 7"};
+    EXPECT_EQ(
+        FormatValidationReport({problem}),
+        "stage 3 BaseProduceID = 7: not in TroopProduceDic (stage id = 3 , no produce id = 7)\n1 problem\n");
 }
 
 }  // namespace

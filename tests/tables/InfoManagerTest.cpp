@@ -100,7 +100,8 @@ TEST_F(InfoManagerTest, ValidateChecksEveryOtherLinkOfEveryTable) {
     }
     loader->_loadTroopClips("header\n" + troopClips);
     loader->_loadStory("header\n7,H,1,2,0,-1,0\n");
-    loader->_loadSupport("header\n" + MakeRow(28, {{0, "8"}, {23, "-1"}, {25, "-1"}, {26, "12"}, {27, "-1"}}));
+    loader->_loadSupport("header\n" +
+                         MakeRow(28, {{0, "8"}, {23, "-1"}, {25, "-1"}, {26, "12"}, {27, "-1"}}));
     loader->_loadEndless("header\n9,70,1,2,10,20,6,10\n");
     loader->_loadAttachment("header\n" + MakeRow(75, {{0, "5"}, {1, "x"}}, "-1"));
     log.Clear();

@@ -10,7 +10,9 @@ using NetLoaderTableTest = TablesFixture;
 
 constexpr int kTroopCells = 72;
 
-std::string TroopRow(int id, int bid) { return MakeRow(kTroopCells, {{0, std::to_string(id)}, {1, std::to_string(bid)}}); }
+std::string TroopRow(int id, int bid) {
+    return MakeRow(kTroopCells, {{0, std::to_string(id)}, {1, std::to_string(bid)}});
+}
 
 std::vector<int> Keys(const auto& map) {
     std::vector<int> keys;
@@ -22,16 +24,23 @@ std::vector<int> Keys(const auto& map) {
 
 TEST_F(NetLoaderTableTest, EveryLoaderLogsItsTableTextOnEntry) {
     const std::vector<std::pair<std::string, std::string>> prefixes = {
-        {"troop", "parse troop info ==> "},         {"attack", "parse attack info ==> "},
-        {"effect", "parse effect info ==> "},       {"hit", "parse hit info ==> "},
-        {"rank", "parse rank info ==> "},           {"sound", "parse sound info ==> "},
-        {"stage", "parse stage info ==> "},         {"troopeffect", "parse troopeffect info ==> "},
+        {"troop", "parse troop info ==> "},
+        {"attack", "parse attack info ==> "},
+        {"effect", "parse effect info ==> "},
+        {"hit", "parse hit info ==> "},
+        {"rank", "parse rank info ==> "},
+        {"sound", "parse sound info ==> "},
+        {"stage", "parse stage info ==> "},
+        {"troopeffect", "parse troopeffect info ==> "},
         {"troopproduce", "parse troop produce info ==> "},
         {"troopsound", "parse troopsound info ==> "},
         {"troopphonetic", "parse troopvoice info ==> "},
-        {"clips", "parse clips info ==> "},         {"troopclips", "parse troopclips info ==> "},
-        {"support", "parse support info ==> "},     {"text", "parse text info ==> "},
-        {"story", "parse story info ==> "},         {"fort", "parse fort info ==> "},
+        {"clips", "parse clips info ==> "},
+        {"troopclips", "parse troopclips info ==> "},
+        {"support", "parse support info ==> "},
+        {"text", "parse text info ==> "},
+        {"story", "parse story info ==> "},
+        {"fort", "parse fort info ==> "},
         {"attachment", "parse attachment info ==> "},
         {"endless", "parse endless info ==> "},
     };
@@ -130,8 +139,8 @@ TEST_F(NetLoaderTableTest, StageLoaderLogsEveryLineAndListsNormalStagesInRowOrde
 TEST_F(NetLoaderTableTest, EndlessLoaderBuildsWaveListsInFirstAppearanceOrder) {
     const std::string rows =
         "header\n"
-        "1,7,3,5,10,20,1,10\n"  // A
-        "2,8,2,3,10,20,1,10\n"  // stage 8 starts at wave 2
+        "1,7,3,5,10,20,1,10\n"   // A
+        "2,8,2,3,10,20,1,10\n"   // stage 8 starts at wave 2
         "3,7,1,2,10,20,1,10\n";  // B
     loader->_loadEndless(rows);
     EXPECT_EQ(Keys(registry->EndlessExpanDic), (std::vector<int>{7, 8}));

@@ -9,9 +9,9 @@ using SoundInfoTest = TablesFixture;
 
 /// A troop-sound row: every list cell -1, rates 50, Move 4, Reload -1, Select 9, then `cells`.
 std::string TroopSoundRow(std::initializer_list<std::pair<int, std::string>> cells) {
-    std::vector<std::pair<int, std::string>> all = {{0, "3"}, {1, "label"}, {2, "4"}, {7, "50"}, {12, "50"},
-                                                    {17, "50"}, {22, "50"}, {27, "50"}, {32, "50"}, {37, "50"},
-                                                    {43, "50"}, {55, "-1"}, {56, "9"}};
+    std::vector<std::pair<int, std::string>> all = {
+        {0, "3"},   {1, "label"}, {2, "4"},   {7, "50"},  {12, "50"}, {17, "50"}, {22, "50"},
+        {27, "50"}, {32, "50"},   {37, "50"}, {43, "50"}, {55, "-1"}, {56, "9"}};
     all.insert(all.end(), cells.begin(), cells.end());
     std::string row;
     for (int column = 0; column < 57; ++column) {

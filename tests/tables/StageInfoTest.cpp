@@ -74,7 +74,8 @@ TEST_F(StageInfoTest, FortLinksItsEffectsAndLeavesUnknownOnesEmpty) {
     flag.Name = "Flag";
     registry->EffectDic.TryAdd(30, flag);
     FortInfo fort;
-    const std::string row = MakeRow(17, {{0, "2"}, {4, "500"}, {8, "3000"}, {12, "30"}, {13, "-1"}, {14, "77"}});
+    const std::string row =
+        MakeRow(17, {{0, "2"}, {4, "500"}, {8, "3000"}, {12, "30"}, {13, "-1"}, {14, "77"}});
     ASSERT_TRUE(fort.Parse(row));
     EXPECT_FLOAT_EQ(fort.BarWidth, 0.05f);
     EXPECT_FLOAT_EQ(fort.WaitForHold, 3.0f);
@@ -112,7 +113,8 @@ TEST_F(StageInfoTest, AttachmentPlacesTheBaseWithScaledCoordinates) {
 
 TEST_F(StageInfoTest, AttachmentPairWithAFailingCellIsLeftOut) {
     AddTroop(1000, 0);
-    const std::string row = Attachment({{1, "1000"}, {10, "100"}, {11, "200"}, {12, "300"}, {13, ""}, {14, "500"}, {15, "600"}});
+    const std::string row =
+        Attachment({{1, "1000"}, {10, "100"}, {11, "200"}, {12, "300"}, {13, ""}, {14, "500"}, {15, "600"}});
     AttachmentInfo attachment;
     attachment.Parse(row);
     ASSERT_EQ(attachment.BarrackPoints.size(), 4u);
@@ -127,11 +129,24 @@ TEST_F(StageInfoTest, AttachmentPiecesAndForts) {
     AddTroop(50, 2);
     AddFort(3);
     const std::string row = Attachment({{1, "1000"},
-                                        {20, "50"}, {21, "800"}, {22, "100"}, {23, "-200"}, {24, "18000"},
-                                        {25, "50"}, {26, "800"}, {27, "x"},  // bad x: left out
-                                        {30, "99"},                          // unknown troop: left out
-                                        {45, "3"}, {46, "300"}, {47, "400"}, {48, "4500"},
-                                        {65, "50"}, {66, "10"}, {67, "0"}, {68, "0"}, {69, "0"}});
+                                        {20, "50"},
+                                        {21, "800"},
+                                        {22, "100"},
+                                        {23, "-200"},
+                                        {24, "18000"},
+                                        {25, "50"},
+                                        {26, "800"},
+                                        {27, "x"},   // bad x: left out
+                                        {30, "99"},  // unknown troop: left out
+                                        {45, "3"},
+                                        {46, "300"},
+                                        {47, "400"},
+                                        {48, "4500"},
+                                        {65, "50"},
+                                        {66, "10"},
+                                        {67, "0"},
+                                        {68, "0"},
+                                        {69, "0"}});
     AttachmentInfo attachment;
     attachment.Parse(row);
     ASSERT_EQ(attachment.AttachBases.size(), 1u);
@@ -145,7 +160,8 @@ TEST_F(StageInfoTest, AttachmentPiecesAndForts) {
     EXPECT_EQ(attachment.Forts[0].FortRotation, glm::vec3(0, 45, 0));
     EXPECT_EQ(attachment.Camps.size(), 1u);
     EXPECT_TRUE(log.Contains(CellError("stage attachment info = ", row, 27, "x")));
-    EXPECT_TRUE(log.Contains("stage attachment info = " + row + ", column 30 names no troop record, id = 99"));
+    EXPECT_TRUE(
+        log.Contains("stage attachment info = " + row + ", column 30 names no troop record, id = 99"));
 }
 
 TEST_F(StageInfoTest, AttachmentBaseWithUnknownTroopKeepsAnEmptyLink) {

@@ -8,8 +8,14 @@ using SupportInfoTest = TablesFixture;
 
 TEST_F(SupportInfoTest, SupportScalesItsColumns) {
     SupportInfo support;
-    ASSERT_TRUE(support.Parse(MakeRow(28, {{0, "3"}, {2, "5"}, {9, "1500"}, {10, "25"}, {15, "2"},
-                                           {16, "300"}, {17, "250"}, {22, "Crater_1"}})));
+    ASSERT_TRUE(support.Parse(MakeRow(28, {{0, "3"},
+                                           {2, "5"},
+                                           {9, "1500"},
+                                           {10, "25"},
+                                           {15, "2"},
+                                           {16, "300"},
+                                           {17, "250"},
+                                           {22, "Crater_1"}})));
     EXPECT_EQ(support.TID, 5);
     EXPECT_FLOAT_EQ(support.Duration, 1.5f);
     EXPECT_FLOAT_EQ(support.HPRate, 0.25f);

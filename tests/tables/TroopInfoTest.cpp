@@ -13,10 +13,21 @@ constexpr int kTroopCells = 72;
 
 TEST(TroopInfoTest, ReadsEveryColumnWithItsScale) {
     TroopInfo troop;
-    const std::string row = MakeRow(kTroopCells, {{0, "101"}, {1, "2"}, {2, "5"}, {3, "11"}, {4, "T-34"},
-                                                  {9, "500"}, {18, "Tank_T1"}, {26, "Smash\r"}, {28, "150"},
-                                                  {30, "3"}, {39, "90"}, {43, "1500"}, {46, "250"},
-                                                  {64, "-1"}, {71, "7\r"}});
+    const std::string row = MakeRow(kTroopCells, {{0, "101"},
+                                                  {1, "2"},
+                                                  {2, "5"},
+                                                  {3, "11"},
+                                                  {4, "T-34"},
+                                                  {9, "500"},
+                                                  {18, "Tank_T1"},
+                                                  {26, "Smash\r"},
+                                                  {28, "150"},
+                                                  {30, "3"},
+                                                  {39, "90"},
+                                                  {43, "1500"},
+                                                  {46, "250"},
+                                                  {64, "-1"},
+                                                  {71, "7\r"}});
     ASSERT_TRUE(troop.Parse(row));
     EXPECT_EQ(troop.ID, 101);
     EXPECT_EQ(troop.BID, 2);
@@ -36,7 +47,8 @@ TEST(TroopInfoTest, ReadsEveryColumnWithItsScale) {
 }
 
 TEST(TroopInfoTest, ProduceIgnoreHitIsInvertedAgainstItsCell) {
-    const std::vector<std::pair<std::string, bool>> cases = {{"0", true}, {"1", false}, {"", false}, {"2", false}};
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"0", true}, {"1", false}, {"", false}, {"2", false}};
     for (const auto& [cell, expected] : cases) {
         TroopInfo troop;
         ASSERT_TRUE(troop.Parse(MakeRow(kTroopCells, {{27, cell}})));
@@ -92,9 +104,8 @@ TEST(TroopInfoTest, OrderCompareSortsByKindThenOrder) {
     EXPECT_EQ(compare.Compare(make(1, 3), make(1, 3)), 0);
     EXPECT_EQ(compare.Compare(make(1, 3), make(1, 7)), -4);
     std::vector<TroopInfo> troops = {make(1, 2), make(0, 5), make(1, 1), make(0, 1)};
-    std::sort(troops.begin(), troops.end(), [&](const TroopInfo& x, const TroopInfo& y) {
-        return compare.Compare(x, y) < 0;
-    });
+    std::sort(troops.begin(), troops.end(),
+              [&](const TroopInfo& x, const TroopInfo& y) { return compare.Compare(x, y) < 0; });
     std::vector<std::pair<int, int>> order;
     for (const TroopInfo& troop : troops) {
         order.emplace_back(troop.BID, troop.Order);
