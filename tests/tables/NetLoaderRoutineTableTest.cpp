@@ -24,6 +24,7 @@ protected:
         engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
         NetLoader::Release = false;
         NetLoader::LocalDirectory.clear();
+        NetLoader::URL = _url;
     }
     /// Runs frames until the loading routine has ended (Process / Total reached 1).
     bool RunLoading() {
@@ -31,6 +32,9 @@ protected:
     }
 
     TempDirectory files;
+
+private:
+    const std::string _url = NetLoader::URL;
 };
 
 TEST_F(NetLoaderRoutineTableTest, ResourcesAreReadOneTablePerFrameAndEndAt24) {
