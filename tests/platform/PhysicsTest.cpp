@@ -1,0 +1,475 @@
+#include "engine_interfaces/Physics.h"
+
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Templates.h"
+#include "engine_interfaces/Time.h"
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+#include <glm/gtc/epsilon.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using engine::BoxCollider;
+using engine::CapsuleCollider;
+using engine::Collider;
+using engine::GameObject;
+using engine::Layers;
+using engine::Physics;
+using engine::RaycastHit;
+using engine::SphereCollider;
+using engine::Vector3;
+
+namespace {
+
+constexpr int kDefault = 0;
+constexpr int kEnemyTeam = 12;
+constexpr int kMapBottom = 14;
+constexpr int kWall = 17;
+constexpr int kMyTeam = 18;
+constexpr int kMyBullet = 19;
+
+bool Near(const Vector3& a, const Vector3& b, float tolerance = 1e-4f) {
+    return glm::all(glm::epsilonEqual(a, b, tolerance));
+}
+
+// Writes down every collider that enters a trigger of its object, and can act on it.
+struct EnterLog : engine::Component, engine::TriggerListener {
+    void OnTriggerEnter(Collider& other) override {
+        entered.push_back(other.Owner().Name());
+        if (onEnter) {
+            onEnter(other);
+        }
+    }
+    std::vector<std::string> entered;
+    std::function<void(Collider&)> onEnter;
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Layers::Define(kEnemyTeam, "EnemyTeam");
+        Layers::Define(kMapBottom, "MapBottom");
+        Layers::Define(kWall, "Wall");
+        Layers::Define(kMyTeam, "MyTeam");
+        Layers::Define(kMyBullet, "MyBullet");
+    }
+    void TearDown() override {
+        // The matrix is a process-wide setting; leave it as the next test expects it.
+        for (int a = 0; a < 32; ++a) {
+            for (int b = 0; b < 32; ++b) {
+                Physics::IgnoreLayerCollision(a, b, false);
+            }
+        }
+    }
+
+    static GameObject* Place(const std::string& name, const Vector3& position, int layer,
+                             GameObject* parent = nullptr) {
+        GameObject* object = GameObject::Create(name, parent);
+        object->GetTransform().SetLocalPosition(position);
+        object->SetLayer(layer);
+        return object;
+    }
+    static GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, int layer,
+                           bool trigger = false) {
+        GameObject* object = Place(name, position, layer);
+        auto* box = object->AddComponent<BoxCollider>();
+        box->SetSize(size);
+        box->SetIsTrigger(trigger);
+        return object;
+    }
+    static GameObject* Ball(const std::string& name, const Vector3& position, float radius, int layer,
+                            bool trigger = false) {
+        GameObject* object = Place(name, position, layer);
+        auto* sphere = object->AddComponent<SphereCollider>();
+        sphere->SetRadius(radius);
+        sphere->SetIsTrigger(trigger);
+        return object;
+    }
+    // A ray along +z from the origin.
+    static GameObject* CastForward(engine::LayerMask mask, float maxDistance = 100) {
+        RaycastHit hit;
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, maxDistance, mask, hit) ? hit.Object() : nullptr;
+    }
+    void Step() { world.StepFrame(engine::Time::FixedDeltaTime()); }
+
+    engine::World world;
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, RaysStopAtTheFirstColliderOnTheirLayers) {
+    GameObject* wall = Box("wall", {0, 0, 5}, {4, 4, 1}, kWall);
+    GameObject* friendOfTarget = Ball("friend", {0, 0, 8}, 0.5f, kEnemyTeam, true);
+    GameObject* otherSide = Ball("other side", {0, 0, 3}, 0.5f, kMyTeam, true);
+    Ball("target", {0, 0, 10}, 0.5f, kEnemyTeam, true);
+
+    EXPECT_EQ(CastForward(Layers::MaskOf({"EnemyTeam", "Wall"})), wall) << "a wall in front blocks the view";
+    EXPECT_EQ(CastForward(Layers::MaskOf({"EnemyTeam"})), friendOfTarget)
+        << "a unit of the target's side in front blocks it";
+    EXPECT_EQ(CastForward(Layers::MaskOfLayers({kMyTeam})), otherSide);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyBullet"})), nullptr) << "nothing on that layer";
+    EXPECT_EQ(CastForward(Layers::MaskOf({"NoSuchLayer"})), nullptr) << "an unknown name adds no layer";
+
+    GameObject::DestroyNow(wall);
+    GameObject::DestroyNow(friendOfTarget);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"EnemyTeam", "Wall"}))->Name(), "target")
+        << "a unit of another layer (the near one of the other side) does not block";
+}
+
+TEST_F(PhysicsTest, HitReportsPointNormalDistanceAndCollider) {
+    GameObject* wall = Box("wall", {0, 1, 10}, {4, 4, 2}, kWall);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 2}, 100, Physics::kDefaultRaycastLayers, hit))
+        << "the direction need not be of unit length";
+    EXPECT_TRUE(Near(hit.point, {0, 1, 9}));
+    EXPECT_TRUE(Near(hit.normal, {0, 0, -1}));
+    EXPECT_NEAR(hit.distance, 9, 1e-4f);
+    EXPECT_EQ(hit.collider.Get(), wall->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.Object(), wall);
+}
+
+TEST_F(PhysicsTest, ShapesAreHitOnTheirSurface) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> build;
+        Vector3 expectedPoint;
+        Vector3 expectedNormal;
+    };
+    const std::vector<Case> cases = {
+        {"sphere off-centre",
+         [](GameObject& o) {
+             auto* s = o.AddComponent<SphereCollider>();
+             s->SetRadius(1);
+             s->SetCenter({0, 0, -2});
+         },
+         {0, 0, 7},
+         {0, 0, -1}},
+        {"sphere takes the largest scale",
+         [](GameObject& o) {
+             o.GetTransform().SetLocalScale({1, 3, 1});
+             o.AddComponent<SphereCollider>()->SetRadius(1);
+         },
+         {0, 0, 7},
+         {0, 0, -1}},
+        {"box turned 45 degrees, met on the face left of its edge",
+         [](GameObject& o) {
+             o.GetTransform().SetLocalPosition({0.2f, 0, 10});
+             o.GetTransform().SetLocalEulerAngles({0, 45, 0});
+             o.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+         },
+         {0, 0, 10.2f - std::sqrt(2.0f)},
+         {-std::sqrt(0.5f), 0, -std::sqrt(0.5f)}},
+        {"box scaled along the ray",
+         [](GameObject& o) {
+             o.GetTransform().SetLocalScale({1, 1, 4});
+             o.AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+         },
+         {0, 0, 6},
+         {0, 0, -1}},
+        {"upright capsule meets the ray with its body",
+         [](GameObject& o) { o.AddComponent<CapsuleCollider>()->SetRadius(0.5f); },
+         {0, 0, 9.5f},
+         {0, 0, -1}},
+        {"capsule along the ray meets it with a round end",
+         [](GameObject& o) {
+             auto* c = o.AddComponent<CapsuleCollider>();
+             c->SetDirection(2);
+             c->SetHeight(4);
+         },
+         {0, 0, 8},
+         {0, 0, -1}},
+        {"capsule on x turned a quarter about y lies along the ray",
+         [](GameObject& o) {
+             o.GetTransform().SetLocalEulerAngles({0, 90, 0});
+             auto* c = o.AddComponent<CapsuleCollider>();
+             c->SetDirection(0);
+             c->SetHeight(6);
+         },
+         {0, 0, 7},
+         {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        GameObject* object = Place("shape", {0, 0, 10}, kDefault);
+        c.build(*object);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, Layers::kAll, hit));
+        EXPECT_TRUE(Near(hit.point, c.expectedPoint))
+            << hit.point.x << " " << hit.point.y << " " << hit.point.z;
+        EXPECT_TRUE(Near(hit.normal, c.expectedNormal));
+    }
+}
+
+TEST_F(PhysicsTest, MissesLeaveTheNoHitResult) {
+    Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
+    Box("around the origin", {0, 0, 0}, {2, 2, 2}, kWall);
+    struct Case {
+        const char* what;
+        Vector3 direction;
+        float maxDistance;
+    };
+    const std::vector<Case> cases = {
+        {"too short", {0, 0, 1}, 8.99f},
+        {"pointing away", {0, 0, -1}, 100},
+        {"passing beside", {1, 0, 0.05f}, 100},
+        {"zero length", {0, 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        hit.distance = 1;
+        EXPECT_FALSE(Physics::Raycast({0, 0, 0}, c.direction, c.maxDistance, Layers::kAll, hit));
+        EXPECT_TRUE(engine::IsInfinity(hit.point));
+        EXPECT_FALSE(hit.collider);
+        EXPECT_EQ(hit.Object(), nullptr);
+        EXPECT_EQ(hit.distance, std::numeric_limits<float>::infinity());
+    }
+    RaycastHit hit;
+    EXPECT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, std::numeric_limits<float>::infinity(), Layers::kAll, hit))
+        << "a ray of unlimited length; the box the ray starts in is not hit";
+    EXPECT_NEAR(hit.distance, 9, 1e-4f);
+}
+
+TEST_F(PhysicsTest, BadRaysAreLoggedAndHitNothing) {
+    Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
+    engine::LogCapture log;
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 100, Layers::kAll, hit));
+    EXPECT_FALSE(Physics::Raycast(engine::InfinityVector(), {0, 0, 1}, 100, Layers::kAll, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, std::nanf(""), Layers::kAll, hit));
+    EXPECT_TRUE(log.Contains("Physics::Raycast: the direction is zero"));
+    EXPECT_EQ(log.CountStartingWith("Physics::Raycast: origin, direction and distance must be numbers"), 2);
+}
+
+TEST_F(PhysicsTest, QueriesSeeAMoveAtOnce) {
+    GameObject* unit = Place("unit", {0, 0, 10}, kEnemyTeam);
+    GameObject* hitVolume = Place("hit volume", {0, 0, 0}, kEnemyTeam, unit);
+    hitVolume->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    const auto mask = Layers::MaskOf({"EnemyTeam"});
+    ASSERT_EQ(CastForward(mask), hitVolume);
+    Step();
+
+    unit->GetTransform().SetLocalPosition({5, 0, 10});
+    EXPECT_EQ(CastForward(mask), nullptr) << "the old place is empty without a step in between";
+    unit->GetTransform().SetLocalPosition({0, 0, 20});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, mask, hit))
+        << "moving the parent moves the collider";
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-4f);
+
+    hitVolume->GetComponent<SphereCollider>()->SetRadius(2);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, mask, hit));
+    EXPECT_NEAR(hit.distance, 18, 1e-4f) << "a new radius counts at once";
+}
+
+TEST_F(PhysicsTest, ALayerChangeCountsForTheNextQuery) {
+    GameObject* hitVolume = Ball("hit volume", {0, 0, 10}, 0.5f, kEnemyTeam, true);
+    ASSERT_EQ(CastForward(Layers::MaskOf({"EnemyTeam"})), hitVolume);
+    hitVolume->SetLayer(Layers::NameToLayer("Default"));
+    EXPECT_EQ(CastForward(Layers::MaskOf({"EnemyTeam"})), nullptr);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"Default"})), hitVolume);
+}
+
+TEST_F(PhysicsTest, DisabledInactiveAndDestroyedCollidersAreNotHit) {
+    GameObject* wall = Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
+    auto* box = wall->GetComponent<BoxCollider>();
+    box->SetEnabled(false);
+    EXPECT_EQ(CastForward(Layers::kAll), nullptr);
+    box->SetEnabled(true);
+    EXPECT_EQ(CastForward(Layers::kAll), wall);
+    wall->SetActive(false);
+    EXPECT_EQ(CastForward(Layers::kAll), nullptr);
+    wall->SetActive(true);
+    EXPECT_EQ(CastForward(Layers::kAll), wall);
+    GameObject::Destroy(wall);
+    EXPECT_EQ(CastForward(Layers::kAll), nullptr) << "an object on its way out is out of the world already";
+}
+
+TEST_F(PhysicsTest, AFreshWorldStartsWithoutColliders) {
+    {
+        engine::World first;
+        Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
+        ASSERT_NE(CastForward(Layers::kAll), nullptr);
+    }
+    {
+        engine::World second;  // most likely at the address of the first
+        EXPECT_EQ(CastForward(Layers::kAll), nullptr);
+        Ball("ball", {0, 0, 10}, 1, kDefault);
+        EXPECT_EQ(CastForward(Layers::kAll)->Name(), "ball");
+    }
+    EXPECT_EQ(CastForward(Layers::kAll), nullptr) << "the fixture's world has none of them";
+}
+
+TEST_F(PhysicsTest, TriggerReportsAnEnteringColliderOnce) {
+    GameObject* hitVolume = Ball("hit volume", {0, 0, 0}, 1, kEnemyTeam, true);
+    auto* log = hitVolume->AddComponent<EnterLog>();
+    GameObject* tank = Box("tank", {5, 0, 0}, {1, 1, 1}, kMyTeam);
+    Step();
+    EXPECT_TRUE(log->entered.empty());
+
+    tank->GetTransform().SetLocalPosition({1.2f, 0, 0});
+    Step();
+    Step();
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"tank"}) << "once, not again while it stays";
+
+    tank->GetTransform().SetLocalPosition({5, 0, 0});
+    Step();
+    tank->GetTransform().SetLocalPosition({0, 0, 0});
+    Step();
+    EXPECT_EQ(log->entered, (std::vector<std::string>{"tank", "tank"}))
+        << "leaving and coming back reports again";
+
+    tank->GetComponent<BoxCollider>()->SetEnabled(false);
+    Step();
+    tank->GetComponent<BoxCollider>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(log->entered.size(), 3u) << "a collider disabled for a step has left";
+}
+
+TEST_F(PhysicsTest, EachTriggerOfAPairIsToldOnItsOwnObject) {
+    GameObject* unit = Place("unit", {0, 0, 0}, kDefault);
+    auto* unitLog = unit->AddComponent<EnterLog>();
+    GameObject* wreck = Place("wreck", {0, 0, 0}, kDefault, unit);
+    auto* wreckVolume = wreck->AddComponent<SphereCollider>();
+    wreckVolume->SetRadius(1);
+    wreckVolume->SetIsTrigger(true);
+    auto* wreckLog = wreck->AddComponent<EnterLog>();
+    GameObject* vehicle = Ball("vehicle", {1.6f, 0, 0}, 1, kMyTeam, true);
+    auto* vehicleLog = vehicle->AddComponent<EnterLog>();
+    GameObject* wall = Box("wall", {0, 0, 0}, {1, 1, 1}, kWall);
+    auto* wallLog = wall->AddComponent<EnterLog>();
+    Step();
+    EXPECT_EQ(wreckLog->entered, (std::vector<std::string>{"vehicle", "wall"}));
+    EXPECT_EQ(vehicleLog->entered, std::vector<std::string>{"wreck"}) << "two triggers tell each other";
+    EXPECT_TRUE(wallLog->entered.empty()) << "a solid collider is told nothing";
+    EXPECT_TRUE(unitLog->entered.empty()) << "nor is the parent of a trigger";
+}
+
+TEST_F(PhysicsTest, TwoSolidCollidersOrOneObjectReportNothing) {
+    GameObject* a = Box("a", {0, 0, 0}, {2, 2, 2}, kWall);
+    a->AddComponent<SphereCollider>()->SetIsTrigger(true);  // inside a's own box only
+    auto* logA = a->AddComponent<EnterLog>();
+    GameObject* b = Box("b", {1.9f, 0, 0}, {2, 2, 2}, kWall);  // overlaps a's box
+    auto* logB = b->AddComponent<EnterLog>();
+    Step();
+    EXPECT_TRUE(logA->entered.empty());
+    EXPECT_TRUE(logB->entered.empty());
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsNeverTouch) {
+    Physics::IgnoreLayerCollision(kMyBullet, kEnemyTeam);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kEnemyTeam, kMyBullet)) << "the matrix is symmetric";
+    GameObject* hitVolume = Ball("hit volume", {0, 0, 0}, 1, kEnemyTeam, true);
+    auto* log = hitVolume->AddComponent<EnterLog>();
+    GameObject* shell = Ball("shell", {0.5f, 0, 0}, 0.1f, kMyBullet);
+    Step();
+    EXPECT_TRUE(log->entered.empty());
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, 10, Layers::MaskOf({"EnemyTeam"}), hit))
+        << "the matrix is not for ray casts";
+
+    shell->SetLayer(kDefault);
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"shell"}) << "a layer change counts at the next step";
+
+    engine::LogCapture errors;
+    Physics::IgnoreLayerCollision(32, 0);
+    EXPECT_TRUE(errors.Contains("Physics::IgnoreLayerCollision: layers must be 0..31, got 32 and 0"));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 0));
+}
+
+TEST_F(PhysicsTest, DestroyedCollidersAreNeverReported) {
+    GameObject* hitVolume = Ball("hit volume", {0, 0, 0}, 1, kEnemyTeam, true);
+    auto* log = hitVolume->AddComponent<EnterLog>();
+    GameObject* first = Ball("first", {0.5f, 0, 0}, 0.2f, kMyTeam);
+    GameObject* second = Ball("second", {-0.5f, 0, 0}, 0.2f, kMyTeam);
+    log->onEnter = [first, second](Collider& other) {
+        if (&other.Owner() == first) {
+            GameObject::DestroyNow(second);
+        }
+    };
+    GameObject* doomed = Ball("doomed", {0, 0.5f, 0}, 0.2f, kMyTeam);
+    GameObject::Destroy(doomed);  // swept at the end of the frame, after the fixed step
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"first"})
+        << "one destroyed by an earlier call of the step, one already on its way out";
+}
+
+TEST_F(PhysicsTest, AListenerMayDestroyItsOwnTrigger) {
+    struct SelfDestroyer : engine::Component, engine::TriggerListener {
+        void OnTriggerEnter(Collider&) override { GameObject::DestroyNow(&Owner()); }
+    };
+    GameObject* mine = Ball("mine", {0, 0, 0}, 1, kDefault, true);
+    mine->AddComponent<SelfDestroyer>();
+    std::vector<std::string> heardByMine;
+    mine->AddComponent<EnterLog>()->onEnter = [&](Collider& other) {
+        heardByMine.push_back(other.Owner().Name());
+    };
+    Ball("tank A", {0.5f, 0, 0}, 0.2f, kMyTeam);
+    Ball("tank B", {-0.5f, 0, 0}, 0.2f, kMyTeam);
+    auto* observer = Ball("observer", {-0.5f, 0, 0}, 0.1f, kDefault, true)->AddComponent<EnterLog>();
+    Step();
+    EXPECT_TRUE(heardByMine.empty()) << "the listeners after the destroyer are not called";
+    EXPECT_EQ(observer->entered, std::vector<std::string>{"tank B"})
+        << "the other pairs of the step still report";
+}
+
+TEST_F(PhysicsTest, CollidersLoadFromTemplates) {
+    engine::RegisterPhysicsComponents();
+    const auto source = std::make_shared<engine::Template>("test/unit", nlohmann::json::parse(R"({
+        "name": "unit", "layer": "EnemyTeam",
+        "components": [
+            {"type": "BoxCollider", "center": [0, 0, 1], "size": [2, 1, 3], "isTrigger": true},
+            {"type": "SphereCollider", "center": [0, 1, 0], "radius": 0.25},
+            {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.3, "height": 1.5, "direction": 2}
+        ]})"));
+    GameObject* unit = engine::Templates::Instantiate(source);
+    ASSERT_NE(unit, nullptr);
+    auto* box = unit->GetComponent<BoxCollider>();
+    auto* sphere = unit->GetComponent<SphereCollider>();
+    auto* capsule = unit->GetComponent<CapsuleCollider>();
+    ASSERT_TRUE(box && sphere && capsule);
+    EXPECT_TRUE(Near(box->Center(), {0, 0, 1}));
+    EXPECT_TRUE(Near(box->Size(), {2, 1, 3}));
+    EXPECT_TRUE(box->IsTrigger());
+    EXPECT_FALSE(sphere->IsTrigger());
+    EXPECT_EQ(sphere->Radius(), 0.25f);
+    EXPECT_EQ(capsule->Height(), 1.5f);
+    EXPECT_EQ(capsule->Direction(), 2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0.25f, -10}, {0, 0, 1}, 100, Layers::MaskOf({"EnemyTeam"}), hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f) << "the box reaches from z -0.5 to 2.5";
+}
+
+TEST_F(PhysicsTest, BadColliderValuesAreLoggedAndKeepTheirDefaults) {
+    GameObject* object = GameObject::Create("crate");
+    auto* box = object->AddComponent<BoxCollider>();
+    auto* capsule = object->AddComponent<CapsuleCollider>();
+    engine::LogCapture log;
+    box->Load(nlohmann::json::parse(R"({"size": [1, -2, 1], "center": "middle", "isTrigger": 1})"));
+    capsule->Load(nlohmann::json::parse(R"({"radius": -1, "height": "tall", "direction": 3})"));
+    EXPECT_TRUE(Near(box->Size(), {1, 1, 1}));
+    EXPECT_TRUE(Near(box->Center(), {0, 0, 0}));
+    EXPECT_FALSE(box->IsTrigger());
+    EXPECT_EQ(capsule->Radius(), 0.5f);
+    EXPECT_EQ(capsule->Height(), 2.0f);
+    EXPECT_EQ(capsule->Direction(), 1);
+    EXPECT_TRUE(log.Contains(
+        "BoxCollider on \"crate\": \"size\" must be an array of 3 non-negative numbers, got [1,-2,1]"));
+    EXPECT_TRUE(
+        log.Contains("BoxCollider on \"crate\": \"center\" must be an array of 3 numbers, got \"middle\""));
+    EXPECT_TRUE(log.Contains("BoxCollider on \"crate\": \"isTrigger\" must be true or false, got 1"));
+    EXPECT_TRUE(
+        log.Contains("CapsuleCollider on \"crate\": \"radius\" must be a non-negative number, got -1"));
+    EXPECT_TRUE(
+        log.Contains("CapsuleCollider on \"crate\": \"height\" must be a non-negative number, got \"tall\""));
+    EXPECT_TRUE(log.Contains("CapsuleCollider on \"crate\": direction must be 0 (x), 1 (y) or 2 (z), got 3"));
+}
