@@ -58,6 +58,9 @@ public:
     /// A new tree from one node of `source` (scene files hold a list of root nodes).
     static GameObject* InstantiateNode(const std::shared_ptr<const Template>& source, const nlohmann::json& node,
                                        GameObject* parent);
+    /// Builds every root node of a scene file ({"objects": [node, ...]}) into the active scene,
+    /// waking the components only once all roots stand. False (logged) when the file is bad.
+    static bool InstantiateScene(const std::shared_ptr<const Template>& source);
     /// A copy of an object that was made from a template: the same template node built again,
     /// with the original's name, active flag and local transform. Null (logged) for objects
     /// made in code.

@@ -99,6 +99,25 @@ TEST(Routines, WaitUntilAndNestedRoutines) {
     EXPECT_EQ(log, (std::vector<std::string>{"inner begin", "condition met", "inner end", "outer after inner"}));
 }
 
+TEST(Routines, AWaitConditionKeepsWhatItCaptures) {
+    // A compiler that destroys the condition's lambda twice would free the request here.
+    engine::World world;
+    Owner* owner = GameObject::Create("owner")->AddComponent<Owner>();
+    std::weak_ptr<int> watch;
+    long useAfterWait = -1;
+    owner->StartRoutine(
+        [](std::weak_ptr<int>& watch, long& useAfterWait) -> Routine {
+            auto request = std::make_shared<int>(1);
+            watch = request;
+            co_await engine::WaitUntil([request] { return *request == 1; });
+            useAfterWait = watch.use_count();
+        }(watch, useAfterWait),
+        "captures");
+    world.StepFrame(0.02);
+    EXPECT_EQ(useAfterWait, 1) << "only the routine's own local holds the request";
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(Routines, StoppingDeactivatingOrDestroyingTheOwnerEndsThem) {
     struct Case {
         const char* how;

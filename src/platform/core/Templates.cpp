@@ -179,6 +179,31 @@ GameObject* Templates::InstantiateNode(const std::shared_ptr<const Template>& so
     return root;
 }
 
+bool Templates::InstantiateScene(const std::shared_ptr<const Template>& source) {
+    const nlohmann::json& root = source->Root();
+    if (!root.contains("objects") || !root["objects"].is_array()) {
+        Log::Error("scene " + source->Path() + ": \"objects\" array missing");
+        return false;
+    }
+    GameObject* scaffold = GameObject::Create("__scene_scaffold");
+    scaffold->_deferAwake = true;
+    std::vector<GameObject*> roots;
+    for (const auto& node : root["objects"]) {
+        if (GameObject* object = BuildNode(source, node, scaffold)) {
+            _markNodes(*object, source, node);
+            roots.push_back(object);
+        }
+    }
+    for (GameObject* object : roots) {
+        object->SetParent(nullptr, false);
+    }
+    GameObject::DestroyNow(scaffold);
+    for (GameObject* object : roots) {
+        object->_wakeTree();
+    }
+    return true;
+}
+
 void Templates::_markNodes(GameObject& object, const std::shared_ptr<const Template>& source,
                            const nlohmann::json& node) {
     object._templateNode = std::shared_ptr<const nlohmann::json>(source, &node);

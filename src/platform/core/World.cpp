@@ -15,20 +15,8 @@ World* g_current = nullptr;
 constexpr double kClockTolerance = 1e-7;
 
 bool BuildSceneFromFile(Scene& scene) {
-    const std::string path = "Scenes/" + scene.Name();
-    auto source = Templates::Load(path, ResourceKind::Scene);
-    if (!source) {
-        return false;
-    }
-    const nlohmann::json& root = source->Root();
-    if (!root.contains("objects") || !root["objects"].is_array()) {
-        Log::Error("scene " + scene.Name() + ": \"objects\" array missing in " + path);
-        return false;
-    }
-    for (const auto& node : root["objects"]) {
-        Templates::InstantiateNode(source, node, nullptr);
-    }
-    return true;
+    auto source = Templates::Load("Scenes/" + scene.Name(), ResourceKind::Scene);
+    return source && Templates::InstantiateScene(source);
 }
 
 }  // namespace

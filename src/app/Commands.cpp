@@ -1,0 +1,113 @@
+#include "app/Commands.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Resources.h"
+#include "platform/http/TableServer.h"
+#include "shell/UIController.h"
+#include "tables/InfoDump.h"
+#include "tables/InfoManager.h"
+#include "tables/NetLoader.h"
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Generous: a table server may take its full time-out on every one of the 23 requests.
+constexpr double kMaxLoadingSeconds = 900;
+
+bool LoadTables(GameApp& game) {
+    game.BuildTableLoaders();
+    NetLoader::One->LoadInfos();
+    const int finalProcess = NetLoader::Release ? NetLoader::kTableCount + 1 : NetLoader::kTableCount;
+    if (!game.RunHeadlessUntil([&] { return NetLoader::One->Process >= finalProcess; }, kMaxLoadingSeconds)) {
+        std::cerr << "armorfront: the tables did not finish loading\n";
+        return false;
+    }
+    return true;
+}
+
+void PrintRegistryCounts(const InfoManager& infos) {
+    const std::vector<std::pair<const char*, int>> counts = {
+        {"StageDic", infos.StageDic.Count()},
+        {"NormalStageList", static_cast<int>(infos.NormalStageList.size())},
+        {"TroopProduceDic", infos.TroopProduceDic.Count()},
+        {"TroopDic", infos.TroopDic.Count()},
+        {"AllTroopDic", infos.AllTroopDic.Count()},
+        {"TroopEffectDic", infos.TroopEffectDic.Count()},
+        {"EffectDic", infos.EffectDic.Count()},
+        {"HitDic", infos.HitDic.Count()},
+        {"AttackDic", infos.AttackDic.Count()},
+        {"ClipsDic", infos.ClipsDic.Count()},
+        {"TroopClipsDic", infos.TroopClipsDic.Count()},
+        {"SoundDic", infos.SoundDic.Count()},
+        {"TroopSoundDic", infos.TroopSoundDic.Count()},
+        {"TroopVoiceDic", infos.TroopVoiceDic.Count()},
+        {"RankDic", infos.RankDic.Count()},
+        {"SupportDic", infos.SupportDic.Count()},
+        {"StoryDic", infos.StoryDic.Count()},
+        {"TextDic", infos.TextDic.Count()},
+        {"FortDic", infos.FortDic.Count()},
+        {"AttachmentDic", infos.AttachmentDic.Count()},
+        {"EndlessDic", infos.EndlessDic.Count()},
+        {"EndlessExpanDic", infos.EndlessExpanDic.Count()},
+    };
+    for (const auto& [name, count] : counts) {
+        std::cout << name << ": " << count << "\n";
+    }
+}
+
+}  // namespace
+
+int RunHeadless(const GameOptions& options) {
+    GameApp game(options);
+    // The state log is the run's story: show it whether or not the debug log is on.
+    const int listener = engine::Log::AddListener([](engine::LogLevel, std::string_view line) {
+        if (line.substr(0, 10) == "GameStage:") {
+            std::cout << line << "\n";
+        }
+    });
+    bool home = false;
+    if (game.BuildMainScene()) {
+        home = game.RunHeadlessUntil(
+            [] { return UIController::One && UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); },
+            kMaxLoadingSeconds);
+    }
+    engine::Log::RemoveListener(listener);
+    if (!home) {
+        std::cerr << "armorfront: the home screen was not reached\n";
+        return 1;
+    }
+    std::cout << "home screen reached\n";
+    PrintRegistryCounts(*InfoManager::One);
+    return 0;
+}
+
+int RunTablesDump(const GameOptions& options) {
+    GameApp game(options);
+    if (!LoadTables(game)) {
+        return 1;
+    }
+    std::cout << DumpInfos(*InfoManager::One, NetLoader::One->Process) << "\n";
+    return 0;
+}
+
+int RunTablesValidate(const GameOptions& options) {
+    GameApp game(options);
+    if (!LoadTables(game)) {
+        return 1;
+    }
+    const std::vector<TableProblem> problems = InfoManager::One->Validate();
+    std::cout << FormatValidationReport(problems) << "\n";
+    return problems.empty() ? 0 : 1;
+}
+
+int RunServeTables(const GameOptions& options, const std::string& directory, const std::string& bind, int port) {
+    if (!options.assetRoot.empty()) {
+        engine::Resources::SetShared(options.assetRoot);
+    }
+    const std::filesystem::path served =
+        directory.empty() ? engine::Resources::Shared().Root() / "Infos" : std::filesystem::path(directory);
+    return engine::RunTableServer(served, bind, port);
+}

@@ -1,0 +1,36 @@
+#include "app/ComponentSetup.h"
+
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Templates.h"
+#include "game_flow/GameController.h"
+#include "game_flow/PlayerData.h"
+#include "game_flow/SDKController.h"
+#include "game_flow/SceneMarkers.h"
+#include "shell/AudioController.h"
+#include "shell/UIController.h"
+#include "tables/InfoManager.h"
+#include "tables/NetLoader.h"
+
+void RegisterGameComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<GameController>("GameController");
+    ComponentRegistry::Register<PlayerData>("PlayerData");
+    ComponentRegistry::Register<SDKController>("SDKController");
+    ComponentRegistry::Register<NetLoader>("NetLoader");
+    ComponentRegistry::Register<InfoManager>("InfoManager");
+    ComponentRegistry::Register<UIController>("UIController");
+    ComponentRegistry::Register<AudioController>("AudioController");
+    ComponentRegistry::Register<DontDestroy>("DontDestroy");
+    ComponentRegistry::Register<SelectBox>("SelectBox");
+    ComponentRegistry::Register<MapBase>("MapBase");
+    ComponentRegistry::Register<MapBarrack>("MapBarrack");
+    ComponentRegistry::Register<MapPrepare>("MapPrepare");
+    ComponentRegistry::Register<SceneLoader>("SceneLoader");
+    ComponentRegistry::Register<NavMeshSuface>("NavMeshSuface");
+}
+
+void AddTableLoaderComponents(engine::GameObject& object) {
+    object.AddComponent<InfoManager>();
+    object.AddComponent<AudioController>();
+    object.AddComponent<NetLoader>();
+}

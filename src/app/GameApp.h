@@ -1,0 +1,54 @@
+#pragma once
+// One run of the game: the engine world, the platform services, the main scene with the
+// controllers, and the frame loop that drives them.
+
+#include "platform/core/World.h"
+#include "platform/http/CurlHttpClient.h"
+#include "platform/settings/JsonSettings.h"
+#include "platform/statistics/FileStatisticsSink.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct GameOptions {
+    std::filesystem::path dataDirectory;  ///< empty: $XDG_DATA_HOME/armorfront
+    std::filesystem::path assetRoot;      ///< empty: the game's own assets
+    std::string tableServer;              ///< empty: tables from the game's resources
+    std::filesystem::path tableSource;    ///< a folder of <table>.txt read in place of Infos/
+    std::optional<uint64_t> seed;         ///< empty: a random seed
+    /// Time-outs and body cap of the HTTP client; empty: the settings store's values
+    /// ("HttpConnectTimeoutMs", "HttpTotalTimeoutMs", "HttpMaxBodyBytes") or their defaults.
+    std::optional<engine::HttpSettings> http;
+    bool log = false;
+};
+
+class GameApp {
+public:
+    explicit GameApp(const GameOptions& options);
+    ~GameApp();
+
+    /// Builds the main scene from "Scenes/Main" (all controllers). False when it is missing.
+    bool BuildMainScene();
+    /// Builds only what table loading needs (loader, registry, audio), for the table tools.
+    void BuildTableLoaders();
+
+    /// Runs headless frames until `done` holds; false when `maxSeconds` of real time passed.
+    bool RunHeadlessUntil(const std::function<bool()>& done, double maxSeconds);
+
+    engine::World& World() { return _world; }
+
+private:
+    void _frame();
+    void _applyTableSource(const GameOptions& options);
+    engine::HttpSettings _httpSettings(const GameOptions& options) const;
+
+    engine::World _world;
+    std::unique_ptr<engine::JsonSettings> _settings;
+    std::unique_ptr<engine::CurlHttpClient> _http;
+    std::unique_ptr<engine::FileStatisticsSink> _statistics;
+    bool _log;
+};

@@ -1,0 +1,68 @@
+// armorfront: plays the game, and serves designers and tests with table tools and a table
+// server. See README.md for the options.
+
+#include "app/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Armorfront: a portrait real-time battle game"};
+    app.require_subcommand(0, 1);
+    app.fallthrough();  // the global options may also follow a command
+    GameOptions options;
+    std::string dataDirectory;
+    std::string assetRoot;
+    uint64_t seed = 0;
+    bool headless = false;
+    app.add_flag("--headless", headless, "run without a window: start-up to the home screen");
+    app.add_flag("--log", options.log, "write the debug log to standard error");
+    app.add_option("--data-dir", dataDirectory, "where settings and statistics are kept");
+    app.add_option("--assets", assetRoot, "the game's resource folder")->check(CLI::ExistingDirectory);
+    app.add_option("--table-server", options.tableServer, "fetch the tables from this base address (ends in infos/)");
+    auto* seedOption = app.add_option("--seed", seed, "seed of the random draws");
+
+    CLI::App* tables = app.add_subcommand("tables", "load the game tables and dump or check them");
+    tables->require_subcommand(1);
+    std::string tableSource;
+    for (CLI::App* command : {tables->add_subcommand("dump", "print the registry as JSON"),
+                              tables->add_subcommand("validate", "check every link between the tables")}) {
+        auto* source = command->add_option("--source", tableSource, "read <table>.txt files from this folder")
+                           ->check(CLI::ExistingDirectory);
+        auto* server = command->add_option("--table-server", options.tableServer, "fetch the tables from this base address");
+        source->excludes(server);
+        command->add_flag("--log", options.log, "write the debug log to standard error");
+    }
+
+    CLI::App* serve = app.add_subcommand("serve-tables", "serve a tables folder over HTTP");
+    std::string serveDirectory;
+    std::string bind = "127.0.0.1";
+    int port = 8000;
+    serve->add_option("DIR", serveDirectory, "folder of <table>.txt files (default: the game's own)");
+    serve->add_option("--port", port, "port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+    serve->add_option("--bind", bind, "address to listen on");
+
+    CLI11_PARSE(app, argc, argv);
+    options.dataDirectory = dataDirectory;
+    options.assetRoot = assetRoot;
+    options.tableSource = tableSource;
+    if (*seedOption) {
+        options.seed = seed;
+    }
+
+    if (tables->got_subcommand("dump")) {
+        return RunTablesDump(options);
+    }
+    if (tables->got_subcommand("validate")) {
+        return RunTablesValidate(options);
+    }
+    if (*serve) {
+        return RunServeTables(options, serveDirectory, bind, port);
+    }
+    if (headless) {
+        return RunHeadless(options);
+    }
+    std::cerr << "armorfront: this build has no window front end yet; run it with --headless\n";
+    return 2;
+}

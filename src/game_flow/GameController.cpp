@@ -1,0 +1,226 @@
+#include "game_flow/GameController.h"
+
+#include "engine_interfaces/Application.h"
+#include "engine_interfaces/Layers.h"
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Scene.h"
+#include "game_flow/PlayerData.h"
+#include "game_flow/SDKController.h"
+#include "game_flow/SceneMarkers.h"
+#include "shell/AudioController.h"
+#include "shell/UIController.h"
+#include "tables/InfoManager.h"
+#include "tables/NetLoader.h"
+
+namespace {
+
+constexpr float kLoadingPollSeconds = 0.2f;
+constexpr float kLoadingScreenPollSeconds = 0.05f;
+
+void StopMusic() {
+    if (AudioController::One) {
+        AudioController::One->StopMusic();
+    }
+}
+
+void PlayHomeMusic() {
+    if (AudioController::One) {
+        AudioController::One->PlayHome();
+    }
+}
+
+}  // namespace
+
+void GameController::DefineLayers() {
+    engine::Layers::Define(MyTeamLayer, MyTeamLayerName);
+    engine::Layers::Define(MyBulletLayer, MyBulletLayerName);
+    engine::Layers::Define(EnemyTeamLayer, EnemyTeamLayerName);
+    engine::Layers::Define(EnemyBulletLayer, EnemyBulletLayerName);
+    engine::Layers::Define(WallLayer, WallLayerName);
+    engine::Layers::Define(DefaultLayer, DefaultLayerName);
+    engine::Layers::Define(MapBottomLayer, MapBottomLayerName);
+    engine::Layers::Define(SelectBoxLayer, SelectBoxLayerName);
+}
+
+void GameController::InAwake() {
+    // Everything marked to outlive the battle maps moves out of the main scene's way.
+    if (engine::Scene* scene = Owner().GetScene()) {
+        std::vector<engine::GameObject*> keep;
+        for (const auto& root : scene->Roots()) {
+            if (root->GetComponentInChildren<DontDestroy>(true)) {
+                keep.push_back(root.get());
+            }
+        }
+        for (engine::GameObject* root : keep) {
+            engine::SceneManager::DontDestroyOnLoad(root);
+        }
+    }
+    engine::Log::SetOutputEnabled(false);
+    engine::Application::SetNeverSleep(true);
+}
+
+void GameController::Start() { LoadLogo(); }
+
+void GameController::_changeState(RunState state) {
+    engine::Log::Debug("GameStage:" + std::string(RunStateName(CurrentState)) + "->" +
+                       std::string(RunStateName(state)));
+    CurrentState = state;
+}
+
+void GameController::LoadLogo() {
+    _changeState(RunState::Logo);
+    UIController::One->StartLogoPanel();
+}
+
+void GameController::GameLoading() {
+    _changeState(RunState::GameLoading);
+    StartRoutine(_coGameLoadingProcess(), "_coGameLoadingProcess");
+}
+
+void GameController::BattleStageSelect() {
+    _changeState(RunState::BattleStage);
+    UIController::One->OpenStageSelect();
+}
+
+void GameController::BackHome() {
+    _changeState(RunState::Home);
+    UIController::One->OpenHomePanel();
+}
+
+void GameController::LoadNormalBattle() {
+    _changeState(RunState::LoadNormalBattle);
+    StartRoutine(_coLoadNormalRunScene(), "_coLoadNormalRunScene");
+}
+
+void GameController::LoadEndlessBattle() {
+    _changeState(RunState::LoadEndlessBattle);
+    StartRoutine(_coLoadEndlessRunScene(), "_coLoadEndlessRunScene");
+}
+
+void GameController::StartBattle() {
+    if (CurrentState == RunState::LoadEndlessBattle) {
+        _changeState(RunState::EndlessBattleStart);
+    } else if (CurrentState == RunState::LoadNormalBattle) {
+        _changeState(RunState::NormalBattleStart);
+    }
+}
+
+void GameController::BattleResult() {
+    if (CurrentState == RunState::NormalBattleStart) {
+        _changeState(RunState::NormalBattleResult);
+    }
+    if (CurrentState == RunState::EndlessBattleStart) {
+        _changeState(RunState::EndlessBattleResult);
+    }
+}
+
+void GameController::UnLoadRunScene() {
+    PlayHomeMusic();
+    StartRoutine(_coUnLoadRunScene(_battleSceneName), "_coUnLoadRunScene");
+}
+
+bool GameController::IsInBattle() const { return IsInNormalBattle() || IsInEndlessBattle(); }
+
+bool GameController::IsInNormalBattle() const {
+    return CurrentState == RunState::NormalBattleStart || CurrentState == RunState::NormalBattleEnd;
+}
+
+bool GameController::IsInEndlessBattle() const {
+    return CurrentState == RunState::EndlessBattleStart || CurrentState == RunState::EndlessBattleEnd;
+}
+
+void GameController::FixedUpdate(float fixedDeltaTime) {
+    if (IsInBattle() && _battleHeart) {
+        _battleHeart(fixedDeltaTime);
+    }
+}
+
+engine::Routine GameController::_coGameLoadingProcess() {
+    UIController::One->LoadingScale();
+    UIController::One->OpenLoadingPanel(true, nullptr);
+    PlayHomeMusic();
+    NetLoader::One->LoadInfos();
+    co_await engine::WaitSeconds{kLoadingPollSeconds};
+    for (;;) {
+        const float progress = static_cast<float>(NetLoader::One->Process) / static_cast<float>(NetLoader::One->Total);
+        engine::Log::Debug("loading .. " + engine::FormatFloat(progress));
+        if (progress >= 1.0f) {
+            break;
+        }
+        co_await engine::WaitSeconds{kLoadingPollSeconds};
+    }
+    while (!UIController::One->IsLoadingProcessOver(true)) {
+        co_await engine::WaitSeconds{kLoadingScreenPollSeconds};
+    }
+    InfoManager::One->Validate();
+    UIController::One->OpenHomePanel();
+    UIController::One->GameLoadOver();
+}
+
+engine::Routine GameController::_coLoadNormalRunScene() {
+    StopMusic();
+    engine::Log::Debug("load state = " + std::string(RunStateName(CurrentState)));
+    const auto& stages = InfoManager::One->NormalStageList;
+    int index = PlayerData::One->GetCurrentStageIndex();
+    if (stages.empty()) {
+        engine::Log::Error("no normal stage is loaded; back to the stage selection");
+        BattleStageSelect();
+        co_return;
+    }
+    if (index < 0 || index >= static_cast<int>(stages.size())) {
+        // A stored index from another table version: start over rather than read past the list.
+        engine::Log::Error("stored stage index " + std::to_string(index) + " is outside the " +
+                           std::to_string(stages.size()) + " normal stages; using 0");
+        index = 0;
+    }
+    const StageInfo* stage = stages[index];
+    SDKController::LogStage(index);
+    co_await _coLoadRunScene(stage);
+}
+
+engine::Routine GameController::_coLoadEndlessRunScene() {
+    StopMusic();
+    engine::Log::Debug("load state = " + std::string(RunStateName(CurrentState)));
+    const StageInfo* stage = _endlessStage();
+    if (!stage) {
+        BattleStageSelect();
+        co_return;
+    }
+    engine::Log::Debug("_coLoadEndlessRunScene stage = " + stage->Name);
+    co_await _coLoadRunScene(stage);
+}
+
+const StageInfo* GameController::_endlessStage() const {
+    const int endlessStage = PlayerData::One->GetCurrentEndlessSategeIndex();
+    const auto* waves = InfoManager::One->EndlessExpanDic.Find(endlessStage);
+    if (!waves || waves->size() < 2) {
+        engine::Log::Error("endless stage " + std::to_string(endlessStage) + " has no wave 1");
+        return nullptr;
+    }
+    const StageInfo* stage = InfoManager::One->StageDic.Find((*waves)[1]->StageID);
+    if (!stage) {
+        engine::Log::Error("endless stage " + std::to_string(endlessStage) + " names no stage record");
+    }
+    return stage;
+}
+
+engine::Routine GameController::_coLoadRunScene(const StageInfo* stage) {
+    UIController::One->OpenLoadingPanel(false, stage);
+    auto loading = engine::SceneManager::LoadSceneAdditiveAsync(stage->Scene);
+    while (!loading->IsDone()) {
+        co_await engine::NextFrame{};
+    }
+    _battleSceneName = stage->Scene;
+    engine::SceneManager::SetActiveScene(engine::SceneManager::FindScene(stage->Scene));
+    if (_battleLoader) {
+        _battleLoader(*stage);
+    }
+}
+
+engine::Routine GameController::_coUnLoadRunScene(std::string sceneName) {
+    auto unloading = engine::SceneManager::UnloadSceneAsync(sceneName);
+    engine::Log::Debug("unload...");
+    while (!unloading->IsDone()) {
+        co_await engine::NextFrame{};
+    }
+}

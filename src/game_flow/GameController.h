@@ -1,0 +1,80 @@
+#pragma once
+// The run-state machine: logo, table loading, home, stage selection, loading and unloading of a
+// battle map, and the fixed-step drive of a running battle.
+
+#include "engine_interfaces/Routine.h"
+#include "game_flow/BaseController.h"
+#include "game_flow/RunState.h"
+
+#include <functional>
+#include <string>
+
+class StageInfo;
+
+class GameController : public BaseController<GameController> {
+public:
+    // Physics layers; the names must match the engine's layer set-up (see DefineLayers).
+    static constexpr int MyTeamLayer = 18;
+    static constexpr const char* MyTeamLayerName = "MyTeam";
+    static constexpr int MyBulletLayer = 19;
+    static constexpr const char* MyBulletLayerName = "MyBullet";
+    static constexpr int EnemyTeamLayer = 12;
+    static constexpr const char* EnemyTeamLayerName = "EnemyTeam";
+    static constexpr int EnemyBulletLayer = 13;
+    static constexpr const char* EnemyBulletLayerName = "EnemyBullet";
+    static constexpr int WallLayer = 17;
+    static constexpr const char* WallLayerName = "Wall";
+    static constexpr int DefaultLayer = 0;
+    static constexpr const char* DefaultLayerName = "Default";
+    static constexpr int MapBottomLayer = 14;
+    static constexpr const char* MapBottomLayerName = "MapBottom";
+    static constexpr int SelectBoxLayer = 16;
+    static constexpr const char* SelectBoxLayerName = "SelectBox";
+
+    /// Gives the engine's layers the game's names (project set-up, once at start).
+    static void DefineLayers();
+
+    GameController() : BaseController(engine::kFixedUpdate) {}
+
+    RunState CurrentState = RunState::Logo;
+
+    void LoadLogo();
+    void GameLoading();
+    void BattleStageSelect();
+    void BackHome();
+    void LoadNormalBattle();
+    void LoadEndlessBattle();
+    void StartBattle();
+    void BattleResult();
+    void UnLoadRunScene();
+    bool IsInBattle() const;
+    bool IsInNormalBattle() const;
+    bool IsInEndlessBattle() const;
+
+    void Start() override;
+    void FixedUpdate(float fixedDeltaTime) override;
+
+    /// The battle side: `loader` is called with the stage once its map scene is loaded and
+    /// active, `heart` once per fixed step while a battle runs. The battle controller installs
+    /// them when it wakes.
+    void SetBattleHooks(std::function<void(const StageInfo&)> loader, std::function<void(float)> heart) {
+        _battleLoader = std::move(loader);
+        _battleHeart = std::move(heart);
+    }
+
+protected:
+    void InAwake() override;
+
+private:
+    void _changeState(RunState state);
+    engine::Routine _coGameLoadingProcess();
+    engine::Routine _coLoadNormalRunScene();
+    engine::Routine _coLoadEndlessRunScene();
+    engine::Routine _coLoadRunScene(const StageInfo* stage);
+    engine::Routine _coUnLoadRunScene(std::string sceneName);
+    const StageInfo* _endlessStage() const;
+
+    std::string _battleSceneName;  ///< the map scene loaded for the current battle
+    std::function<void(const StageInfo&)> _battleLoader;
+    std::function<void(float)> _battleHeart;
+};

@@ -1,0 +1,152 @@
+// The run-state machine from start-up to the home screen, its state rules, and the stored
+// player progress, on the shipped tables and a scratch data directory.
+
+#include "app/GameApp.h"
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Time.h"
+#include "game_flow/GameController.h"
+#include "game_flow/PlayerData.h"
+#include "shell/UIController.h"
+#include "tables/InfoManager.h"
+#include "tables/NetLoader.h"
+#include "TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool HomeShown() {
+    return UIController::One && UIController::One->HomePanel->ActiveSelf() &&
+           UIController::One->LoadBattle->ActiveSelf();
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    GameOptions Options() const {
+        GameOptions options;
+        options.dataDirectory = data.Path();
+        options.seed = 7;
+        return options;
+    }
+    TempDirectory data;
+};
+
+}  // namespace
+
+TEST_F(GameFlowTest, StartUpShowsTheLogoThenLoadsTablesThenOpensHome) {
+    engine::LogCapture log;
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    EXPECT_EQ(GameController::One->CurrentState, RunState::Logo);
+    EXPECT_FALSE(UIController::One->LoadBattle->ActiveSelf()) << "the entry button waits for the load";
+
+    // The logo stays 3 s of game time.
+    game.RunHeadlessUntil([] { return GameController::One->CurrentState == RunState::GameLoading; }, 30);
+    EXPECT_NEAR(engine::Time::ScaledTime(), 3.0, 0.05);
+
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    // Tables take a frame each; the loading screen still holds its 3 s minimum.
+    EXPECT_GE(engine::Time::RealTime(), 6.0);
+    EXPECT_EQ(GameController::One->CurrentState, RunState::GameLoading) << "Home comes only through BackHome";
+    EXPECT_EQ(NetLoader::One->Process, 24);
+    EXPECT_GE(InfoManager::One->NormalStageList.size(), 10u);
+    EXPECT_TRUE(log.Contains("GameStage:Logo->Logo"));
+    EXPECT_TRUE(log.Contains("GameStage:Logo->GameLoading"));
+    // Polled every 0.2 s until the quotient reaches 1 (24 steps of 23 when reading resources).
+    EXPECT_GT(log.CountStartingWith("loading .. "), 1);
+    EXPECT_TRUE(log.Contains("loading .. " + engine::FormatFloat(24.0f / 23.0f)));
+}
+
+TEST_F(GameFlowTest, StateChangesFollowTheirRules) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    GameController& flow = *GameController::One;
+
+    engine::LogCapture log;
+    flow.StartBattle();
+    flow.BattleResult();
+    EXPECT_EQ(flow.CurrentState, RunState::GameLoading);
+    EXPECT_TRUE(log.Lines().empty()) << "StartBattle and BattleResult outside their states say nothing";
+
+    flow.BackHome();
+    flow.BackHome();
+    EXPECT_TRUE(log.Contains("GameStage:Home->Home"));
+    flow.BattleResult();
+    EXPECT_EQ(flow.CurrentState, RunState::Home);
+
+    int beats = 0;
+    flow.SetBattleHooks([](const StageInfo&) {}, [&](float dt) {
+        EXPECT_FLOAT_EQ(dt, 0.02f);
+        ++beats;
+    });
+    struct Step {
+        void (GameController::*action)();
+        RunState expected;
+        bool drives;
+    };
+    const Step steps[] = {
+        {&GameController::LoadEndlessBattle, RunState::LoadEndlessBattle, false},
+        {&GameController::StartBattle, RunState::EndlessBattleStart, true},
+        {&GameController::BattleResult, RunState::EndlessBattleResult, false},
+        {&GameController::LoadNormalBattle, RunState::LoadNormalBattle, false},
+        {&GameController::StartBattle, RunState::NormalBattleStart, true},
+        {&GameController::BattleResult, RunState::NormalBattleResult, false},
+    };
+    for (const Step& step : steps) {
+        (flow.*step.action)();
+        EXPECT_EQ(flow.CurrentState, step.expected);
+        beats = 0;
+        game.World().StepFrame(0.1);  // five fixed steps
+        EXPECT_EQ(beats, step.drives ? 5 : 0) << RunStateName(step.expected);
+    }
+}
+
+TEST_F(GameFlowTest, ProgressAndUserIdSurviveRestarts) {
+    std::string firstUser;
+    {
+        GameApp game(Options());
+        ASSERT_TRUE(game.BuildMainScene());
+        EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 0) << "a fresh install starts at stage 0";
+        game.World().StepFrame(0.02);  // the statistics client starts with the scene
+        firstUser = PlayerData::One->GetUserID();
+        EXPECT_EQ(firstUser.size(), 32u);
+        EXPECT_EQ(firstUser.find_first_not_of("0123456789abcdef"), std::string::npos);
+        PlayerData::One->SetCurrentStageIndex(4);
+    }
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 4);
+    EXPECT_EQ(PlayerData::One->GetUserID(), firstUser);
+
+    const std::string statistics = ReadFile(data.Path() / "statistics.jsonl");
+    EXPECT_NE(statistics.find(R"({"event":"start","appId":"armorfront2026v1","channel":"android","version":"v1.0"})"),
+              std::string::npos);
+    EXPECT_NE(statistics.find(R"({"event":"setUser","user":")" + firstUser + "\"}"), std::string::npos);
+    EXPECT_NE(statistics.find(R"({"event":"stop"})"), std::string::npos) << "quitting tells the client";
+}
+
+TEST_F(GameFlowTest, AStoredStageIndexOutsideTheListFallsBackToTheFirstStage) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    PlayerData::One->SetCurrentStageIndex(9999);
+    const StageInfo* loaded = nullptr;
+    GameController::One->SetBattleHooks([&](const StageInfo& stage) { loaded = &stage; }, nullptr);
+    engine::LogCapture log;
+    GameController::One->LoadNormalBattle();
+    game.RunHeadlessUntil([&] { return loaded != nullptr; }, 10);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded, InfoManager::One->NormalStageList[0]);
+    EXPECT_EQ(log.CountStartingWith("stored stage index 9999"), 1);
+}
