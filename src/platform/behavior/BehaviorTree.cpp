@@ -1,0 +1,111 @@
+#include "engine_interfaces/BehaviorTree.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Templates.h"
+#include "platform/behavior/BehaviorTreeAsset.h"
+#include "platform/behavior/BehaviorTreeInstance.h"
+#include "platform/behavior/BehaviorTreeSystem.h"
+#include "platform/core/SystemHost.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+namespace {
+
+using Host = SystemHost<BehaviorTreeSystem>;
+
+void ReadFlag(const nlohmann::json& properties, const char* key, bool& out) {
+    if (!properties.contains(key)) {
+        return;
+    }
+    if (!properties[key].is_boolean()) {
+        Log::Error(std::string("BehaviorTree: \"") + key + "\" must be true or false");
+        return;
+    }
+    out = properties[key].get<bool>();
+}
+
+}  // namespace
+
+BehaviorTree::BehaviorTree() = default;
+
+BehaviorTree::~BehaviorTree() {
+    if (BehaviorTreeSystem* system = Host::Find()) {
+        system->Remove(this);
+    }
+}
+
+bool BehaviorTree::SetExternalBehavior(const std::string& path) {
+    std::shared_ptr<const BehaviorTreeAsset> asset = BehaviorTreeAsset::Load(path);
+    const std::shared_ptr<BehaviorTreeInstance> previous = std::move(_instance);
+    _path = asset ? path : std::string();
+    if (asset) {
+        _instance = std::make_shared<BehaviorTreeInstance>(std::move(asset), Owner(), *this);
+    }
+    if (previous) {
+        previous->RequestHalt();
+    }
+    return _instance != nullptr;
+}
+
+void BehaviorTree::EnableBehavior() {
+    _behaviorEnabled = true;
+    _status = TaskStatus::Running;
+}
+
+void BehaviorTree::DisableBehavior() {
+    _behaviorEnabled = false;
+    _status = TaskStatus::Inactive;
+    // Kept alive here: a leaf's halt hook may destroy this very object.
+    if (const std::shared_ptr<BehaviorTreeInstance> instance = _instance) {
+        instance->ClearEvents();
+        instance->RequestHalt();
+    }
+}
+
+void BehaviorTree::SendEvent(std::string_view name) {
+    if (_behaviorEnabled && _instance) {
+        _instance->SendEvent(name);
+    }
+}
+
+void BehaviorTree::Load(const nlohmann::json& properties) {
+    ReadFlag(properties, "startWhenEnabled", startWhenEnabled);
+    ReadFlag(properties, "restartWhenComplete", restartWhenComplete);
+    if (!properties.contains("asset")) {
+        return;
+    }
+    if (!properties["asset"].is_string()) {
+        Log::Error("BehaviorTree: \"asset\" must be a resource path string");
+        return;
+    }
+    SetExternalBehavior(properties["asset"].get<std::string>());
+}
+
+void BehaviorTree::Awake() { Host::Get().Add(this); }
+
+void BehaviorTree::OnEnable() {
+    if (startWhenEnabled) {
+        EnableBehavior();
+    }
+}
+
+void BehaviorTree::OnDisable() { DisableBehavior(); }
+
+void BehaviorTree::ClearAssetCache() { BehaviorTreeAsset::ClearCache(); }
+
+bool BehaviorTree::_readyToTick() const { return _behaviorEnabled && _instance && IsActiveAndEnabled(); }
+
+void BehaviorTree::_finishTick(TaskStatus result) {
+    if (!_behaviorEnabled || result == TaskStatus::Running || result == TaskStatus::Inactive) {
+        return;
+    }
+    if (!restartWhenComplete) {
+        _behaviorEnabled = false;
+        _status = result;
+    }
+}
+
+void RegisterBehaviorComponents() { ComponentRegistry::Register<BehaviorTree>("BehaviorTree"); }
+
+}  // namespace engine

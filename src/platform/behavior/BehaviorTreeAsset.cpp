@@ -1,0 +1,43 @@
+#include "platform/behavior/BehaviorTreeAsset.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Resources.h"
+#include "platform/behavior/BehaviorTreeParser.h"
+
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+// Keyed by the resolved file, so assets of different asset roots (tests) never mix; a file
+// that failed to parse is kept as null and reported once.
+std::unordered_map<std::string, std::shared_ptr<const BehaviorTreeAsset>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<const BehaviorTreeAsset>> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const std::string& path) {
+    const Resources& resources = Resources::Shared();
+    const std::optional<std::filesystem::path> file = resources.Find(path, ResourceKind::Behavior);
+    if (!file) {
+        Log::Error("behaviour tree " + path + " not found");
+        return nullptr;
+    }
+    const std::string key = file->string();
+    if (auto cached = Cache().find(key); cached != Cache().end()) {
+        return cached->second;
+    }
+    std::shared_ptr<const BehaviorTreeAsset> asset;
+    if (const std::optional<std::string> text = resources.LoadText(path, ResourceKind::Behavior)) {
+        const std::string label = file->lexically_relative(resources.Root()).generic_string();
+        asset = BehaviorTreeParser(*text, label).Parse();
+    }
+    Cache()[key] = asset;
+    return asset;
+}
+
+void BehaviorTreeAsset::ClearCache() { Cache().clear(); }
+
+}  // namespace engine

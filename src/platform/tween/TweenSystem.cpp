@@ -1,0 +1,144 @@
+#include "platform/tween/TweenSystem.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+
+TweenId TweenSystem::Add(std::unique_ptr<TweenCore> tween) {
+    uint32_t index;
+    if (!_freeSlots.empty()) {
+        index = _freeSlots.back();
+        _freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(_slots.size());
+        _slots.emplace_back();
+    }
+    _slots[index].tween = std::move(tween);
+    const TweenId id{index, _slots[index].generation};
+    _active.push_back(id);
+    return id;
+}
+
+TweenCore* TweenSystem::Find(TweenId id) const {
+    if (id.index >= _slots.size() || _slots[id.index].generation != id.generation) {
+        return nullptr;
+    }
+    TweenCore* tween = _slots[id.index].tween.get();
+    return tween && !tween->killed ? tween : nullptr;
+}
+
+std::unique_ptr<TweenCore> TweenSystem::TakeForSequence(TweenId id, TweenId sequence) {
+    TweenCore* tween = Find(id);
+    if (!tween || id == sequence) {
+        Log::Error("tween sequence: only a live tween other than the sequence itself can be added");
+        return nullptr;
+    }
+    if (tween->HasStarted()) {
+        Log::Error("tween sequence: a tween that already plays cannot be added");
+        return nullptr;
+    }
+    Slot& slot = _slots[id.index];
+    std::unique_ptr<TweenCore> taken = std::move(slot.tween);
+    ++slot.generation;  // its entry in the list goes at the next collection
+    _freeSlots.push_back(id.index);
+    return taken;
+}
+
+void TweenSystem::End(TweenId id, bool complete) {
+    TweenCore* tween = Find(id);
+    if (!tween || tween->completing) {
+        return;
+    }
+    if (!complete) {
+        tween->killed = true;
+        _collect();
+        return;
+    }
+    ++_busy;
+    tween->completing = true;
+    tween->GotoEnd();
+    if (!tween->killed) {  // a callback on the way may have killed it: then no completion
+        _finish(*tween);
+    }
+    --_busy;
+    _collect();
+}
+
+int TweenSystem::EndTargeting(const void* key, bool complete) {
+    std::vector<TweenId> matching;
+    for (const TweenId& id : _active) {
+        const TweenCore* tween = Find(id);
+        if (tween && tween->Targets(key)) {
+            matching.push_back(id);
+        }
+    }
+    int ended = 0;
+    for (const TweenId& id : matching) {
+        if (Find(id)) {  // completing one may have ended another
+            End(id, complete);
+            ++ended;
+        }
+    }
+    return ended;
+}
+
+bool TweenSystem::IsTweening(const void* key) const {
+    return std::any_of(_active.begin(), _active.end(), [&](const TweenId& id) {
+        const TweenCore* tween = Find(id);
+        return tween && tween->Targets(key);
+    });
+}
+
+void TweenSystem::FrameUpdate(float deltaTime) {
+    ++_busy;
+    const float unscaledDelta = Time::UnscaledDeltaTime();
+    const size_t count = _active.size();  // tweens made during the pass start next frame
+    for (size_t i = 0; i < count; ++i) {
+        TweenCore* tween = Find(_active[i]);
+        if (!tween) {
+            continue;
+        }
+        if (!tween->TargetAlive()) {
+            tween->killed = true;  // its target is gone: stop without a word
+            continue;
+        }
+        if (tween->Advance(tween->unscaled ? unscaledDelta : deltaTime) && !tween->killed) {
+            _finish(*tween);
+        }
+    }
+    --_busy;
+    _collect();
+}
+
+void TweenSystem::_finish(TweenCore& tween) {
+    tween.killed = true;
+    if (std::function<void()> callback = std::move(tween.onComplete)) {
+        callback();
+    }
+}
+
+void TweenSystem::_collect() {
+    if (_busy > 0) {
+        return;
+    }
+    std::vector<std::unique_ptr<TweenCore>> freed;
+    std::erase_if(_active, [&](const TweenId& id) {
+        Slot& slot = _slots[id.index];
+        if (slot.generation != id.generation) {
+            return true;  // taken into a sequence
+        }
+        if (!slot.tween->killed) {
+            return false;
+        }
+        freed.push_back(std::move(slot.tween));
+        ++slot.generation;
+        _freeSlots.push_back(id.index);
+        return true;
+    });
+    // `freed` goes here, once the list is whole again: a callback's captures may call back in.
+}
+
+}  // namespace engine
