@@ -1,0 +1,204 @@
+#include "engine_interfaces/ui/LayoutRect.h"
+
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/ui/Canvas.h"
+#include "engine_interfaces/ui/GridLayout.h"
+#include "platform/ui/WidgetJson.h"
+
+#include <limits>
+
+namespace engine {
+namespace {
+
+Vector2 Xy(const Vector3& v) {
+    return {v.x, v.y};
+}
+
+}  // namespace
+
+Vector2 LayoutRect::AnchorMin() const {
+    _sync();
+    return _anchorMin;
+}
+
+Vector2 LayoutRect::AnchorMax() const {
+    _sync();
+    return _anchorMax;
+}
+
+void LayoutRect::SetAnchors(const Vector2& anchorMin, const Vector2& anchorMax) {
+    _sync();
+    _anchorMin = anchorMin;
+    _anchorMax = anchorMax;
+    _sync();
+}
+
+Vector2 LayoutRect::Pivot() const {
+    _sync();
+    return _pivot;
+}
+
+void LayoutRect::SetPivot(const Vector2& pivot) {
+    _sync();
+    _pivot = pivot;
+    _sync();
+}
+
+Vector2 LayoutRect::AnchoredPosition() const {
+    _sync();
+    return _anchoredPosition;
+}
+
+void LayoutRect::SetAnchoredPosition(const Vector2& position) {
+    _sync();
+    _anchoredPosition = position;
+    _sync();
+}
+
+Vector2 LayoutRect::SizeDelta() const {
+    _sync();
+    return _sizeDelta;
+}
+
+void LayoutRect::SetSizeDelta(const Vector2& sizeDelta) {
+    _sync();
+    _sizeDelta = sizeDelta;
+    _sync();
+}
+
+Vector2 LayoutRect::Size() const {
+    _sync();
+    return _size;
+}
+
+void LayoutRect::SetSize(const Vector2& size) {
+    _sync();
+    const LayoutRect* parent = ParentRect();
+    const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
+    _sizeDelta = size - parentSize * (_anchorMax - _anchorMin);
+    _sync();
+}
+
+void LayoutRect::SetWidth(float width) {
+    SetSize({width, Size().y});
+}
+
+void LayoutRect::SetHeight(float height) {
+    SetSize({Size().x, height});
+}
+
+Rect LayoutRect::LocalRect() const {
+    _sync();
+    const Vector2 min = -_pivot * _size;
+    return {min, min + _size};
+}
+
+Rect LayoutRect::ScreenRect() const {
+    const Rect local = LocalRect();
+    const glm::mat4& toScreen = GetTransform().WorldMatrix();
+    Rect screen{{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()}};
+    for (const Vector2 corner :
+         {local.min, local.max, Vector2(local.min.x, local.max.y), Vector2(local.max.x, local.min.y)}) {
+        const Vector2 point = Vector2(toScreen * Vector4(corner, 0, 1));
+        screen.min = glm::min(screen.min, point);
+        screen.max = glm::max(screen.max, point);
+    }
+    return screen;
+}
+
+Vector2 LayoutRect::LocalToScreen(const Vector2& local) const {
+    _sync();
+    return Vector2(GetTransform().WorldMatrix() * Vector4(local, 0, 1));
+}
+
+Vector2 LayoutRect::ScreenToLocal(const Vector2& screen) const {
+    _sync();
+    return Xy(GetTransform().InverseTransformPoint({screen, 0}));
+}
+
+Vector2 LayoutRect::ScreenPosition() const {
+    return LocalToScreen({0, 0});
+}
+
+void LayoutRect::SetScreenPosition(const Vector2& screen) {
+    _sync();
+    GetTransform().SetPosition({screen, 0});
+    _sync();
+}
+
+LayoutRect* LayoutRect::ParentRect() const {
+    const GameObject* parent = Owner().Parent();
+    return parent ? parent->GetComponent<LayoutRect>() : nullptr;
+}
+
+Canvas* LayoutRect::GetCanvas() const {
+    return Owner().GetComponentInParent<Canvas>();
+}
+
+void LayoutRect::Awake() {
+    _sync();
+}
+
+void LayoutRect::Load(const nlohmann::json& properties) {
+    const WidgetJson json(properties, "LayoutRect", *this);
+    Vector2 anchor;
+    if (json.Read("anchor", anchor)) {
+        _anchorMin = _anchorMax = anchor;
+    }
+    json.Read("anchorMin", _anchorMin);
+    json.Read("anchorMax", _anchorMax);
+    json.Read("pivot", _pivot);
+    json.Read("position", _anchoredPosition);
+    json.Read("size", _sizeDelta);
+    _sync();
+}
+
+void LayoutRect::_sync() const {
+    if (const Canvas* canvas = Owner().GetComponent<Canvas>()) {
+        canvas->_place(*this);
+        return;
+    }
+    const LayoutRect* parent = ParentRect();
+    if (parent) {
+        parent->_sync();
+    }
+    _adoptMovedTransform(parent);
+    if (parent) {
+        if (const GridLayout* grid = parent->Owner().GetComponent<GridLayout>()) {
+            grid->_place(*this, *parent);
+        }
+    }
+    const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
+    _size = parentSize * (_anchorMax - _anchorMin) + _sizeDelta;
+    _writeTransform(parent);
+}
+
+void LayoutRect::_adoptMovedTransform(const LayoutRect* parent) const {
+    const Vector2 local = Xy(GetTransform().LocalPosition());
+    if (_placed && local != _written) {
+        _anchoredPosition = local - _anchorReference(parent);
+    }
+}
+
+void LayoutRect::_writeTransform(const LayoutRect* parent) const {
+    Transform& transform = GetTransform();
+    const Vector3 local = transform.LocalPosition();
+    const Vector2 wanted = _anchorReference(parent) + _anchoredPosition;
+    // Writing only on a change keeps the world matrices of the subtree cached.
+    if (Xy(local) != wanted) {
+        transform.SetLocalPosition({wanted, local.z});
+    }
+    _written = wanted;
+    _placed = true;
+}
+
+Vector2 LayoutRect::_anchorReference(const LayoutRect* parent) const {
+    if (!parent) {
+        return {0, 0};
+    }
+    const Vector2 anchor = _anchorMin + (_anchorMax - _anchorMin) * _pivot;
+    return parent->_size * (anchor - parent->_pivot);
+}
+
+}  // namespace engine
