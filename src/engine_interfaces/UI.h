@@ -4,7 +4,8 @@
 //
 // A widget tree hangs under a Canvas (the whole screen, scaled by a CanvasScaler); each widget
 // object has a LayoutRect and one of Text, Image, Button, ScrollBar or GridLayout. Trees come
-// from templates (Templates.h); each widget's header documents its template entry.
+// from templates (Templates.h); each widget's header documents its template entry. Shared
+// materials by name (the grey look of disabled buttons) come from MaterialLibrary.
 
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Canvas.h"

@@ -91,7 +91,8 @@ TEST_F(WidgetTemplateTest, WidgetTreeLoadsFromItsTemplate) {
     EXPECT_EQ(limit->Alignment(), engine::TextAlignment::UpperLeft);
     EXPECT_NEAR(limit->Alpha(), 128 / 255.0f, 1e-6f);
     const float scale = ui_test::GameScale(1080);
-    ui_test::ExpectNear(limit->Rect()->ScreenPosition(), {20 * scale, 1920 - 30 * scale}, "top-left counter");
+    ui_test::ExpectNear(limit->GetLayoutRect()->ScreenPosition(), {20 * scale, 1920 - 30 * scale},
+                        "top-left counter");
 
     const auto* upgrade = hud->FindByPath("Upgrade")->GetComponent<engine::Image>();
     ASSERT_NE(upgrade->GetSprite(), nullptr);

@@ -19,7 +19,7 @@ public:
     void SetAlpha(float alpha) { _color.a = alpha; }
 
     /// The rectangle on the same object, or null.
-    LayoutRect* Rect() const;
+    LayoutRect* GetLayoutRect() const;
 
 protected:
     /// Reads "color" ("#RRGGBB" or "#RRGGBBAA") when present; `type` names the widget in logs.

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-LayoutRect* Graphic::Rect() const {
+LayoutRect* Graphic::GetLayoutRect() const {
     return Owner().GetComponent<LayoutRect>();
 }
 

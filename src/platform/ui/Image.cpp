@@ -17,7 +17,7 @@ bool Image::LoadSprite(std::string_view path) {
 }
 
 void Image::SetNativeSize() {
-    if (LayoutRect* rect = Rect(); rect && _sprite) {
+    if (LayoutRect* rect = GetLayoutRect(); rect && _sprite) {
         rect->SetSize(_sprite->Size());
     }
 }
