@@ -1,7 +1,12 @@
 #include "app/ComponentSetup.h"
 
+#include "engine_interfaces/Audio.h"
+#include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Navigation.h"
+#include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Templates.h"
+#include "engine_interfaces/UI.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "game_flow/SDKController.h"
@@ -12,6 +17,11 @@
 #include "tables/NetLoader.h"
 
 void RegisterGameComponents() {
+    engine::RegisterAudioComponents();
+    engine::RegisterBehaviorComponents();
+    engine::RegisterNavigationComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterUIComponents();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<PlayerData>("PlayerData");
