@@ -156,7 +156,8 @@ class BehaviorTreeInstance;
 /// disabled component or an inactive object halt the running nodes and stop it; destroying
 /// the object destroys the tree and its leaves. Calls made from a leaf of this very tree while
 /// it ticks (disable, a new asset, destroying the object) take effect when the leaf returns:
-/// the rest of that tick is skipped.
+/// the rest of that tick is skipped. Leaves of a tree whose object is destroyed during that
+/// tick get no halt hook: their owner is gone.
 class BehaviorTree : public Component {
 public:
     BehaviorTree();

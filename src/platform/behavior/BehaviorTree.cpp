@@ -33,6 +33,9 @@ BehaviorTree::~BehaviorTree() {
     if (BehaviorTreeSystem* system = Host::Find()) {
         system->Remove(this);
     }
+    if (_instance) {
+        _instance->Orphan();  // it may outlive this component until its tick unwinds
+    }
 }
 
 bool BehaviorTree::SetExternalBehavior(const std::string& path) {

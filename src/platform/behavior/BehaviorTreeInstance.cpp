@@ -249,7 +249,9 @@ void BehaviorTreeInstance::_reset(uint32_t index) {
     const BehaviorNode& node = _asset->nodes[index];
     if (_states[index].status == TaskStatus::Running) {
         if (node.type == NodeType::Leaf) {
-            _leaves[static_cast<size_t>(node.first)].leaf->OnHalt();
+            if (!_orphaned) {
+                _leaves[static_cast<size_t>(node.first)].leaf->OnHalt();
+            }
         } else {
             _resetChildren(node);
         }

@@ -30,6 +30,9 @@ public:
     /// Marks event `name` pending; false when no node of this tree waits for it.
     bool SendEvent(std::string_view name);
     void ClearEvents();
+    /// Its tree component is gone (its object was destroyed during this tree's tick): halting
+    /// from now on resets the nodes without calling the leaves' halt hooks, whose owner is gone.
+    void Orphan() { _orphaned = true; }
 
 private:
     struct NodeState {
@@ -63,6 +66,7 @@ private:
     std::vector<uint8_t> _pendingEvents;  ///< one per asset event
     bool _ticking = false;
     bool _haltRequested = false;
+    bool _orphaned = false;
 };
 
 }  // namespace engine
