@@ -1,0 +1,282 @@
+#include "platform/navigation/CrowdSimulation.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kGridCellSize = 4;   // [world units] about a neighbour range of a 0.5 unit
+constexpr int kMaxCandidates = 32;   // grid hits looked at per agent
+constexpr int kMaxWallSegments = 8;  // dtLocalBoundary keeps this many
+constexpr int kContactIterations = 4;
+constexpr float kContactResolveFactor = 0.7f;  // as dtCrowd: a little under-relaxed, no jitter
+constexpr float kMinSpeed = 1e-4f;
+
+// Velocity sampling of the obstacle-avoidance query by quality 1..3 (DetourCrowd's own presets
+// "low", "medium" and "good").
+dtObstacleAvoidanceParams AvoidanceParams(int quality) {
+    dtObstacleAvoidanceParams params{};
+    params.velBias = 0.5f;
+    params.weightDesVel = 2.0f;
+    params.weightCurVel = 0.75f;
+    params.weightSide = 0.75f;
+    params.weightToi = 2.5f;
+    params.horizTime = 2.5f;
+    params.gridSize = 33;
+    params.adaptiveDivs = quality >= 3 ? 7 : 5;
+    params.adaptiveRings = 2;
+    params.adaptiveDepth = static_cast<unsigned char>(std::clamp(quality, 1, 3));
+    return params;
+}
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+float NeighbourRange(const FollowerAgent& agent) {
+    return agent.avoidance.radius * CrowdSimulation::kNeighbourRangeInRadii;
+}
+
+bool InGrid(const FollowerAgent& agent, int index) {
+    return agent.avoids && agent.avoidance.radius > 0 && index < CrowdSimulation::kMaxAgents;
+}
+
+}  // namespace
+
+CrowdSimulation::CrowdSimulation() : _avoidance(dtAllocObstacleAvoidanceQuery()) {
+    _avoidance->init(FollowerAgent::kMaxNeighbours, kMaxWallSegments);
+}
+
+CrowdSimulation::~CrowdSimulation() { dtFreeObstacleAvoidanceQuery(_avoidance); }
+
+void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
+    _fillGrid(agents);
+    _planned.assign(agents.size(), Vector3(0, 0, 0));
+    for (size_t i = 0; i < agents.size(); ++i) {
+        FollowerAgent& agent = *agents[i];
+        agent.neighbourCount = 0;
+        if (!agent.moving) {
+            agent.velocity = {0, 0, 0};
+            agent.plannedPosition = agent.position;
+            continue;
+        }
+        const bool avoids = InGrid(agent, static_cast<int>(i));
+        const float wallRange = agent.wallForce > 0 ? agent.wallDistance : 0;
+        const float avoidRange = avoids && agent.avoidance.quality > 0 ? NeighbourRange(agent) : 0;
+        agent.RefreshWalls(graph, std::max(wallRange, avoidRange));
+        Vector3 planned = agent.desiredVelocity;
+        if (avoids) {
+            _findNeighbours(agents, static_cast<int>(i));
+            planned += _separation(agents, agent);
+            const float desiredSpeed = glm::length(agent.desiredVelocity);
+            if (glm::length(planned) > desiredSpeed) {
+                planned = glm::length(planned) > 0 ? planned * (desiredSpeed / glm::length(planned)) : planned;
+            }
+            if (agent.avoidance.quality > 0) {
+                planned = _avoid(agents, agent, planned);
+            }
+        }
+        _planned[i] = planned;
+    }
+    // Velocities change only once every agent has planned, so all plan from the same picture.
+    for (size_t i = 0; i < agents.size(); ++i) {
+        if (agents[i]->moving) {
+            _integrate(*agents[i], _planned[i], _wallPush(*agents[i]), deltaTime);
+        }
+    }
+    _resolveContacts(agents);
+    for (FollowerAgent* agent : agents) {
+        if (agent->moving) {
+            agent->MoveToward(graph, agent->plannedPosition);
+        }
+    }
+}
+
+void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
+    const int needed = std::clamp(static_cast<int>(agents.size()), 1, kMaxAgents);
+    if (needed > _gridCapacity) {
+        _gridCapacity = std::min(kMaxAgents, std::max(needed, _gridCapacity * 2));
+        _grid.init(_gridCapacity, kGridCellSize);
+    }
+    _grid.clear();
+    for (size_t i = 0; i < agents.size(); ++i) {
+        const FollowerAgent& agent = *agents[i];
+        if (InGrid(agent, static_cast<int>(i))) {
+            _grid.addItem(static_cast<unsigned short>(i), agent.position.x, agent.position.z, agent.position.x,
+                          agent.position.z);
+        }
+    }
+}
+
+void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents, int index) {
+    FollowerAgent& agent = *agents[index];
+    const float range = NeighbourRange(agent);
+    unsigned short candidates[kMaxCandidates];
+    const int found = _grid.queryItems(agent.position.x - range, agent.position.z - range, agent.position.x + range,
+                                       agent.position.z + range, candidates, kMaxCandidates);
+    float distances[FollowerAgent::kMaxNeighbours];
+    for (int c = 0; c < found; ++c) {
+        const int other = candidates[c];
+        const FollowerAgent& neighbour = *agents[other];
+        if (other == index || (agent.avoidance.collidesWith & neighbour.avoidance.layer) == 0 ||
+            std::abs(agent.position.y - neighbour.position.y) >=
+                (agent.avoidance.height + neighbour.avoidance.height) * 0.5f) {
+            continue;
+        }
+        const float distance = dtVdist2DSqr(&agent.position.x, &neighbour.position.x);
+        if (distance > range * range) {
+            continue;
+        }
+        // Insertion into the nearest few, nearest first.
+        int slot = agent.neighbourCount;
+        while (slot > 0 && distances[slot - 1] > distance) {
+            --slot;
+        }
+        if (slot >= FollowerAgent::kMaxNeighbours) {
+            continue;
+        }
+        const int last = std::min(agent.neighbourCount, FollowerAgent::kMaxNeighbours - 1);
+        for (int k = last; k > slot; --k) {
+            distances[k] = distances[k - 1];
+            agent.neighbours[k] = agent.neighbours[k - 1];
+        }
+        distances[slot] = distance;
+        agent.neighbours[slot] = other;
+        agent.neighbourCount = std::min(agent.neighbourCount + 1, FollowerAgent::kMaxNeighbours);
+    }
+}
+
+Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const {
+    if (agent.avoidance.separationWeight <= 0) {
+        return {0, 0, 0};
+    }
+    Vector3 push(0, 0, 0);
+    int count = 0;
+    for (int n = 0; n < agent.neighbourCount; ++n) {
+        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
+        const Vector3 away = Flat(agent.position - neighbour.position);
+        const float reach = (agent.avoidance.radius + neighbour.avoidance.radius) * 2;
+        const float distance = glm::length(away);
+        if (distance < 1e-4f || distance > reach) {
+            continue;
+        }
+        const float closeness = 1 - (distance / reach) * (distance / reach);
+        push += away * (agent.avoidance.separationWeight * closeness / distance);
+        ++count;
+    }
+    return count > 0 ? push / static_cast<float>(count) : push;
+}
+
+Vector3 CrowdSimulation::_avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
+                                const Vector3& desired) {
+    _avoidance->reset();
+    for (int n = 0; n < agent.neighbourCount; ++n) {
+        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
+        _avoidance->addCircle(&neighbour.position.x, neighbour.avoidance.radius, &neighbour.velocity.x,
+                              &neighbour.desiredVelocity.x);
+    }
+    const dtLocalBoundary& walls = agent.Walls();
+    for (int s = 0; s < walls.getSegmentCount(); ++s) {
+        const float* segment = walls.getSegment(s);
+        // Walls seen from behind are no obstacle (as in dtCrowd).
+        if (dtTriArea2D(&agent.position.x, segment, segment + 3) >= 0) {
+            _avoidance->addSegment(segment, segment + 3);
+        }
+    }
+    const dtObstacleAvoidanceParams params = AvoidanceParams(agent.avoidance.quality);
+    Vector3 chosen = desired;
+    _avoidance->sampleVelocityAdaptive(&agent.position.x, agent.avoidance.radius, agent.maxSpeed, &agent.velocity.x,
+                                       &desired.x, &chosen.x, &params, nullptr);
+    return chosen;
+}
+
+Vector3 CrowdSimulation::_wallPush(const FollowerAgent& agent) {
+    if (agent.wallForce <= 0 || agent.wallDistance <= 0) {
+        return {0, 0, 0};
+    }
+    const dtLocalBoundary& walls = agent.Walls();
+    float nearest = agent.wallDistance * agent.wallDistance;
+    Vector3 closest(0, 0, 0);
+    bool found = false;
+    for (int s = 0; s < walls.getSegmentCount(); ++s) {
+        const float* segment = walls.getSegment(s);
+        float along = 0;
+        const float distance = dtDistancePtSegSqr2D(&agent.position.x, segment, segment + 3, along);
+        if (distance < nearest) {
+            nearest = distance;
+            closest = {segment[0] + (segment[3] - segment[0]) * along, 0, segment[2] + (segment[5] - segment[2]) * along};
+            found = true;
+        }
+    }
+    const float distance = std::sqrt(nearest);
+    if (!found || distance < 1e-4f) {
+        return {0, 0, 0};
+    }
+    const Vector3 away = Flat(agent.position) - closest;
+    return away * (agent.wallForce * (1 - distance / agent.wallDistance) / distance);
+}
+
+void CrowdSimulation::_integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush,
+                                 float deltaTime) {
+    Vector3 change = Flat(planned - agent.velocity);
+    const float maxChange = agent.maxAcceleration * deltaTime;
+    const float changeLength = glm::length(change);
+    if (agent.maxAcceleration > 0 && changeLength > maxChange) {
+        change *= maxChange / changeLength;
+    }
+    Vector3 velocity = Flat(agent.velocity + change + wallPush * deltaTime);
+    const float speed = glm::length(velocity);
+    if (speed > agent.maxSpeed) {
+        velocity *= agent.maxSpeed / speed;
+    }
+    agent.velocity = glm::length(velocity) < kMinSpeed ? Vector3(0, 0, 0) : velocity;
+    agent.plannedPosition = agent.position + agent.velocity * deltaTime;
+}
+
+void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents) {
+    _pushes.assign(agents.size(), Vector3(0, 0, 0));
+    for (int iteration = 0; iteration < kContactIterations; ++iteration) {
+        for (size_t i = 0; i < agents.size(); ++i) {
+            const FollowerAgent& agent = *agents[i];
+            _pushes[i] = {0, 0, 0};
+            if (!agent.moving || agent.neighbourCount == 0) {
+                continue;
+            }
+            float weight = 0;
+            for (int n = 0; n < agent.neighbourCount; ++n) {
+                const int other = agent.neighbours[n];
+                const FollowerAgent& neighbour = *agents[other];
+                Vector3 away = Flat(agent.plannedPosition - neighbour.plannedPosition);
+                const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+                const float distanceSquared = glm::dot(away, away);
+                if (distanceSquared > touch * touch) {
+                    continue;
+                }
+                const float distance = std::sqrt(distanceSquared);
+                float amount;
+                if (distance < 1e-4f) {
+                    // On top of each other: part sideways, each to its own side.
+                    const Vector3& heading = agent.desiredVelocity;
+                    away = static_cast<int>(i) > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
+                    amount = 0.01f;
+                } else {
+                    // Two moving agents each take half the overlap; against a standing one the
+                    // moving agent takes all of it.
+                    const float share = neighbour.moving ? 0.5f : 1.0f;
+                    amount = (touch - distance) / distance * share * kContactResolveFactor;
+                }
+                _pushes[i] += away * amount;
+                weight += 1;
+            }
+            if (weight > 0) {
+                _pushes[i] /= weight;
+            }
+        }
+        for (size_t i = 0; i < agents.size(); ++i) {
+            agents[i]->plannedPosition += _pushes[i];
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// One step of movement for every follower agent: local avoidance between the agents that
+// have it, the push away from walls, acceleration limits, contact resolution, and the move
+// along the mesh.
+//
+// Built from DetourCrowd's parts (proximity grid, local boundary, obstacle-avoidance sampling,
+// path corridor) rather than dtCrowd itself, for two reasons. Cost: a standing agent costs
+// next to nothing here (it is only put in the grid), where dtCrowd does its full update for
+// every agent; in a battle most units stand and fire. Behaviour: a standing unit holds its
+// place, where dtCrowd shoves every agent it resolves contacts for (a placed building must
+// not be pushed by tanks driving by). The capacity is not fixed in advance: the grid grows to
+// the number of agents, up to 65535 (its ids are 16 bits).
+//
+// The unit's movement settings map onto the crowd as follows:
+//   maxAcceleration (90)  the most the velocity changes per second, as dtCrowd's
+//                         maxAcceleration: world units/s².
+//   wallForce (10),       an acceleration away from the nearest wall segment of the agent's
+//   wallDistance (1)      local boundary (dtLocalBoundary, the walls DetourCrowd gathers around
+//                         an agent): wallForce at the mesh edge, falling linearly to 0 at
+//                         wallDistance from it. The boundary is gathered at least that far out.
+//   radius                the contact radius, unless the LocalAvoidance gives its own.
+// Neighbours are searched within 8 radii (DetourCrowd's collisionQueryRange), the 6 nearest
+// are kept (DT_CROWDAGENT_MAX_NEIGHBOURS).
+//
+// Agents are handled in the order given, with fixed-step arithmetic only, so the same inputs
+// give the same positions.
+
+#include "platform/navigation/FollowerAgent.h"
+#include "platform/navigation/NavGraph.h"
+
+#include <DetourObstacleAvoidance.h>
+#include <DetourProximityGrid.h>
+
+#include <vector>
+
+namespace engine {
+
+class CrowdSimulation {
+public:
+    static constexpr int kMaxAgents = 65535;
+    static constexpr float kNeighbourRangeInRadii = 8;
+
+    CrowdSimulation();
+    ~CrowdSimulation();
+    CrowdSimulation(const CrowdSimulation&) = delete;
+    CrowdSimulation& operator=(const CrowdSimulation&) = delete;
+
+    /// Moves `agents` by one step. Before it, steering has set each agent's settings, desired
+    /// velocity and `moving`; standing agents (`moving` false) keep their position and get a
+    /// zero velocity. Agents past kMaxAgents are moved without avoidance.
+    void Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
+
+private:
+    void _fillGrid(const std::vector<FollowerAgent*>& agents);
+    void _findNeighbours(const std::vector<FollowerAgent*>& agents, int index);
+    Vector3 _separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const;
+    Vector3 _avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent, const Vector3& desired);
+    static Vector3 _wallPush(const FollowerAgent& agent);
+    static void _integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush, float deltaTime);
+    void _resolveContacts(const std::vector<FollowerAgent*>& agents);
+
+    dtProximityGrid _grid;
+    int _gridCapacity = 0;
+    dtObstacleAvoidanceQuery* _avoidance = nullptr;
+    std::vector<Vector3> _planned;  ///< per agent: velocity chosen this step, before acceleration limits
+    std::vector<Vector3> _pushes;   ///< per agent: contact push of one iteration
+};
+
+}  // namespace engine

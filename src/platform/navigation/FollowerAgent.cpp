@@ -1,0 +1,122 @@
+#include "platform/navigation/FollowerAgent.h"
+
+#include "engine_interfaces/Navigation.h"
+#include "engine_interfaces/Path.h"
+
+#include <DetourCommon.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr int kInitialCorridor = 32;
+// Moving along the corridor adds the polygons crossed at its front (at most 16 per move);
+// this much room keeps the end of a long path from being cut off by that.
+constexpr int kCorridorMargin = 32;
+// A path delivered a step after it was asked for starts a little behind or beside the agent.
+constexpr int kMaxBridge = 16;
+
+}  // namespace
+
+FollowerAgent::FollowerAgent() {
+    _corridor.init(kInitialCorridor);
+    _corridorCapacity = kInitialCorridor;
+}
+
+bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vector3& where) {
+    Vector3 nearest;
+    const dtPolyRef ref = graph.NearestPolygon(where, Navigation::DefaultSearchExtents(), nearest);
+    if (!ref) {
+        return false;
+    }
+    _corridor.reset(ref, &nearest.x);
+    _walls.reset();
+    _generation = generation;
+    position = nearest;
+    plannedPosition = nearest;
+    velocity = {0, 0, 0};
+    moved = true;
+    return true;
+}
+
+void FollowerAgent::FollowPath(const NavGraph& graph, const Path& path) {
+    const dtPolyRef current = _corridor.getFirstPoly();
+    std::vector<dtPolyRef> polygons(path.nodes.begin(), path.nodes.end());
+    auto standing = std::find(polygons.begin(), polygons.end(), current);
+    if (standing != polygons.end()) {
+        polygons.erase(polygons.begin(), standing);
+    } else if (!polygons.empty()) {
+        dtPolyRef bridge[kMaxBridge];
+        int count = 0;
+        const Vector3 start = path.corners.front();
+        const bool bridged =
+            dtStatusSucceed(graph.Query().findPath(current, polygons.front(), &position.x, &start.x, &graph.Filter(),
+                                                   bridge, &count, kMaxBridge)) &&
+            count > 0 && bridge[count - 1] == polygons.front();
+        // Without a bridge the corridor still starts where the agent stands; moving along it
+        // then finds the way from polygon to polygon.
+        polygons.insert(polygons.begin(), bridge, bridge + (bridged ? count - 1 : 0));
+        if (!bridged) {
+            polygons.insert(polygons.begin(), current);
+        }
+    }
+    if (polygons.empty()) {
+        StopFollowing();
+        return;
+    }
+    _setCorridor(path.End(), polygons);
+}
+
+void FollowerAgent::_setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons) {
+    const int count = static_cast<int>(polygons.size());
+    if (count + kCorridorMargin > _corridorCapacity) {
+        while (_corridorCapacity < count + kCorridorMargin) {
+            _corridorCapacity *= 2;
+        }
+        _corridor.init(_corridorCapacity);
+        _corridor.reset(polygons.front(), &position.x);
+    }
+    _corridor.setCorridor(&target.x, polygons.data(), count);
+}
+
+void FollowerAgent::StopFollowing() { _corridor.reset(_corridor.getFirstPoly(), &position.x); }
+
+bool FollowerAgent::NextCorner(const NavGraph& graph, Vector3& corner, bool& isEnd) {
+    float corners[3 * 2];
+    unsigned char flags[2];
+    dtPolyRef polygons[2];
+    const int count = _corridor.findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
+    if (count == 0) {
+        return false;
+    }
+    corner = {corners[0], corners[1], corners[2]};
+    isEnd = (flags[0] & DT_STRAIGHTPATH_END) != 0;
+    return true;
+}
+
+void FollowerAgent::MoveToward(const NavGraph& graph, const Vector3& target) {
+    if (!_corridor.movePosition(&target.x, &graph.Query(), &graph.Filter())) {
+        return;
+    }
+    const float* reached = _corridor.getPos();
+    const Vector3 next(reached[0], reached[1], reached[2]);
+    moved = moved || next != position;
+    position = next;
+}
+
+void FollowerAgent::RefreshWalls(const NavGraph& graph, float range) {
+    if (range <= 0) {
+        return;
+    }
+    const float* center = _walls.getCenter();
+    const float dx = position.x - center[0];
+    const float dz = position.z - center[2];
+    const float refreshDistance = range * 0.25f;
+    if (range != _wallsRange || dx * dx + dz * dz > refreshDistance * refreshDistance) {
+        _walls.update(_corridor.getFirstPoly(), &position.x, range, &graph.Query(), &graph.Filter());
+        _wallsRange = range;
+    }
+}
+
+}  // namespace engine

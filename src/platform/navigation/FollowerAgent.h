@@ -1,0 +1,84 @@
+#pragma once
+// The movement state of one PathFollower on the loaded graph: where it stands on the mesh,
+// the corridor of polygons it follows, the walls around it, and what the crowd needs of it
+// for one step. Owned by its PathFollower; only the navigation service and the crowd touch it.
+
+#include "engine_interfaces/Math.h"
+#include "platform/navigation/NavGraph.h"
+
+#include <DetourLocalBoundary.h>
+#include <DetourPathCorridor.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct Path;
+
+/// Avoidance settings of an agent for one step, from its LocalAvoidance.
+struct AvoidanceSettings {
+    float radius = 0;
+    float height = 2;
+    int quality = 1;
+    float separationWeight = 1;
+    uint32_t layer = 1;
+    uint32_t collidesWith = 0xffffffffu;
+};
+
+class FollowerAgent {
+public:
+    static constexpr int kMaxNeighbours = 6;
+
+    FollowerAgent();
+
+    /// Puts the agent on the polygon nearest to `position` of `graph`; false when none is
+    /// near. The corridor then holds that polygon only.
+    bool Place(const NavGraph& graph, uint32_t generation, const Vector3& position);
+    /// True when placed on the graph of `generation`.
+    bool IsPlacedOn(uint32_t generation) const { return _generation == generation && _generation != 0; }
+    void Unplace() { _generation = 0; }
+    /// Makes the corridor follow `path` from the polygon the agent stands on: the part of the
+    /// path behind the agent is skipped; when the agent stands off the path, a short bridge to
+    /// its first node is searched.
+    void FollowPath(const NavGraph& graph, const Path& path);
+    /// Drops the corridor back to the polygon the agent stands on.
+    void StopFollowing();
+    /// The next corner to steer to; false when there is none. `isEnd`: it is the path's end.
+    bool NextCorner(const NavGraph& graph, Vector3& corner, bool& isEnd);
+    /// Moves along the mesh toward `target` (blocked by the mesh edge); updates the position.
+    void MoveToward(const NavGraph& graph, const Vector3& target);
+    /// Refreshes the walls around the agent when it has moved far enough from where they were
+    /// gathered.
+    void RefreshWalls(const NavGraph& graph, float range);
+    const dtLocalBoundary& Walls() const { return _walls; }
+
+    // Step data, written by the follower (settings, desired velocity) and the crowd.
+    Vector3 position{0, 0, 0};         ///< [world] on the mesh
+    Vector3 velocity{0, 0, 0};         ///< [world units/s]
+    Vector3 desiredVelocity{0, 0, 0};  ///< [world units/s] where steering wants to go
+    Vector3 plannedPosition{0, 0, 0};  ///< [world] this step's target before the mesh clamps it
+    Vector3 lastWritten{0, 0, 0};      ///< [world] the transform position written last
+    float radius = 0.5f;
+    float maxSpeed = 5;
+    float maxAcceleration = 90;
+    float wallForce = 10;
+    float wallDistance = 1;
+    bool moving = false;  ///< takes part in this step's movement; standing agents hold their place
+    bool moved = false;   ///< the position changed this step
+    bool avoids = false;  ///< has avoidance settings this step
+    AvoidanceSettings avoidance;
+    int neighbours[kMaxNeighbours];
+    int neighbourCount = 0;
+
+private:
+    void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
+
+    uint32_t _generation = 0;
+    dtPathCorridor _corridor;
+    int _corridorCapacity = 0;
+    dtLocalBoundary _walls;
+    float _wallsRange = 0;
+};
+
+}  // namespace engine

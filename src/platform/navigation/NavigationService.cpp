@@ -1,0 +1,199 @@
+#include "platform/navigation/NavigationService.h"
+
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/Resources.h"
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+namespace engine {
+
+NavigationService& NavigationService::Instance() {
+    static NavigationService service;
+    return service;
+}
+
+void NavigationService::_bind() {
+    World* current = World::CurrentOrNull();
+    if (!current || current == _world) {
+        return;
+    }
+    _world = current;
+    current->AddSystem(this, Navigation::kSystemOrder);
+    _quitToken = current->AddListener({}, [this] { _release(); });
+}
+
+void NavigationService::_release() {
+    if (_world) {
+        _world->RemoveSystem(this);
+        _world->RemoveListener(_quitToken);
+    }
+    _world = nullptr;
+    Unload();
+    _paths.Clear();
+    _scene.clear();
+    _sceneHash.reset();
+    _cachedData.reset();
+}
+
+NavigationStatus NavigationService::_fail(const std::string& what) {
+    const std::string message = "navigation graph of scene \"" + _scene + "\": " + what;
+    Log::Error(message);
+    return {false, message};
+}
+
+NavigationStatus NavigationService::SnapToScene(const std::string& sceneName) {
+    _bind();
+    _scene = sceneName;
+    _sceneHash.reset();
+    _cachedData.reset();
+    if (!Resources::IsSafeRelativePath(sceneName)) {
+        return _fail("not a scene name");
+    }
+    const std::optional<std::string> source = Resources::Shared().LoadText("Scenes/" + sceneName, ResourceKind::Scene);
+    if (!source) {
+        return _fail("the scene file \"Scenes/" + sceneName + "\" is missing");
+    }
+    _sceneHash = HashSourceBytes(*source);
+    return {};
+}
+
+NavigationStatus NavigationService::LoadCachedData(const std::string& graphPath) {
+    _cachedData.reset();
+    _graphPath = graphPath;
+    if (!_sceneHash) {
+        return _fail("the graph data \"" + graphPath + "\" was asked for before the scene was snapped");
+    }
+    _cachedData = Resources::Shared().LoadText(graphPath, ResourceKind::Graph);
+    if (!_cachedData) {
+        return _fail("\"" + graphPath + "\" is missing; bake it with \"armorfront bake-navmesh " + _scene + "\"");
+    }
+    return {};
+}
+
+NavigationStatus NavigationService::BuildFromCachedData() {
+    if (!_cachedData) {
+        return _fail("there is no graph data to build from");
+    }
+    const std::string bakeHint = "; bake it again with \"armorfront bake-navmesh " + _scene + "\"";
+    NavGraphData data;
+    std::string error;
+    const bool read = ReadNavGraph(*_cachedData, data, error);
+    _cachedData.reset();
+    if (!read) {
+        return _fail("\"" + _graphPath + "\" is damaged (" + error + ")" + bakeHint);
+    }
+    if (data.sourceHash != *_sceneHash) {
+        return _fail("\"" + _graphPath + "\" is stale: it was baked from another version of \"Scenes/" + _scene + "\"" +
+                     bakeHint);
+    }
+    const size_t tiles = data.tiles.size();
+    std::unique_ptr<NavGraph> graph = NavGraph::Create(std::move(data), error);
+    if (!graph) {
+        return _fail("\"" + _graphPath + "\" cannot be built: " + error + bakeHint);
+    }
+    Unload();
+    _graph = std::move(graph);
+    _loadedScene = _scene;
+    Log::Debug("navigation graph of scene \"" + _scene + "\" loaded: " + std::to_string(tiles) + " tiles");
+    return {};
+}
+
+void NavigationService::Unload() {
+    // Paths and positions on the mesh mean nothing on another one.
+    for (PathFollower* follower : _followers) {
+        follower->_forgetGraph();
+    }
+    _graph.reset();
+    _loadedScene.clear();
+    ++_generation;
+}
+
+uint64_t NavigationService::RequestPath(PathRequester& requester, const Vector3& from, const Vector3& to) {
+    _bind();
+    const uint64_t serial = _nextSerial++;
+    _paths.Push({Handle<PathRequester>(&requester), serial, from, to});
+    return serial;
+}
+
+void NavigationService::AddFollower(PathFollower* follower) {
+    _bind();
+    if (std::find(_followers.begin(), _followers.end(), follower) == _followers.end()) {
+        _followers.push_back(follower);
+        _avoidanceDirty = true;
+    }
+}
+
+void NavigationService::RemoveFollower(PathFollower* follower) {
+    std::erase(_followers, follower);
+    _avoidanceDirty = true;
+}
+
+void NavigationService::AddAvoidance(LocalAvoidance* avoidance) {
+    if (std::find(_avoiders.begin(), _avoiders.end(), avoidance) == _avoiders.end()) {
+        _avoiders.push_back(avoidance);
+        _avoidanceDirty = true;
+    }
+}
+
+void NavigationService::RemoveAvoidance(LocalAvoidance* avoidance) {
+    std::erase(_avoiders, avoidance);
+    _avoidanceDirty = true;
+}
+
+void NavigationService::FixedUpdate(float fixedDeltaTime) {
+    _servePaths();
+    _moveFollowers(fixedDeltaTime);
+}
+
+void NavigationService::_servePaths() {
+    // Requests made by the handlers below wait for the next step: nothing completes inside the
+    // call that asked for it, not even indirectly.
+    const uint64_t serialLimit = _nextSerial;
+    const PathQueue::Live live = [](const PathRequest& request) {
+        const PathRequester* requester = request.requester.Get();
+        return requester && requester->_pendingSerial == request.serial;
+    };
+    int budget = PathQueue::kIterationsPerStep;
+    while (auto completion = _paths.ServeFront(_graph.get(), _generation, live, serialLimit, budget)) {
+        if (PathRequester* requester = completion->request.requester.Get()) {
+            requester->_complete(completion->request.serial, completion->path);
+        }
+    }
+}
+
+void NavigationService::_bindAvoidance() {
+    for (PathFollower* follower : _followers) {
+        follower->_avoidance.Reset();
+    }
+    for (LocalAvoidance* avoidance : _avoiders) {
+        PathFollower* follower = avoidance->Owner().GetComponent<PathFollower>();
+        if (follower && !follower->_avoidance && std::find(_followers.begin(), _followers.end(), follower) != _followers.end()) {
+            follower->_avoidance = Handle<LocalAvoidance>(avoidance);
+        }
+    }
+    _avoidanceDirty = false;
+}
+
+void NavigationService::_moveFollowers(float deltaTime) {
+    if (!_graph) {
+        return;
+    }
+    if (_avoidanceDirty) {
+        _bindAvoidance();
+    }
+    _stepAgents.clear();
+    _stepFollowers.clear();
+    for (PathFollower* follower : _followers) {
+        if (follower->_steer(*_graph, _generation, deltaTime)) {
+            _stepAgents.push_back(follower->_agent.get());
+            _stepFollowers.push_back(follower);
+        }
+    }
+    _crowd.Step(*_graph, _stepAgents, deltaTime);
+    for (PathFollower* follower : _stepFollowers) {
+        follower->_apply();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "engine_interfaces/Path.h"
+
+#include <glm/geometric.hpp>
+
+namespace engine {
+
+float Path::Length() const {
+    float length = 0;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        length += glm::distance(corners[i - 1], corners[i]);
+    }
+    return length;
+}
+
+}  // namespace engine

@@ -1,0 +1,240 @@
+#include "engine_interfaces/PathFollower.h"
+
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/LocalAvoidance.h"
+#include "engine_interfaces/Log.h"
+#include "engine_interfaces/PathRequester.h"
+#include "platform/navigation/ComponentFields.h"
+#include "platform/navigation/FollowerAgent.h"
+#include "platform/navigation/NavigationService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+namespace {
+
+constexpr float kOutsideMoveTolerance = 1e-3f;  // [world units] a transform moved farther was moved from outside
+constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
+
+Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+
+float YawOf(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
+
+std::string Describe(const Vector3& v) {
+    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
+}
+
+}  // namespace
+
+PathFollower::PathFollower()
+    : _agent(std::make_unique<FollowerAgent>()), _sinceRepath(std::numeric_limits<float>::max()) {}
+
+PathFollower::~PathFollower() { NavigationService::Instance().RemoveFollower(this); }
+
+void PathFollower::Load(const nlohmann::json& properties) {
+    static constexpr const char* kName = "PathFollower";
+    ReadField(properties, kName, "maxSpeed", maxSpeed);
+    ReadField(properties, kName, "rotationSpeed", rotationSpeed);
+    ReadField(properties, kName, "maxAcceleration", maxAcceleration);
+    ReadField(properties, kName, "radius", radius);
+    ReadField(properties, kName, "wallForce", wallForce);
+    ReadField(properties, kName, "wallDistance", wallDistance);
+    ReadField(properties, kName, "endReachedDistance", endReachedDistance);
+    ReadField(properties, kName, "repathRate", repathRate);
+    ReadField(properties, kName, "canMove", canMove);
+    ReadField(properties, kName, "canSearch", canSearch);
+}
+
+void PathFollower::OnEnable() { NavigationService::Instance().AddFollower(this); }
+
+void PathFollower::OnDisable() {
+    NavigationService::Instance().RemoveFollower(this);
+    // Wherever it is when it comes back, it starts from there.
+    _agent->Unplace();
+    _velocity = {0, 0, 0};
+}
+
+PathRequester* PathFollower::_requester() {
+    if (!_requesterHandle) {
+        _requesterHandle = Handle<PathRequester>(Owner().GetComponent<PathRequester>());
+    }
+    return _requesterHandle.Get();
+}
+
+void PathFollower::SetPath(std::shared_ptr<const Path> path) {
+    _path = path && !path->error && !path->corners.empty() ? std::move(path) : nullptr;
+    _awaitingPath = false;
+    const NavigationService& service = NavigationService::Instance();
+    if (service.Graph() && _agent->IsPlacedOn(service.Generation())) {
+        if (_path) {
+            _agent->FollowPath(*service.Graph(), *_path);
+        } else {
+            _agent->StopFollowing();
+        }
+    }
+    _updateReached();
+}
+
+bool PathFollower::SearchPath() {
+    PathRequester* requester = _requester();
+    if (IsInfinity(destination) || !requester) {
+        return false;
+    }
+    requester->_startPath(GetTransform().Position(), destination, {});
+    _sinceRepath = 0;
+    return true;
+}
+
+void PathFollower::Teleport(const Vector3& position, bool clearPath) {
+    GetTransform().SetPosition(position);
+    _agent->Unplace();
+    _velocity = {0, 0, 0};
+    if (clearPath) {
+        _path.reset();
+        if (PathRequester* requester = _requester()) {
+            requester->CancelCurrentPath();
+        }
+        _awaitingPath = false;
+    }
+    _updateReached();
+}
+
+void PathFollower::_forgetGraph() {
+    _agent->Unplace();
+    _path.reset();
+    _velocity = {0, 0, 0};
+    _reachedEnd = false;
+}
+
+void PathFollower::_copySettings() {
+    FollowerAgent& agent = *_agent;
+    agent.radius = radius;
+    agent.maxSpeed = std::max(0.0f, maxSpeed);
+    agent.maxAcceleration = maxAcceleration;
+    agent.wallForce = wallForce;
+    agent.wallDistance = wallDistance;
+    const LocalAvoidance* avoidance = _avoidance.Get();
+    agent.avoids = avoidance && avoidance->IsActiveAndEnabled();
+    if (agent.avoids) {
+        agent.avoidance = {avoidance->radius > 0 ? avoidance->radius : radius,
+                           avoidance->height,
+                           std::clamp(avoidance->quality, 0, 3),
+                           avoidance->separationWeight,
+                           avoidance->layer,
+                           avoidance->collidesWith};
+    }
+}
+
+bool PathFollower::_steer(const NavGraph& graph, uint32_t generation, float deltaTime) {
+    FollowerAgent& agent = *_agent;
+    const Vector3 here = GetTransform().Position();
+    const bool movedFromOutside = glm::distance(here, agent.lastWritten) > kOutsideMoveTolerance;
+    if (!agent.IsPlacedOn(generation) || movedFromOutside) {
+        if (!agent.Place(graph, generation, here)) {
+            agent.Unplace();
+            _velocity = {0, 0, 0};
+            if (!_offMeshLogged) {
+                Log::Error("PathFollower on \"" + Owner().Name() + "\": " + Describe(here) +
+                           " is not near the navigation mesh; it stands until it is moved onto it");
+                _offMeshLogged = true;
+            }
+            return false;
+        }
+        _offMeshLogged = false;
+        if (_path) {
+            agent.FollowPath(graph, *_path);
+        }
+    }
+    _copySettings();
+    _replan(deltaTime);
+    if (!canMove) {
+        // Off means standing still at once, not braking.
+        agent.velocity = {0, 0, 0};
+        agent.desiredVelocity = {0, 0, 0};
+        agent.moving = false;
+        return true;
+    }
+    agent.desiredVelocity = _steering(graph, deltaTime);
+    agent.moving = glm::length(agent.desiredVelocity) > 0 || glm::length(agent.velocity) > kStandingSpeed;
+    return true;
+}
+
+void PathFollower::_replan(float deltaTime) {
+    _sinceRepath = std::min(_sinceRepath + deltaTime, std::numeric_limits<float>::max());
+    if (!canSearch || IsInfinity(destination) || _sinceRepath < repathRate) {
+        return;
+    }
+    PathRequester* requester = _requester();
+    if (requester && requester->IsDone()) {
+        requester->_startPath(_agent->position, destination, {});
+        _sinceRepath = 0;
+    }
+}
+
+Vector3 PathFollower::_steering(const NavGraph& graph, float deltaTime) {
+    Vector3 corner;
+    bool isEnd = false;
+    if (!_path || _reachedEnd || !_agent->NextCorner(graph, corner, isEnd)) {
+        return {0, 0, 0};
+    }
+    const Vector3 toCorner = Flat(corner - _agent->position);
+    const float distance = glm::length(toCorner);
+    if (distance < 1e-4f) {
+        return {0, 0, 0};
+    }
+    const Vector3 direction = toCorner / distance;
+    float speed = std::max(0.0f, maxSpeed);
+    if (isEnd) {
+        // Brake so as to stop on the end: the speed from which the acceleration limit still
+        // stops in the distance left, and never more than that distance in one step.
+        if (maxAcceleration > 0) {
+            speed = std::min(speed, std::sqrt(2 * maxAcceleration * distance));
+        }
+        speed = std::min(speed, distance / deltaTime);
+    }
+    if (rotationSpeed > 0) {
+        speed *= std::max(0.0f, _turnToward(direction, deltaTime));
+    }
+    return direction * speed;
+}
+
+float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
+    Transform& transform = GetTransform();
+    const Vector3 forward = Flat(transform.Forward());
+    const float current = glm::length(forward) > 1e-6f ? YawOf(forward) : YawOf(direction);
+    const float wanted = YawOf(direction);
+    const float left = std::remainder(wanted - current, 360.0f);
+    const float maxTurn = rotationSpeed * deltaTime;
+    const float turn = std::clamp(left, -maxTurn, maxTurn);
+    if (turn != 0) {
+        transform.SetRotation(FromEuler({0, current + turn, 0}));
+    }
+    return std::cos(glm::radians(left - turn));
+}
+
+void PathFollower::_apply() {
+    FollowerAgent& agent = *_agent;
+    if (agent.moved) {
+        Transform& transform = GetTransform();
+        transform.SetPosition(agent.position);
+        agent.lastWritten = transform.Position();
+        agent.moved = false;
+    }
+    _velocity = agent.velocity;
+    _updateReached();
+}
+
+void PathFollower::_updateReached() {
+    if (!_path || _awaitingPath) {
+        _reachedEnd = false;
+        return;
+    }
+    const NavigationService& service = NavigationService::Instance();
+    const Vector3 position = _agent->IsPlacedOn(service.Generation()) ? _agent->position : GetTransform().Position();
+    const Vector3 left = Flat(_path->End() - position);
+    _reachedEnd = glm::dot(left, left) <= endReachedDistance * endReachedDistance;
+}
+
+}  // namespace engine
