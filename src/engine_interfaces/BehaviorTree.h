@@ -50,7 +50,9 @@
 //
 // Ticking: every enabled tree ticks its root once per frame, after the components' Update and
 // the routines, in the order the trees' components woke. A tick allocates nothing and looks up
-// no names.
+// no names. Set-up: register the leaf types and RegisterBehaviorComponents() at start-up; the
+// frame system that ticks the trees of a world is made with its first tree and destroyed with
+// that world.
 
 #include "engine_interfaces/Component.h"
 

@@ -2,14 +2,20 @@
 // Tweens: values of objects, materials and widgets driven from where they are to a goal over
 // time, with easing, loops, sequences, completion callbacks and kill.
 //
-//   engine::Tweens::Rotate(unit, goal, angle / turnSpeed).OnComplete([this] { _seekAPathPrepare(target); });
+//   engine::Tweens::Rotate(unit, goal, angle / turnSpeed)
+//       .OnComplete([this, target] { _seekAPathPrepare(target); });
 //
-//   engine::Sequence tip = engine::Tweens::NewSequence();
-//   tip.AppendInterval(1)
-//      .Append(engine::Tweens::MoveLocalY(tipObject, -400, 0.5f).SetEase(engine::Ease::InCubic))
-//      .Join(engine::Tweens::Fade(*content, 0, 0.5f).SetEase(engine::Ease::InCubic))
-//      .Join(engine::Tweens::Fade(*background, 0, 0.5f));
-//   tip.SetTarget(tipObject).OnComplete([handle] { engine::GameObject::Destroy(handle.Get()); });
+//   engine::Sequence rise = engine::Tweens::NewSequence();
+//   rise.AppendInterval(1)
+//       .Append(engine::Tweens::MoveLocalY(tip, -400, 0.5f).SetEase(engine::Ease::InCubic))
+//       .Join(engine::Tweens::Fade(*content, 0, 0.5f).SetEase(engine::Ease::InCubic))
+//       .Join(engine::Tweens::Fade(*background, 0, 0.5f));
+//   rise.OnComplete([handle = engine::Handle<engine::GameObject>(&tip)] {
+//       engine::GameObject::Destroy(handle.Get());
+//   });
+//
+// Set-up: none. The tween system of the current world is made on first use and is destroyed
+// with that world.
 //
 // Time: tweens advance once per frame, after the behaviour trees, by the scaled frame time (so
 // they stand still at time scale 0) or, with SetUnscaled(), by the real frame time. A tween
@@ -25,13 +31,14 @@
 // value, Yoyo plays back and forth (an even count ends at the start value), Incremental starts
 // each loop from the end of the last (a spin of 5 degrees per loop keeps turning).
 //
-// Sequences: Append puts a tween after everything so far, Join starts it with the tween added
-// last, Insert at a time; AppendInterval adds a pause, AppendCallback/InsertCallback a call.
-// A sequence is built before it starts playing (changes after that are refused and logged).
-// Tweens inside a sequence belong to it: their handles go dead, a sequence cannot hold an
-// endless tween (it plays once), and Kill(target) reaches them only through the sequence's own
-// target (SetTarget). A sequence with tweens on targets stops silently once all of those
-// targets are gone. Incremental loops apply to single tweens; a sequence restarts instead.
+// Sequences: Append puts a tween after everything so far, Join starts it with the item added
+// last (tween, interval or callback), Insert at a time; AppendInterval adds a pause,
+// AppendCallback/InsertCallback a call. A sequence is built before it starts playing (changes
+// after that are refused and logged). Tweens inside a sequence belong to it: their handles go
+// dead, a sequence cannot hold an endless tween (it plays once), and Kill(target) reaches them
+// only through the sequence's own target (SetTarget). A sequence with tweens on targets stops
+// silently once all of those targets are gone. Incremental loops apply to single tweens; a
+// sequence restarts instead.
 
 #include "engine_interfaces/ColorTarget.h"
 #include "engine_interfaces/Math.h"
@@ -51,16 +58,36 @@ class Material;
 /// Easing curves by their usual names (Robert Penner's equations).
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
 };
 
 /// Easing of a tween that sets none. Sequences play their own time linearly by default.
@@ -120,7 +147,7 @@ public:
 
     /// Plays `tween` after everything added so far.
     Sequence& Append(const Tween& tween);
-    /// Plays `tween` from the start of the tween appended or inserted last.
+    /// Plays `tween` from the start of the item added last (tween, interval or callback).
     Sequence& Join(const Tween& tween);
     /// Plays `tween` from `atSeconds` of the sequence.
     Sequence& Insert(float atSeconds, const Tween& tween);
@@ -164,12 +191,12 @@ public:
     static Tween Color(ColorTarget& target, const Object& lifetime, const Vector4& color, float duration);
     static Tween Fade(ColorTarget& target, const Object& lifetime, float alpha, float duration);
     template <class Widget>
-        requires std::derived_from<Widget, Object> && std::derived_from<Widget, ColorTarget>
+    requires std::derived_from<Widget, Object> && std::derived_from<Widget, ColorTarget>
     static Tween Color(Widget& widget, const Vector4& color, float duration) {
         return Color(static_cast<ColorTarget&>(widget), static_cast<const Object&>(widget), color, duration);
     }
     template <class Widget>
-        requires std::derived_from<Widget, Object> && std::derived_from<Widget, ColorTarget>
+    requires std::derived_from<Widget, Object> && std::derived_from<Widget, ColorTarget>
     static Tween Fade(Widget& widget, float alpha, float duration) {
         return Fade(static_cast<ColorTarget&>(widget), static_cast<const Object&>(widget), alpha, duration);
     }

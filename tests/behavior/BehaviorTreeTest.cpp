@@ -31,7 +31,9 @@ struct Journal {
     std::vector<std::string> lines;
     std::map<std::string, TaskStatus> answers;
 
-    int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
 };
 
 Journal& TheJournal() {
@@ -110,7 +112,9 @@ public:
     TaskStatus Tick() override { return TaskStatus::Success; }
 };
 
-std::filesystem::path TestTrees() { return std::filesystem::path(__FILE__).parent_path(); }
+std::filesystem::path TestTrees() {
+    return std::filesystem::path(__FILE__).parent_path();
+}
 
 class BehaviorTreeTest : public ::testing::Test {
 protected:
@@ -178,7 +182,8 @@ TEST_F(BehaviorTreeTest, RestartWhenCompleteDecidesWhetherTheTreeRunsAgain) {
         {true, TaskStatus::Failure, 0, TaskStatus::Running},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "restart " << c.restart << ", first " << static_cast<int>(c.first));
+        SCOPED_TRACE(testing::Message()
+                     << "restart " << c.restart << ", first " << static_cast<int>(c.first));
         TheJournal() = {};
         Answer("first", c.first);
         BehaviorTree* tree = MakeTree("Behaviors/TwoSteps");
@@ -211,8 +216,10 @@ TEST_F(BehaviorTreeTest, ReactiveCompositesAbortTheRunningChild) {
         int guardTicks;  // over the two frames before the guard changes
     };
     const Case cases[] = {
-        {"Behaviors/GuardedReactiveSequence", TaskStatus::Success, TaskStatus::Failure, 1, TaskStatus::Failure, 2},
-        {"Behaviors/GuardedReactiveFallback", TaskStatus::Failure, TaskStatus::Success, 1, TaskStatus::Success, 2},
+        {"Behaviors/GuardedReactiveSequence", TaskStatus::Success, TaskStatus::Failure, 1,
+         TaskStatus::Failure, 2},
+        {"Behaviors/GuardedReactiveFallback", TaskStatus::Failure, TaskStatus::Success, 1,
+         TaskStatus::Success, 2},
         // A plain sequence resumes its running child without asking the guard again.
         {"Behaviors/GuardedSequence", TaskStatus::Success, TaskStatus::Failure, 0, TaskStatus::Running, 1},
     };
@@ -305,8 +312,9 @@ TEST_F(BehaviorTreeTest, TreesTickOncePerFrameInTheOrderTheyWoke) {
     MakeTree("Behaviors/TwoSteps", "b")->restartWhenComplete = true;
     MakeTree("Behaviors/TwoSteps", "a")->restartWhenComplete = true;
     Frames(1);
-    const std::vector<std::string> expected = {"b:first wake", "b:first tick", "b:second wake", "b:second tick",
-                                               "a:first wake", "a:first tick", "a:second wake", "a:second tick"};
+    const std::vector<std::string> expected = {"b:first wake",  "b:first tick", "b:second wake",
+                                               "b:second tick", "a:first wake", "a:first tick",
+                                               "a:second wake", "a:second tick"};
     EXPECT_EQ(TheJournal().lines, expected);
     Frames(1);
     EXPECT_EQ(TheJournal().lines.size(), 12u);
@@ -342,8 +350,8 @@ protected:
         Resources::SetShared(_scratch.Path());
     }
     std::string Write(const std::string& name, const std::string& body) {
-        _scratch.Write("Behaviors/" + name + ".xml",
-                       "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"T\">\n" + body + "\n</BehaviorTree>\n</root>\n");
+        _scratch.Write("Behaviors/" + name + ".xml", "<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"T\">\n" +
+                                                         body + "\n</BehaviorTree>\n</root>\n");
         return "Behaviors/" + name;
     }
     TempDirectory _scratch;
@@ -361,8 +369,10 @@ TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {
         {"<Inverter><ScriptedTask id=\"work\"/></Inverter>", 2, TaskStatus::Running},
         {"<ForceSuccess><AlwaysFailure/></ForceSuccess>", 1, TaskStatus::Success},
         {"<ForceFailure><AlwaysSuccess/></ForceFailure>", 1, TaskStatus::Failure},
-        {"<Sequence><AlwaysSuccess/><AlwaysFailure/><ScriptedTask id=\"x\"/></Sequence>", 1, TaskStatus::Failure},
-        {"<Fallback><AlwaysFailure/><AlwaysSuccess/><ScriptedTask id=\"x\"/></Fallback>", 1, TaskStatus::Success},
+        {"<Sequence><AlwaysSuccess/><AlwaysFailure/><ScriptedTask id=\"x\"/></Sequence>", 1,
+         TaskStatus::Failure},
+        {"<Fallback><AlwaysFailure/><AlwaysSuccess/><ScriptedTask id=\"x\"/></Fallback>", 1,
+         TaskStatus::Success},
         {"<Fallback><AlwaysFailure/><AlwaysFailure/></Fallback>", 1, TaskStatus::Failure},
         {"<Parallel><AlwaysSuccess/><AlwaysSuccess/></Parallel>", 1, TaskStatus::Success},
         {"<Parallel><AlwaysSuccess/><ScriptedTask id=\"work\"/></Parallel>", 3, TaskStatus::Running},
@@ -411,9 +421,11 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         {"<root BTCPP_format=\"4\" main_tree_to_execute=\"A\">\n<BehaviorTree ID=\"A\">\n<Sequence>\n"
          "<SubTree ID=\"A\"/>\n</Sequence>\n</BehaviorTree>\n</root>",
          "", "4: SubTree 'A' contains itself"},
-        {"", "<Inverter>\n<AlwaysSuccess/>\n<AlwaysFailure/>\n</Inverter>", "3: Inverter needs exactly one child, has 2"},
+        {"", "<Inverter>\n<AlwaysSuccess/>\n<AlwaysFailure/>\n</Inverter>",
+         "3: Inverter needs exactly one child, has 2"},
         {"", "<Sequence/>", "3: Sequence needs at least one child"},
-        {"", "<Repeat num_cycles=\"x\"><AlwaysSuccess/></Repeat>", "3: num_cycles must be an integer, not 'x'"},
+        {"", "<Repeat num_cycles=\"x\"><AlwaysSuccess/></Repeat>",
+         "3: num_cycles must be an integer, not 'x'"},
         {"", "<Repeat><AlwaysSuccess/></Repeat>", "3: Repeat needs num_cycles"},
         {"", "<Repeat num_cycle=\"2\"><AlwaysSuccess/></Repeat>", "3: Repeat has no attribute 'num_cycle'"},
         {"", "<Parallel success_count=\"3\"><AlwaysSuccess/><AlwaysSuccess/></Parallel>",
@@ -422,7 +434,8 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         {"", "<ScriptedTask id=\"a\" _skipIf=\"dead\"/>", "3: scripted attribute '_skipIf' is not supported"},
         {"", "<Action ID=\"ScriptedCheck\"/>", "3: 'ScriptedCheck' is a Condition, not an Action"},
         {"", "<Condition ID=\"Nothing\"/>", "3: unknown Condition type 'Nothing'"},
-        {"", "<ScriptedTask><AlwaysSuccess/></ScriptedTask>", "3: 'ScriptedTask' is a leaf and takes no children"},
+        {"", "<ScriptedTask><AlwaysSuccess/></ScriptedTask>",
+         "3: 'ScriptedTask' is a leaf and takes no children"},
         {"", "<SubTree ID=\"Elsewhere\"/>", "3: SubTree names no BehaviorTree: 'Elsewhere'"},
     };
     int index = 0;

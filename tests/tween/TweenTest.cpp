@@ -30,7 +30,9 @@ struct Swatch : engine::Component, engine::ColorTarget {
     void SetColor(const Vector4& value) override { color = value; }
 };
 
-float Yaw(const GameObject& object) { return object.GetTransform().LocalEulerAngles().y; }
+float Yaw(const GameObject& object) {
+    return object.GetTransform().LocalEulerAngles().y;
+}
 
 class TweenTest : public ::testing::Test {
 protected:
@@ -55,7 +57,8 @@ TEST_F(TweenTest, KillMidwayLeavesTheValueOrCompletesIt) {
         completions = 0;
         object->GetTransform().SetLocalPosition({0, 0, 0});
         GameObject* other = GameObject::Create("other");
-        Tween tween = Tweens::MoveLocal(*object, {10, 0, 0}, 1).SetEase(Ease::Linear).OnComplete(countCompletion);
+        Tween tween =
+            Tweens::MoveLocal(*object, {10, 0, 0}, 1).SetEase(Ease::Linear).OnComplete(countCompletion);
         Tween untouched = Tweens::MoveLocal(*other, {10, 0, 0}, 1);
         Play(0.5);
         EXPECT_NEAR(X(), 5, 1e-4);
@@ -206,13 +209,20 @@ TEST_F(TweenTest, EaseValuesAtKnownPoints) {
         float value;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.5f, 0.5f},         {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InCubic, 0.5f, 0.125f},      {Ease::OutCubic, 0.5f, 0.875f},
-        {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InSine, 0.5f, 0.29289322f},
-        {Ease::OutSine, 0.5f, 0.70710678f}, {Ease::InOutSine, 0.5f, 0.5f},
-        {Ease::InBack, 0.5f, -0.0876975f},  {Ease::OutBack, 0.5f, 1.0876975f},
-        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::Linear, -1, 0},
+        {Ease::Linear, 0.5f, 0.5f},
+        {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},
+        {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InSine, 0.5f, 0.29289322f},
+        {Ease::OutSine, 0.5f, 0.70710678f},
+        {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutBack, 0.5f, 1.0876975f},
+        {Ease::OutBounce, 0.5f, 0.765625f},
+        {Ease::Linear, -1, 0},
         {Ease::Linear, 2, 1},
     };
     for (const Case& c : cases) {
@@ -242,10 +252,20 @@ TEST_F(TweenTest, CompletionCallbackRunsOnceWhateverEndsTheTween) {
     };
     const std::vector<Case> cases = {
         {"played out", [this](Tween&) { Play(2); }, 1},
-        {"completed twice", [](Tween& tween) { tween.Complete(); tween.Complete(); }, 1},
+        {"completed twice",
+         [](Tween& tween) {
+             tween.Complete();
+             tween.Complete();
+         },
+         1},
         {"killed with completion", [](Tween& tween) { tween.Kill(true); }, 1},
         {"killed", [](Tween& tween) { tween.Kill(); }, 0},
-        {"played out then killed", [this](Tween& tween) { Play(2); tween.Kill(true); }, 1},
+        {"played out then killed",
+         [this](Tween& tween) {
+             Play(2);
+             tween.Kill(true);
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

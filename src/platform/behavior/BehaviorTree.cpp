@@ -85,7 +85,9 @@ void BehaviorTree::Load(const nlohmann::json& properties) {
     SetExternalBehavior(properties["asset"].get<std::string>());
 }
 
-void BehaviorTree::Awake() { Host::Get().Add(this); }
+void BehaviorTree::Awake() {
+    Host::Get().Add(this);
+}
 
 void BehaviorTree::OnEnable() {
     if (startWhenEnabled) {
@@ -93,11 +95,17 @@ void BehaviorTree::OnEnable() {
     }
 }
 
-void BehaviorTree::OnDisable() { DisableBehavior(); }
+void BehaviorTree::OnDisable() {
+    DisableBehavior();
+}
 
-void BehaviorTree::ClearAssetCache() { BehaviorTreeAsset::ClearCache(); }
+void BehaviorTree::ClearAssetCache() {
+    BehaviorTreeAsset::ClearCache();
+}
 
-bool BehaviorTree::_readyToTick() const { return _behaviorEnabled && _instance && IsActiveAndEnabled(); }
+bool BehaviorTree::_readyToTick() const {
+    return _behaviorEnabled && _instance && IsActiveAndEnabled();
+}
 
 void BehaviorTree::_finishTick(TaskStatus result) {
     if (!_behaviorEnabled || result == TaskStatus::Running || result == TaskStatus::Inactive) {
@@ -109,6 +117,8 @@ void BehaviorTree::_finishTick(TaskStatus result) {
     }
 }
 
-void RegisterBehaviorComponents() { ComponentRegistry::Register<BehaviorTree>("BehaviorTree"); }
+void RegisterBehaviorComponents() {
+    ComponentRegistry::Register<BehaviorTree>("BehaviorTree");
+}
 
 }  // namespace engine

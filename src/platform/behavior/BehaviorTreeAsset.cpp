@@ -38,6 +38,8 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const std::stri
     return asset;
 }
 
-void BehaviorTreeAsset::ClearCache() { Cache().clear(); }
+void BehaviorTreeAsset::ClearCache() {
+    Cache().clear();
+}
 
 }  // namespace engine

@@ -67,7 +67,9 @@ bool BehaviorTreeInstance::SendEvent(std::string_view name) {
     return true;
 }
 
-void BehaviorTreeInstance::ClearEvents() { std::fill(_pendingEvents.begin(), _pendingEvents.end(), 0); }
+void BehaviorTreeInstance::ClearEvents() {
+    std::fill(_pendingEvents.begin(), _pendingEvents.end(), 0);
+}
 
 TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
     const TaskStatus result = _tickNode(index);
@@ -119,7 +121,8 @@ TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index) {
 }
 
 // Sequence (breakOn Failure) and Fallback (breakOn Success): resume at the running child.
-TaskStatus BehaviorTreeInstance::_tickSequence(const BehaviorNode& node, NodeState& state, TaskStatus breakOn) {
+TaskStatus BehaviorTreeInstance::_tickSequence(const BehaviorNode& node, NodeState& state,
+                                               TaskStatus breakOn) {
     while (state.cursor < node.childCount) {
         const TaskStatus child = _tick(node.firstChild + state.cursor);
         if (_haltRequested || child == TaskStatus::Running) {

@@ -16,7 +16,8 @@ namespace engine {
 class BehaviorTreeInstance {
 public:
     /// Makes the leaves of `asset` for `tree` on `owner`.
-    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner, BehaviorTree& tree);
+    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner,
+                         BehaviorTree& tree);
     ~BehaviorTreeInstance();
     BehaviorTreeInstance(const BehaviorTreeInstance&) = delete;
     BehaviorTreeInstance& operator=(const BehaviorTreeInstance&) = delete;

@@ -32,8 +32,8 @@ constexpr BuiltIn kBuiltIns[] = {
 };
 
 // Element names with a meaning of their own in the file format.
-constexpr std::string_view kStructuralNames[] = {"root", "BehaviorTree", "SubTree", "Action", "Condition",
-                                                 "TreeNodesModel"};
+constexpr std::string_view kStructuralNames[] = {"root",   "BehaviorTree", "SubTree",
+                                                 "Action", "Condition",    "TreeNodesModel"};
 
 const BuiltIn* FindBuiltIn(std::string_view name) {
     for (const BuiltIn& builtIn : kBuiltIns) {
@@ -54,13 +54,15 @@ std::vector<pugi::xml_node> ChildElements(const pugi::xml_node& element) {
     return children;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 }  // namespace
 
 bool IsReservedBehaviorNodeName(std::string_view name) {
-    return FindBuiltIn(name) ||
-           std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) != std::end(kStructuralNames);
+    return FindBuiltIn(name) || std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
+                                    std::end(kStructuralNames);
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
@@ -139,7 +141,8 @@ pugi::xml_node BehaviorTreeParser::_mainTree(const pugi::xml_node& root) {
         if (_trees.size() == 1) {
             return _trees.front();
         }
-        _fail(root, "<root> needs main_tree_to_execute when it holds " + std::to_string(_trees.size()) + " trees");
+        _fail(root,
+              "<root> needs main_tree_to_execute when it holds " + std::to_string(_trees.size()) + " trees");
         return {};
     }
     for (const pugi::xml_node& tree : _trees) {
@@ -182,7 +185,8 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
         return _fail(element, std::string(name) + " needs at least one child");
     }
     if (builtIn->arity == Arity::Decorator && children != 1) {
-        return _fail(element, std::string(name) + " needs exactly one child, has " + std::to_string(children));
+        return _fail(element,
+                     std::string(name) + " needs exactly one child, has " + std::to_string(children));
     }
     if (builtIn->arity == Arity::Leaf && children != 0) {
         return _fail(element, std::string(name) + " takes no children");
@@ -198,8 +202,9 @@ bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t s
         return _fail(element, "SubTree takes no children");
     }
     const std::string_view id = element.attribute("ID").value();
-    auto tree = std::find_if(_trees.begin(), _trees.end(),
-                             [id](const pugi::xml_node& candidate) { return id == candidate.attribute("ID").value(); });
+    auto tree = std::find_if(_trees.begin(), _trees.end(), [id](const pugi::xml_node& candidate) {
+        return id == candidate.attribute("ID").value();
+    });
     if (tree == _trees.end()) {
         return _fail(element, "SubTree names no BehaviorTree: " + Quoted(id));
     }
@@ -287,7 +292,8 @@ bool BehaviorTreeParser::_readParallel(const pugi::xml_node& element, BehaviorNo
     }
     int32_t successes = -1;
     int32_t failures = 1;
-    if (!_readInteger(element, "success_count", successes) || !_readInteger(element, "failure_count", failures)) {
+    if (!_readInteger(element, "success_count", successes) ||
+        !_readInteger(element, "failure_count", failures)) {
         return false;
     }
     const auto children = static_cast<int32_t>(node.childCount);
@@ -322,7 +328,8 @@ bool BehaviorTreeParser::_checkAttributes(const pugi::xml_node& element,
                                           std::initializer_list<std::string_view> allowed) {
     for (const pugi::xml_attribute& attribute : element.attributes()) {
         if (std::find(allowed.begin(), allowed.end(), std::string_view(attribute.name())) == allowed.end()) {
-            return _fail(element, std::string(element.name()) + " has no attribute " + Quoted(attribute.name()));
+            return _fail(element,
+                         std::string(element.name()) + " has no attribute " + Quoted(attribute.name()));
         }
     }
     return true;
@@ -343,7 +350,8 @@ std::string BehaviorTreeParser::_location(const pugi::xml_node& node) const {
 }
 
 std::string BehaviorTreeParser::_location(ptrdiff_t offset) const {
-    const auto line = std::upper_bound(_lineStarts.begin(), _lineStarts.end(), static_cast<size_t>(std::max<ptrdiff_t>(offset, 0))) -
+    const auto line = std::upper_bound(_lineStarts.begin(), _lineStarts.end(),
+                                       static_cast<size_t>(std::max<ptrdiff_t>(offset, 0))) -
                       _lineStarts.begin();
     return _file + ":" + std::to_string(line);
 }

@@ -31,8 +31,8 @@ private:
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
-    bool _parseLeaf(const pugi::xml_node& element, std::string_view typeName, const BehaviorRegistry::Entry& entry,
-                    uint32_t slot);
+    bool _parseLeaf(const pugi::xml_node& element, std::string_view typeName,
+                    const BehaviorRegistry::Entry& entry, uint32_t slot);
     bool _parseChildren(const pugi::xml_node& element, uint32_t slot);
     bool _readSettings(const pugi::xml_node& element, BehaviorNode& node);
     bool _readParallel(const pugi::xml_node& element, BehaviorNode& node);
@@ -47,7 +47,7 @@ private:
     std::string _file;
     std::vector<size_t> _lineStarts;  ///< offsets at which each line begins
     pugi::xml_document _document;
-    std::vector<pugi::xml_node> _trees;          ///< every <BehaviorTree> of the file
+    std::vector<pugi::xml_node> _trees;           ///< every <BehaviorTree> of the file
     std::vector<std::string_view> _subTreeStack;  ///< trees being expanded, to catch recursion
     std::shared_ptr<BehaviorTreeAsset> _asset;
 };

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void BehaviorTreeSystem::Add(BehaviorTree* tree) { _trees.push_back(tree); }
+void BehaviorTreeSystem::Add(BehaviorTree* tree) {
+    _trees.push_back(tree);
+}
 
 void BehaviorTreeSystem::Remove(BehaviorTree* tree) {
     auto found = std::find(_trees.begin(), _trees.end(), tree);

@@ -8,8 +8,9 @@ namespace engine {
 PropertyTween::PropertyTween(Channel channel, const void* key, float duration)
     : TweenCore(duration, kDefaultEase), _channel(channel), _key(key) {}
 
-std::unique_ptr<PropertyTween> PropertyTween::OnObject(Channel channel, GameObject& object, const Vector3& goal,
-                                                       unsigned components, float duration) {
+std::unique_ptr<PropertyTween> PropertyTween::OnObject(Channel channel, GameObject& object,
+                                                       const Vector3& goal, unsigned components,
+                                                       float duration) {
     std::unique_ptr<PropertyTween> tween(new PropertyTween(channel, &object, duration));
     tween->_objectId = object.Id();
     tween->_goal = Vector4(goal, 0);
@@ -17,8 +18,8 @@ std::unique_ptr<PropertyTween> PropertyTween::OnObject(Channel channel, GameObje
     return tween;
 }
 
-std::unique_ptr<PropertyTween> PropertyTween::OnRotation(Channel channel, GameObject& object, const Quaternion& goal,
-                                                         float duration) {
+std::unique_ptr<PropertyTween> PropertyTween::OnRotation(Channel channel, GameObject& object,
+                                                         const Quaternion& goal, float duration) {
     std::unique_ptr<PropertyTween> tween(new PropertyTween(channel, &object, duration));
     tween->_objectId = object.Id();
     tween->_goalRotation = glm::normalize(goal);
@@ -37,7 +38,8 @@ std::unique_ptr<PropertyTween> PropertyTween::OnMaterial(const std::shared_ptr<M
 }
 
 std::unique_ptr<PropertyTween> PropertyTween::OnWidget(ColorTarget& widget, const Object& lifetime,
-                                                       const Vector4& goal, unsigned components, float duration) {
+                                                       const Vector4& goal, unsigned components,
+                                                       float duration) {
     std::unique_ptr<PropertyTween> tween(new PropertyTween(Channel::WidgetColor, &lifetime, duration));
     tween->_objectId = lifetime.Id();
     tween->_widget = &widget;
@@ -139,7 +141,9 @@ bool PropertyTween::_ownTargetAlive() const {
     return Object::Find(_objectId) != nullptr;
 }
 
-GameObject* PropertyTween::_object() const { return static_cast<GameObject*>(Object::Find(_objectId)); }
+GameObject* PropertyTween::_object() const {
+    return static_cast<GameObject*>(Object::Find(_objectId));
+}
 
 // The rotation from start to goal as an angle about an axis, so that any amount (beyond 1 for
 // overshooting eases and incremental loops) turns further the same way.

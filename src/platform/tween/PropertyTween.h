@@ -31,12 +31,13 @@ public:
     static std::unique_ptr<PropertyTween> OnObject(Channel channel, GameObject& object, const Vector3& goal,
                                                    unsigned components, float duration);
     /// Rotation or local rotation toward `goal`.
-    static std::unique_ptr<PropertyTween> OnRotation(Channel channel, GameObject& object, const Quaternion& goal,
-                                                     float duration);
-    static std::unique_ptr<PropertyTween> OnMaterial(const std::shared_ptr<Material>& material, std::string property,
-                                                     const Vector4& goal, unsigned components, float duration);
-    static std::unique_ptr<PropertyTween> OnWidget(ColorTarget& widget, const Object& lifetime, const Vector4& goal,
-                                                   unsigned components, float duration);
+    static std::unique_ptr<PropertyTween> OnRotation(Channel channel, GameObject& object,
+                                                     const Quaternion& goal, float duration);
+    static std::unique_ptr<PropertyTween> OnMaterial(const std::shared_ptr<Material>& material,
+                                                     std::string property, const Vector4& goal,
+                                                     unsigned components, float duration);
+    static std::unique_ptr<PropertyTween> OnWidget(ColorTarget& widget, const Object& lifetime,
+                                                   const Vector4& goal, unsigned components, float duration);
 
     bool HasTarget() const override { return true; }
 
@@ -54,8 +55,8 @@ private:
     Vector4 _mix(const Vector4& current, float amount) const;
 
     Channel _channel;
-    const void* _key;            ///< what Kill(target) compares with
-    ObjectId _objectId;          ///< the object, or the widget's lifetime object
+    const void* _key;    ///< what Kill(target) compares with
+    ObjectId _objectId;  ///< the object, or the widget's lifetime object
     std::weak_ptr<Material> _material;
     ColorTarget* _widget = nullptr;
     std::string _property;

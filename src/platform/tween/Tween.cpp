@@ -19,7 +19,9 @@ TweenCore* Resolve(TweenId id) {
     return system ? system->Find(id) : nullptr;
 }
 
-Tween Start(std::unique_ptr<TweenCore> tween) { return Tween(Host::Get().Add(std::move(tween))); }
+Tween Start(std::unique_ptr<TweenCore> tween) {
+    return Tween(Host::Get().Add(std::move(tween)));
+}
 
 // The sequence of `id` while it can still be built; null when it is gone or plays already.
 SequenceTween* Editable(TweenId id) {
@@ -41,7 +43,9 @@ void AddTween(SequenceTween& sequence, TweenId sequenceId, const Tween& tween, d
 
 // --- handles ---
 
-bool Tween::IsActive() const { return Resolve(_id) != nullptr; }
+bool Tween::IsActive() const {
+    return Resolve(_id) != nullptr;
+}
 
 Tween& Tween::SetEase(Ease ease) {
     if (TweenCore* tween = Resolve(_id)) {
@@ -92,7 +96,9 @@ void Tween::Kill(bool complete) {
     }
 }
 
-void Tween::Complete() { Kill(true); }
+void Tween::Complete() {
+    Kill(true);
+}
 
 Sequence& Sequence::Append(const Tween& tween) {
     if (SequenceTween* sequence = Editable(_id)) {
@@ -143,12 +149,13 @@ Tween Tweens::Move(GameObject& object, const Vector3& position, float duration) 
 }
 
 Tween Tweens::MoveLocal(GameObject& object, const Vector3& localPosition, float duration) {
-    return Start(
-        PropertyTween::OnObject(Channel::LocalPosition, object, localPosition, PropertyTween::kXYZ, duration));
+    return Start(PropertyTween::OnObject(Channel::LocalPosition, object, localPosition, PropertyTween::kXYZ,
+                                         duration));
 }
 
 Tween Tweens::MoveLocalY(GameObject& object, float y, float duration) {
-    return Start(PropertyTween::OnObject(Channel::LocalPosition, object, {0, y, 0}, PropertyTween::kY, duration));
+    return Start(
+        PropertyTween::OnObject(Channel::LocalPosition, object, {0, y, 0}, PropertyTween::kY, duration));
 }
 
 Tween Tweens::Rotate(GameObject& object, const Quaternion& rotation, float duration) {
@@ -169,7 +176,8 @@ Tween Tweens::RotateAtSpeed(GameObject& object, const Quaternion& rotation, floa
 }
 
 Tween Tweens::RotateLocalBy(GameObject& object, const Vector3& degrees, float duration) {
-    return Start(PropertyTween::OnObject(Channel::LocalEulerBy, object, degrees, PropertyTween::kXYZ, duration));
+    return Start(
+        PropertyTween::OnObject(Channel::LocalEulerBy, object, degrees, PropertyTween::kXYZ, duration));
 }
 
 Tween Tweens::ScaleLocal(GameObject& object, const Vector3& scale, float duration) {
@@ -181,7 +189,8 @@ Tween Tweens::Color(const std::shared_ptr<Material>& material, std::string prope
     if (!material) {
         return {};
     }
-    return Start(PropertyTween::OnMaterial(material, std::move(property), color, PropertyTween::kXYZW, duration));
+    return Start(
+        PropertyTween::OnMaterial(material, std::move(property), color, PropertyTween::kXYZW, duration));
 }
 
 Tween Tweens::Fade(const std::shared_ptr<Material>& material, std::string property, float alpha,
@@ -201,7 +210,9 @@ Tween Tweens::Fade(ColorTarget& target, const Object& lifetime, float alpha, flo
     return Start(PropertyTween::OnWidget(target, lifetime, {0, 0, 0, alpha}, PropertyTween::kW, duration));
 }
 
-Sequence Tweens::NewSequence() { return Sequence(Host::Get().Add(std::make_unique<SequenceTween>())); }
+Sequence Tweens::NewSequence() {
+    return Sequence(Host::Get().Add(std::make_unique<SequenceTween>()));
+}
 
 int Tweens::Kill(const Object& target, bool complete) {
     TweenSystem* system = Host::Find();

@@ -57,7 +57,8 @@ public:
     virtual bool HasTarget() const = 0;
 
 protected:
-    TweenCore(double duration, Ease defaultEase) : ease(defaultEase), _duration(duration > 0 ? duration : 0) {}
+    TweenCore(double duration, Ease defaultEase)
+        : ease(defaultEase), _duration(duration > 0 ? duration : 0) {}
 
     void _setDuration(double duration) { _duration = duration > 0 ? duration : 0; }
     /// Takes the start values from the target; false when it is gone.
@@ -73,8 +74,8 @@ private:
     void _gotoLoop(int loop, double fraction);
     bool _ensureStarted();
 
-    double _duration;      ///< [s] one loop
-    double _elapsed = 0;   ///< [s] since it was made, delay included
+    double _duration;     ///< [s] one loop
+    double _elapsed = 0;  ///< [s] since it was made, delay included
     bool _started = false;
     const void* _link = nullptr;
     ObjectId _linkId;
