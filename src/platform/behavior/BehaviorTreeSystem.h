@@ -12,8 +12,9 @@ namespace engine {
 class BehaviorTreeSystem final : public FrameSystem {
 public:
     static constexpr const char* kHostName = "BehaviorTreeSystem";
-    /// Before the tweens, so a turn a leaf starts plays from the same frame.
-    static constexpr int kOrder = 100;
+    /// First among the frame systems (navigation is 100, tweens 200): what the leaves order in
+    /// a frame, a turn or a path request, is served by the systems after them in that frame.
+    static constexpr int kOrder = 50;
 
     void Add(BehaviorTree* tree);
     /// Forgets `tree`; safe during a tick (the slot is cleared and compacted afterwards).
