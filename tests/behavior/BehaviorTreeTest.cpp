@@ -454,6 +454,13 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         EXPECT_EQ(log.Lines().front().text, "Behaviors/" + name + ".xml:" + c.message);
         GameObject::DestroyNow(&tree->Owner());
     }
+
+    // A refused file stays refused until the cache is dropped (asset reloads).
+    auto* tree = GameObject::Create("unit")->AddComponent<BehaviorTree>();
+    Write("Bad0", "<AlwaysSuccess/>");
+    EXPECT_FALSE(tree->SetExternalBehavior("Behaviors/Bad0"));
+    BehaviorTree::ClearAssetCache();
+    EXPECT_TRUE(tree->SetExternalBehavior("Behaviors/Bad0"));
 }
 
 TEST_F(InlineTreeTest, LeavesReadTheirPortsAndOwner) {

@@ -60,10 +60,13 @@ TEST_F(TweenTest, KillMidwayLeavesTheValueOrCompletesIt) {
         Tween tween =
             Tweens::MoveLocal(*object, {10, 0, 0}, 1).SetEase(Ease::Linear).OnComplete(countCompletion);
         Tween untouched = Tweens::MoveLocal(*other, {10, 0, 0}, 1);
+        engine::Sequence linked = Tweens::NewSequence();
+        linked.AppendInterval(5).SetTarget(*object);  // a sequence is reached through its target
         Play(0.5);
         EXPECT_NEAR(X(), 5, 1e-4);
 
-        EXPECT_EQ(Tweens::Kill(*object, complete), 1);
+        EXPECT_EQ(Tweens::Kill(*object, complete), 2);
+        EXPECT_FALSE(linked.IsActive());
         Play(1);
         EXPECT_NEAR(X(), complete ? 10 : 5, 1e-4);
         EXPECT_EQ(completions, complete ? 1 : 0);
