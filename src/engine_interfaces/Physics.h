@@ -20,7 +20,9 @@
 //
 // Ray casts hit trigger colliders as well as solid ones (a unit's hit volume is a trigger and
 // line-of-sight rays look for it). A ray that starts inside or on a collider does not hit that
-// collider.
+// collider. Cost: a query first looks at every collider's world matrix to catch moves (a few
+// nanoseconds per collider; that is most of a query's cost in a big world), then tests only the
+// colliders near the ray.
 //
 // Triggers. At every fixed step, after the components' FixedUpdate and after frame systems of
 // a lower order than kTriggerSystemOrder, every pair of touching colliders of which at least one
@@ -63,7 +65,7 @@ public:
 
     /// A trigger reports colliders entering it; it is still hit by ray casts.
     bool IsTrigger() const { return _isTrigger; }
-    void SetIsTrigger(bool isTrigger);
+    void SetIsTrigger(bool isTrigger) { _isTrigger = isTrigger; }
 
     /// [local units (x, y, z)] centre of the shape in the object's local space.
     const Vector3& Center() const { return _center; }

@@ -206,6 +206,47 @@ TEST_F(PhysicsTest, ShapesAreHitOnTheirSurface) {
     }
 }
 
+TEST_F(PhysicsTest, RaysFindCollidersAnywhereOnTheMap) {
+    GameObject* ground = Box("ground", {0, -0.5f, 0}, {400, 1, 400}, kMapBottom);
+    GameObject* farAway = Ball("far away", {-300, 0, 500}, 1, kDefault);
+    GameObject* crate = Box("crate", {37, 0, -81}, {1, 1, 1}, kDefault);
+    GameObject* onTheLine = Ball("on a cell edge", {8, 0, 40}, 0.5f, kDefault);
+    GameObject* onTheDiagonal = Ball("on the diagonal", {24, 0, 24}, 0.5f, kDefault);
+    struct Case {
+        const char* what;
+        Vector3 origin;
+        Vector3 direction;
+        GameObject* expected;
+        float distance;
+    };
+    const float diagonal = std::sqrt(2.0f) * 24 - 0.5f;
+    const std::vector<Case> cases = {
+        {"straight down onto the ground", {10, 50, 10}, {0, -1, 0}, ground, 50},
+        {"slanted down onto the ground", {0, 40, -30}, {0, -40, 30}, ground, 50},
+        {"from far outside everything", {-1000, 0, 500}, {1, 0, 0}, farAway, 699},
+        {"across many cells", {37, 0, -200}, {0, 0, 1}, crate, 118.5f},
+        {"along a cell edge", {8, 0, -10}, {0, 0, 1}, onTheLine, 49.5f},
+        {"through cell corners", {0, 0, 0}, {1, 0, 1}, onTheDiagonal, diagonal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, 2000, Layers::kAll, hit));
+        EXPECT_EQ(hit.Object(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, BigTriggersSeeSmallColliders) {
+    GameObject* zone = Box("zone", {0, 0, 0}, {300, 10, 300}, kDefault, true);
+    auto* log = zone->AddComponent<EnterLog>();
+    GameObject* mine = Ball("mine", {-120, 0, 90}, 0.5f, kDefault, true);
+    auto* mineLog = mine->AddComponent<EnterLog>();
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"mine"});
+    EXPECT_EQ(mineLog->entered, std::vector<std::string>{"zone"});
+}
+
 TEST_F(PhysicsTest, MissesLeaveTheNoHitResult) {
     Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
     Box("around the origin", {0, 0, 0}, {2, 2, 2}, kWall);
@@ -332,6 +373,101 @@ TEST_F(PhysicsTest, TriggerReportsAnEnteringColliderOnce) {
     tank->GetComponent<BoxCollider>()->SetEnabled(true);
     Step();
     EXPECT_EQ(log->entered.size(), 3u) << "a collider disabled for a step has left";
+}
+
+TEST_F(PhysicsTest, TriggersTouchEachShapeExactly) {
+    using Build = std::function<void(GameObject&)>;
+    auto sphere = [](float radius) {
+        return Build([=](GameObject& o) { o.AddComponent<SphereCollider>()->SetRadius(radius); });
+    };
+    auto box = [](Vector3 size, float yaw = 0) {
+        return Build([=](GameObject& o) {
+            o.GetTransform().SetLocalEulerAngles({0, yaw, 0});
+            o.AddComponent<BoxCollider>()->SetSize(size);
+        });
+    };
+    auto capsule = [](float radius, float height, int direction, Vector3 turn = {0, 0, 0}) {
+        return Build([=](GameObject& o) {
+            o.GetTransform().SetLocalEulerAngles(turn);
+            auto* c = o.AddComponent<CapsuleCollider>();
+            c->SetRadius(radius);
+            c->SetHeight(height);
+            c->SetDirection(direction);
+        });
+    };
+    struct Case {
+        const char* what;
+        Build trigger;  // at the origin
+        Build other;
+        Vector3 otherAt;
+        bool touching;
+    };
+    const float diagonal = std::sqrt(2.0f);
+    const std::vector<Case> cases = {
+        {"spheres just touching", sphere(1), sphere(1), {2, 0, 0}, true},
+        {"spheres a little apart", sphere(1), sphere(1), {2.01f, 0, 0}, false},
+        {"sphere at the corner of a turned box",
+         box({2, 2, 2}, 45),
+         sphere(0.5f),
+         {diagonal + 0.45f, 0, 0},
+         true},
+        {"sphere off the corner of a turned box",
+         box({2, 2, 2}, 45),
+         sphere(0.5f),
+         {diagonal + 0.55f, 0, 0},
+         false},
+        {"box corner into a box face",
+         box({2, 2, 2}),
+         box({2, 2, 2}, 45),
+         {1 + diagonal - 0.01f, 0, 0},
+         true},
+        {"box corner short of a box face",
+         box({2, 2, 2}),
+         box({2, 2, 2}, 45),
+         {1 + diagonal + 0.01f, 0, 0},
+         false},
+        {"upright capsule against a box face", box({2, 2, 2}), capsule(0.5f, 3, 1), {1.49f, 0, 0}, true},
+        {"upright capsule beside a box", box({2, 2, 2}), capsule(0.5f, 3, 1), {1.51f, 0, 0}, false},
+        {"tilted capsule's lower end on a box top",
+         box({2, 2, 2}),
+         capsule(0.25f, 4, 0, {0, 0, 30}),
+         {1, 2.12f, 0},
+         true},
+        {"tilted capsule's lower end above a box top",
+         box({2, 2, 2}),
+         capsule(0.25f, 4, 0, {0, 0, 30}),
+         {1, 2.13f, 0},
+         false},
+        {"capsule's middle at a box's upright edge",
+         box({2, 2, 2}),
+         capsule(0.5f, 4, 0, {0, 45, 0}),
+         {1.34f, 0, 1.34f},
+         true},
+        {"capsule's middle just past a box's upright edge",
+         box({2, 2, 2}),
+         capsule(0.5f, 4, 0, {0, 45, 0}),
+         {1.37f, 0, 1.37f},
+         false},
+        {"crossing capsules", capsule(0.5f, 4, 0), capsule(0.5f, 4, 2), {0, 0.99f, 0}, true},
+        {"crossing capsules one above the other",
+         capsule(0.5f, 4, 0),
+         capsule(0.5f, 4, 2),
+         {0, 1.01f, 0},
+         false},
+        {"sphere on a capsule's round end", capsule(0.5f, 3, 1), sphere(0.5f), {0, 1.99f, 0}, true},
+        {"sphere above a capsule's round end", capsule(0.5f, 3, 1), sphere(0.5f), {0, 2.01f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        GameObject* trigger = Place("trigger", {0, 0, 0}, kDefault);
+        c.trigger(*trigger);
+        trigger->GetComponent<Collider>()->SetIsTrigger(true);
+        auto* log = trigger->AddComponent<EnterLog>();
+        c.other(*Place("other", c.otherAt, kDefault));
+        caseWorld.StepFrame(engine::Time::FixedDeltaTime());
+        EXPECT_EQ(!log->entered.empty(), c.touching);
+    }
 }
 
 TEST_F(PhysicsTest, EachTriggerOfAPairIsToldOnItsOwnObject) {

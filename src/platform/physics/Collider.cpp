@@ -66,16 +66,6 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::SetIsTrigger(bool isTrigger) {
-    if (isTrigger == _isTrigger) {
-        return;
-    }
-    _isTrigger = isTrigger;
-    if (ColliderBody* body = CollisionWorld::BodyOf(*this)) {
-        body->scene->Reregister(*this);
-    }
-}
-
 void Collider::SetCenter(const Vector3& center) {
     _center = center;
     _geometryChanged();
@@ -83,7 +73,7 @@ void Collider::SetCenter(const Vector3& center) {
 
 void Collider::_geometryChanged() {
     if (ColliderBody* body = CollisionWorld::BodyOf(*this)) {
-        body->stale = true;
+        body->scene->Colliders().MarkStale(*this);
     }
 }
 

@@ -1,15 +1,11 @@
 #pragma once
-// The colliders of one engine World in a Bullet broadphase: kept in step with their objects'
-// transforms, searched by ray casts, and paired up for trigger contacts.
-//
-// Bullet serves as broadphase (dynamic AABB trees, pair cache) and for the contact tests of
-// the pairs; the ray tests against the three shapes are our own exact ones (ColliderGeometry),
-// so a hit point lies on the shape itself rather than on Bullet's margin-rounded version.
+// The colliders of one engine World: kept in step with their objects' transforms, searched by
+// ray casts, and paired up for trigger contacts.
 
 #include "engine_interfaces/Physics.h"
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/ColliderGeometry.h"
 
-#include <btBulletCollisionCommon.h>
 #include <glm/mat4x4.hpp>
 
 #include <cstdint>
@@ -19,18 +15,17 @@
 namespace engine {
 
 class PhysicsScene;
+class Transform;
 
 /// The physics record of one enabled collider.
 struct ColliderBody {
     Collider* collider = nullptr;   ///< the component; valid while the body exists
     PhysicsScene* scene = nullptr;  ///< the scene that holds it
     uint32_t serial = 0;            ///< registration number; a re-enabled collider gets a new one
-    size_t index = 0;               ///< position in the world's body list
+    size_t index = 0;               ///< position in the world's lists
     ColliderGeometry geometry;      ///< as last placed
-    glm::mat4 placedBy{0.0f};       ///< the object's world matrix at the last placement
-    bool stale = true;              ///< local geometry changed since the last placement
-    std::unique_ptr<btCollisionShape> shape;
-    btCollisionObject object;
+    Bounds bounds;                  ///< of `geometry`
+    BroadphaseEntry broadphase;
 };
 
 /// Two bodies touching in this step, at least one of them a trigger; `first` has the lower
@@ -43,8 +38,7 @@ struct TouchingPair {
 
 class CollisionWorld {
 public:
-    CollisionWorld();
-    ~CollisionWorld();
+    CollisionWorld() = default;
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
@@ -55,9 +49,12 @@ public:
     void Remove(Collider& collider);
     /// The body of `collider`, or null while it is not enabled.
     static ColliderBody* BodyOf(const Collider& collider) { return collider._body; }
+    /// Asks for `collider` to be placed again at the next Sync (its local geometry changed).
+    void MarkStale(const Collider& collider);
     bool Empty() const { return _bodies.empty(); }
 
-    /// Brings every body to its object's current placement (cheap for bodies that did not move).
+    /// Brings every body to its object's current placement: a look at each object's world
+    /// matrix, and more work only for those that moved.
     void Sync();
     /// Nearest body on `layerMask` along `ray`; fills `hit` and returns true, or returns false.
     /// Call Sync() first.
@@ -66,37 +63,21 @@ public:
     /// the next Add or Remove.
     const std::vector<TouchingPair>& FindTouchingPairs();
 
-    /// True for two bodies whose contact counts now: different objects, a trigger among them,
-    /// layers that collide, neither object being destroyed.
-    static bool MayTouch(const ColliderBody& a, const ColliderBody& b);
-
 private:
-    void _remove(ColliderBody* body);
-    void _place(ColliderBody& body);
-    void _rebuildShape(ColliderBody& body);
-    void _updateBounds(ColliderBody& body);
-    static void _nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                              const btDispatcherInfo& info);
-
-    // Keeps only pairs that can ever report: a trigger among them, on different objects.
-    class PairFilter : public btOverlapFilterCallback {
-    public:
-        bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
-    };
-    // Lets the near callback find the world it collects for.
-    class Dispatcher : public btCollisionDispatcher {
-    public:
-        Dispatcher(btCollisionConfiguration* configuration, CollisionWorld& owner)
-            : btCollisionDispatcher(configuration), owner(owner) {}
-        CollisionWorld& owner;
+    // What Sync reads for every body, packed apart from the rest so the scan stays in cache.
+    struct Placement {
+        const Transform* transform = nullptr;
+        glm::mat4 placedBy{0.0f};  ///< the object's world matrix when last placed
+        bool stale = true;         ///< local geometry changed since
     };
 
-    btDefaultCollisionConfiguration _configuration;
-    Dispatcher _dispatcher{&_configuration, *this};
-    btDbvtBroadphase _broadphase;
-    btDispatcherInfo _dispatchInfo;
-    PairFilter _pairFilter;
+    static bool _mayTouch(const ColliderBody& a, const ColliderBody& b);
+    void _place(size_t index);
+    void _collectTouching(ColliderBody& trigger);
+
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
+    std::vector<Placement> _placements;  ///< same order as _bodies
+    Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
 };

@@ -68,11 +68,6 @@ void PhysicsScene::Unregister(Collider& collider) {
     }
 }
 
-void PhysicsScene::Reregister(Collider& collider) {
-    _colliders.Remove(collider);
-    _colliders.Add(collider, *this);
-}
-
 void PhysicsScene::FixedUpdate(float) {
     _stepping = true;
     _colliders.Sync();

@@ -30,8 +30,6 @@ public:
     void Register(Collider& collider);
     /// Takes the body of `collider` away; the scene may be dropped (deleted) by this call.
     void Unregister(Collider& collider);
-    /// A new body for `collider`, for changes the pair cache must see (trigger flag).
-    void Reregister(Collider& collider);
 
     CollisionWorld& Colliders() { return _colliders; }
 
