@@ -162,8 +162,11 @@ private:
             if (volume.outline.size() < 9 || !OverlapsFromAbove(outlineMin, outlineMax, config.bmin, config.bmax)) {
                 continue;
             }
+            // One voxel above the top, so that a collider flush with the ground carves it
+            // despite rounding.
             rcMarkConvexPolyArea(&_context, volume.outline.data(), static_cast<int>(volume.outline.size() / 3),
-                                 volume.bottom - _settings.agentHeight, volume.top, RC_NULL_AREA, compact);
+                                 volume.bottom - _settings.agentHeight, volume.top + config.ch, RC_NULL_AREA,
+                                 compact);
         }
     }
 

@@ -1,7 +1,7 @@
 #include "platform/navigation/SceneGeometry.h"
 
 #include "engine_interfaces/Layers.h"
-#include "platform/navigation/ColliderShape.h"
+#include "platform/navigation/BakeCollider.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -42,7 +42,7 @@ public:
                           : layer == kNavGroundLayer         ? Role::Ground
                                                              : Role::Ignored;
         for (size_t i = 0; i < components.size(); ++i) {
-            if (!_readComponent(components[i], where + " component " + std::to_string(i), world, role)) {
+            if (!_readComponent(components[i], where, "component " + std::to_string(i) + ": ", world, role)) {
                 return false;
             }
         }
@@ -131,18 +131,18 @@ private:
         return false;
     }
 
-    bool _readComponent(const nlohmann::json& component, const std::string& where, const glm::mat4& world,
-                        Role role) {
+    bool _readComponent(const nlohmann::json& component, const std::string& where, const std::string& which,
+                        const glm::mat4& world, Role role) {
         if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) {
-            return _fail(where, "a component needs a \"type\" string");
+            return _fail(where, which + "a component needs a \"type\" string");
         }
-        if (!ColliderShape::IsColliderType(component["type"].get<std::string>())) {
+        if (!BakeCollider::IsColliderType(component["type"].get<std::string>())) {
             return true;
         }
         std::string problem;
-        std::optional<ColliderShape> shape = ColliderShape::FromJson(component, problem);
+        std::optional<BakeCollider> shape = BakeCollider::FromJson(component, problem);
         if (!shape) {
-            return _fail(where, component["type"].get<std::string>() + ": " + problem);
+            return _fail(where, which + component["type"].get<std::string>() + ": " + problem);
         }
         if (shape->isTrigger || role == Role::Ignored) {
             return true;

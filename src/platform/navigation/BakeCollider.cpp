@@ -1,4 +1,4 @@
-#include "platform/navigation/ColliderShape.h"
+#include "platform/navigation/BakeCollider.h"
 
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
@@ -88,12 +88,12 @@ std::vector<Vector3> HullFromAbove(std::vector<Vector3> points) {
 
 }  // namespace
 
-bool ColliderShape::IsColliderType(const std::string& typeName) {
+bool BakeCollider::IsColliderType(const std::string& typeName) {
     return typeName == "BoxCollider" || typeName == "SphereCollider" || typeName == "CapsuleCollider";
 }
 
-std::optional<ColliderShape> ColliderShape::FromJson(const nlohmann::json& component, std::string& error) {
-    ColliderShape shape;
+std::optional<BakeCollider> BakeCollider::FromJson(const nlohmann::json& component, std::string& error) {
+    BakeCollider shape;
     const std::string type = component.value("type", std::string());
     shape.kind = type == "BoxCollider" ? Kind::Box : type == "SphereCollider" ? Kind::Sphere : Kind::Capsule;
     if (component.contains("isTrigger")) {
@@ -135,7 +135,7 @@ std::optional<ColliderShape> ColliderShape::FromJson(const nlohmann::json& compo
     return shape;
 }
 
-ColliderShape::Round ColliderShape::_round(const glm::mat4& world) const {
+BakeCollider::Round BakeCollider::_round(const glm::mat4& world) const {
     const Vector3 scale(glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2])));
     Round round;
     round.center = TransformPoint(world, center);
@@ -160,7 +160,7 @@ ColliderShape::Round ColliderShape::_round(const glm::mat4& world) const {
     return round;
 }
 
-void ColliderShape::AppendSurface(const glm::mat4& world, std::vector<float>& vertices,
+void BakeCollider::AppendSurface(const glm::mat4& world, std::vector<float>& vertices,
                                   std::vector<int>& triangles) const {
     if (kind != Kind::Box) {
         _appendRoundSurface(world, vertices, triangles);
@@ -181,7 +181,7 @@ void ColliderShape::AppendSurface(const glm::mat4& world, std::vector<float>& ve
     }
 }
 
-void ColliderShape::_appendRoundSurface(const glm::mat4& world, std::vector<float>& vertices,
+void BakeCollider::_appendRoundSurface(const glm::mat4& world, std::vector<float>& vertices,
                                         std::vector<int>& triangles) const {
     const Round round = _round(world);
     const Vector3 side = std::abs(round.axis.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
@@ -215,7 +215,7 @@ void ColliderShape::_appendRoundSurface(const glm::mat4& world, std::vector<floa
     }
 }
 
-std::vector<Vector3> ColliderShape::_outlinePoints(const glm::mat4& world) const {
+std::vector<Vector3> BakeCollider::_outlinePoints(const glm::mat4& world) const {
     std::vector<Vector3> points;
     if (kind == Kind::Box) {
         for (int i = 0; i < 8; ++i) {
@@ -239,7 +239,7 @@ std::vector<Vector3> ColliderShape::_outlinePoints(const glm::mat4& world) const
     return points;
 }
 
-CarveVolume ColliderShape::Outline(const glm::mat4& world) const {
+CarveVolume BakeCollider::Outline(const glm::mat4& world) const {
     const std::vector<Vector3> points = _outlinePoints(world);
     CarveVolume volume;
     volume.bottom = points.front().y;

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-struct ColliderShape {
+struct BakeCollider {
     enum class Kind { Box, Sphere, Capsule };
     Kind kind = Kind::Box;
     Vector3 center{0, 0, 0};  ///< [local]
@@ -27,7 +27,7 @@ struct ColliderShape {
     /// True when `typeName` names a collider component.
     static bool IsColliderType(const std::string& typeName);
     /// The shape of a collider component entry; none with `error` set when a field is malformed.
-    static std::optional<ColliderShape> FromJson(const nlohmann::json& component, std::string& error);
+    static std::optional<BakeCollider> FromJson(const nlohmann::json& component, std::string& error);
 
     /// Appends the surface in world space to `vertices`/`triangles`, every triangle facing outward.
     void AppendSurface(const glm::mat4& world, std::vector<float>& vertices, std::vector<int>& triangles) const;
