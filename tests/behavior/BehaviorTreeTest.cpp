@@ -1,6 +1,6 @@
 #include "engine_interfaces/BehaviorTree.h"
 
-#include "TempDirectory.h"
+#include "platform/TempDirectory.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
@@ -354,7 +354,7 @@ protected:
                                                          body + "\n</BehaviorTree>\n</root>\n");
         return "Behaviors/" + name;
     }
-    TempDirectory _scratch;
+    testing_support::TempDirectory _scratch;
 };
 
 TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {

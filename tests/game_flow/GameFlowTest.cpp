@@ -9,25 +9,16 @@
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
-#include "TempDirectory.h"
+#include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 bool HomeShown() {
     return UIController::One && UIController::One->HomePanel->ActiveSelf() &&
            UIController::One->LoadBattle->ActiveSelf();
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class GameFlowTest : public ::testing::Test {
@@ -38,7 +29,7 @@ protected:
         options.seed = 7;
         return options;
     }
-    TempDirectory data;
+    testing_support::TempDirectory data;
 };
 
 }  // namespace
@@ -129,7 +120,7 @@ TEST_F(GameFlowTest, ProgressAndUserIdSurviveRestarts) {
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 4);
     EXPECT_EQ(PlayerData::One->GetUserID(), firstUser);
 
-    const std::string statistics = ReadFile(data.Path() / "statistics.jsonl");
+    const std::string statistics = testing_support::ReadFile(data.Path() / "statistics.jsonl");
     EXPECT_NE(statistics.find(R"({"event":"start","appId":"armorfront2026v1","channel":"android","version":"v1.0"})"),
               std::string::npos);
     EXPECT_NE(statistics.find(R"({"event":"setUser","user":")" + firstUser + "\"}"), std::string::npos);

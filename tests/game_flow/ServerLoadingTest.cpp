@@ -7,7 +7,7 @@
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
-#include "TempDirectory.h"
+#include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ void TableRoutes(httplib::Server& server, const std::atomic<bool>& stopping, dou
 
 bool HomeShown() { return UIController::One && UIController::One->LoadBattle->ActiveSelf(); }
 
-GameOptions ServerOptions(const TempDirectory& data, const std::string& url) {
+GameOptions ServerOptions(const testing_support::TempDirectory& data, const std::string& url) {
     GameOptions options;
     options.dataDirectory = data.Path();
     options.tableServer = url;
@@ -57,7 +57,7 @@ GameOptions ServerOptions(const TempDirectory& data, const std::string& url) {
 TEST(ServerLoading, MissingAndSlowTablesAreSkippedAndHomeOpens) {
     testing_support::LocalHttpServer server(
         [](httplib::Server& s, const std::atomic<bool>& stopping) { TableRoutes(s, stopping, 3.0); });
-    TempDirectory data;
+    testing_support::TempDirectory data;
     engine::LogCapture log;
     GameApp game(ServerOptions(data, server.Url("/infos/")));
     ASSERT_TRUE(game.BuildMainScene());
@@ -74,7 +74,7 @@ TEST(ServerLoading, MissingAndSlowTablesAreSkippedAndHomeOpens) {
 
 TEST(ServerLoading, ARefusedConnectionSkipsEveryTableAndHomeStillOpens) {
     testing_support::RefusingPort refusing;
-    TempDirectory data;
+    testing_support::TempDirectory data;
     GameApp game(ServerOptions(data, "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/infos/"));
     ASSERT_TRUE(game.BuildMainScene());
     ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));

@@ -1,6 +1,6 @@
 #include "TablesFixture.h"
 
-#include "TempDirectory.h"
+#include "platform/TempDirectory.h"
 #include "engine_interfaces/Resources.h"
 #include "platform/http/CurlHttpClient.h"
 #include "platform/http/TableServer.h"
@@ -31,7 +31,7 @@ protected:
         return world.RunUntil([&] { return log.Contains("info size = 23") || loader->Process == 24; }, 2000);
     }
 
-    TempDirectory files;
+    testing_support::TempDirectory files;
 
 private:
     const std::string _url = NetLoader::URL;

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "TempDirectory.h"
+#include "platform/TempDirectory.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
 #include "engine_interfaces/Templates.h"
@@ -74,7 +74,7 @@ protected:
         engine::Resources::SetShared(_previousRoot);
     }
 
-    TempDirectory assets;
+    testing_support::TempDirectory assets;
     engine::World world;
 
 private:
