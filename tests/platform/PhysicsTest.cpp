@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,17 +335,32 @@ TEST_F(PhysicsTest, DisabledInactiveAndDestroyedCollidersAreNotHit) {
 }
 
 TEST_F(PhysicsTest, AFreshWorldStartsWithoutColliders) {
-    {
-        engine::World first;
-        Box("wall", {0, 0, 10}, {2, 2, 2}, kWall);
-        ASSERT_NE(CastForward(Layers::kAll), nullptr);
-    }
-    {
-        engine::World second;  // most likely at the address of the first
-        EXPECT_EQ(CastForward(Layers::kAll), nullptr);
-        Ball("ball", {0, 0, 10}, 1, kDefault);
-        EXPECT_EQ(CastForward(Layers::kAll)->Name(), "ball");
-    }
+    // A listener that clears the world during the step leaves the physics state empty while the
+    // World walks its systems; it must still go with that World.
+    struct Sweeper : engine::Component, engine::TriggerListener {
+        void OnTriggerEnter(Collider& other) override {
+            GameObject::DestroyNow(&other.Owner());
+            GameObject::DestroyNow(&Owner());
+        }
+    };
+    std::optional<engine::World> slot;  // both Worlds at one address, as tests in a row often are
+    slot.emplace();
+    Ball("mine", {0, 0, 10}, 1, kDefault, true)->AddComponent<Sweeper>();
+    Ball("tank", {0, 0, 10.5f}, 0.5f, kDefault);
+    ASSERT_NE(CastForward(Layers::kAll), nullptr);
+    slot->StepFrame(engine::Time::FixedDeltaTime());
+    ASSERT_EQ(CastForward(Layers::kAll), nullptr);
+    slot.reset();
+
+    slot.emplace();
+    EXPECT_EQ(CastForward(Layers::kAll), nullptr);
+    GameObject* zone = Ball("zone", {0, 0, 10}, 2, kDefault, true);
+    auto* log = zone->AddComponent<EnterLog>();
+    Ball("ball", {0, 0, 10}, 1, kDefault);
+    EXPECT_EQ(CastForward(Layers::kAll), zone);
+    slot->StepFrame(engine::Time::FixedDeltaTime());
+    EXPECT_EQ(log->entered, std::vector<std::string>{"ball"}) << "the new World checks its own triggers";
+    slot.reset();
     EXPECT_EQ(CastForward(Layers::kAll), nullptr) << "the fixture's world has none of them";
 }
 

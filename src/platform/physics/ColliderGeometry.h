@@ -1,6 +1,6 @@
 #pragma once
-// A collider's shape placed in the world: what both the ray tests and the contact shapes are
-// built from, so the two always agree.
+// A collider's shape placed in the world: what the ray tests here and the touch tests
+// (ShapeOverlap) both work on, so a trigger and a ray always agree about where a collider is.
 
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Physics.h"
