@@ -1,0 +1,122 @@
+#pragma once
+// One battle, from its loaded map scene to the result screen being left.
+//
+// The controller loads the battle in a fixed order spread over frames (navigation graph,
+// camera, enemy barracks, effect templates, the loading screen's minimum time, music, battle
+// panel, the player's base, the troop list), starts it, drives the battle managers once per
+// fixed step, keeps the registry of the living units of both sides, counts destroyed enemies,
+// settles victory and defeat and cleans everything up. It is also the factory of unit objects
+// and the cache of object templates every battle system uses.
+//
+// Ownership: every object made for a battle (units, wrappers, forts, the base, effects,
+// craters, markers) is a child of `TroopsParent` and is destroyed by the clean-up; units are
+// never destroyed one by one, so the raw unit pointers of the registry stay valid until the
+// clean-up empties it. Routines on this controller (delayed destruction, enemy deliveries)
+// are stopped by the clean-up as well.
+
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Math.h"
+#include "engine_interfaces/Routine.h"
+#include "engine_interfaces/Templates.h"
+#include "game_flow/BaseController.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class StageInfo;
+class TroopInfo;
+class TroopEntity;
+class BarracksManager;
+
+class BattleController : public BaseController<BattleController> {
+public:
+    /// Template folders of GetTroopAsset, by type.
+    static constexpr int kTroopAssets = 0;   ///< "Prefabs/Running/Troops/"
+    static constexpr int kEffectAssets = 1;  ///< "Prefabs/Running/Effects/"
+    static constexpr int kSceneAssets = 2;   ///< "Prefabs/Running/Scenes/"
+    static inline const std::string EntityWraperName = "EntityWraper";
+
+    /// Parent of every object made for a battle: the child "TroopsParent" of this controller's
+    /// object, made when the controller wakes if the scene has none.
+    engine::GameObject* TroopsParent = nullptr;
+
+    /// Begins loading the battle of `stageInfo` (its map scene is loaded and active). A new
+    /// empty registry and template cache replace the previous battle's.
+    void LoadBattle(const StageInfo& stageInfo);
+    /// One fixed step of the battle [s]; does nothing until the loading screen's minimum
+    /// battle time has passed.
+    void Heart(float deltaTime);
+    /// [s] battle clock: scaled game time since the player's base was set up.
+    float GetBattlePass() const;
+    /// The stage being played; null before the first battle.
+    const StageInfo* GetStageInfo() const { return _currentStageInfo; }
+    /// The enemy side, made on first use by the run state (normal or endless); null in a state
+    /// that is neither a normal nor an endless battle state.
+    BarracksManager* GetBarracksManager();
+
+    /// Registers a unit of either side.
+    void AddTroops(TroopEntity* entity);
+    /// Unregisters a dead unit: from the registry, from its side, counts an enemy loss, drops one
+    /// head bar and tells every unit firing at it that its target is dead.
+    void RemoveTroop(TroopEntity* troop);
+    /// The registry, in registration order.
+    const std::vector<TroopEntity*>& GetAllToops() const { return _allTroops; }
+    /// The first living unit, in registration order, whose distance from `point` is below twice
+    /// its radius; null when there is none.
+    TroopEntity* CheckVacancy(const engine::Vector3& point) const;
+
+    /// A new active unit wrapper ("EntityWraper" template) named "entity_<registered units>"
+    /// under TroopsParent; null (logged) when the template is missing.
+    engine::GameObject* LoadEntityWraper();
+    /// Builds a unit of the kind `info` calls for, of the player's side when `my`. Null when the
+    /// record cannot be built (logged with the record id): a mobile kind naming `Prefab2` but no
+    /// `Prefab1`, a missing main template, a kind no unit class serves.
+    TroopEntity* LoadTroopEntity(const TroopInfo& info, bool my);
+    /// The template `name` from the folder of `type` (kTroopAssets, kEffectAssets,
+    /// kSceneAssets; any other type: no folder), cached by name alone for the battle, misses
+    /// included: the first lookup of a name decides its folder. Null for an empty name or a
+    /// missing template (logged once per name).
+    std::shared_ptr<const engine::Template> GetTroopAsset(const std::string& name, int type);
+    /// Destroys `obj` after `wait` seconds of scaled game time, if it still exists then.
+    void DestroyObjectWait(engine::GameObject* obj, float wait);
+
+    /// Ends the battle in victory: the stored stage index advances (wrapping after the last).
+    void BattleSuccess();
+    /// Ends the battle in defeat.
+    void BattleFailure();
+    /// Leaves the result screen: clean-up, unload of the map scene, stage selection.
+    void BattleOver();
+    /// Removes everything of the battle (see the class comment).
+    void BattleCleanUp();
+    /// Pauses (time scale 0) / resumes (time scale 1) the battle.
+    void BattleStop();
+    void BattleMoveOn();
+    int GetVictoryType() const { return 0; }
+
+    /// Destroyed enemy mobile units (infantry, armoured vehicles, tanks) / other enemy units.
+    int GetDestroyTankCount() const { return _destroyTankCount; }
+    int GetDestroyDenfenderCount() const { return _destroyDenfenderCount; }
+
+protected:
+    void InAwake() override;
+
+private:
+    engine::Routine _coLoadBattle();
+    engine::Routine _coDestroyObjectWait(engine::Handle<engine::GameObject> obj, float wait);
+    void _startBattle();
+    void _battleOver();
+    void _loadEffectTemplates();
+    static const char* _assetFolder(int type);
+    TroopEntity* _buildTroop(engine::GameObject& wrapper, const TroopInfo& info, bool my);
+
+    const StageInfo* _currentStageInfo = nullptr;
+    std::vector<TroopEntity*> _allTroops;
+    std::unordered_map<std::string, std::shared_ptr<const engine::Template>> _prefabAssetDic;
+    std::shared_ptr<const engine::Template> _entityWraper;  ///< kept for the whole run
+    float _battleStartTime = 0;                              ///< [s] scaled game time
+    std::shared_ptr<BarracksManager> _barracksManager;
+    int _destroyTankCount = 0;
+    int _destroyDenfenderCount = 0;
+};
