@@ -1,0 +1,17 @@
+#pragma once
+// A multi-part mobile unit: its main part is a turret that turns toward the target, also while
+// the hull drives, and turns back to straight ahead when the target goes.
+
+#include "units/MovableEntity.h"
+
+class TankEntity : public MovableEntity {
+public:
+    void AimTarget() override;
+    bool AimReady() override;
+    bool NeedAim() override;
+    /// Drives on if halted short of a destination, then turns the turret back.
+    void RemoveFireTargetAfter() override;
+
+private:
+    bool _aim = false;
+};

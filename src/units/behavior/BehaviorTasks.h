@@ -1,0 +1,5 @@
+#pragma once
+// Registration of the game's behaviour-tree leaves under the names the tree assets use
+// (the class names). Call once at start-up, before any tree asset loads.
+
+void RegisterBehaviorTasks();
