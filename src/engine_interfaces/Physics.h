@@ -187,7 +187,8 @@ public:
     ///                    0 or less hits nothing
     ///  [in] layerMask    layers that can be hit (bit n = layer n)
     ///  [out] hit         the nearest hit; reset to RaycastHit{} on a miss
-    /// Returns true on a hit. Non-finite input or a zero direction hits nothing and is logged.
+    /// Returns true on a hit. A non-finite origin or direction, a NaN distance or a zero
+    /// direction hits nothing and is logged.
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                         LayerMask layerMask, RaycastHit& hit);
 

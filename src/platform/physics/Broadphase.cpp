@@ -127,17 +127,7 @@ void Broadphase::Query(const Bounds& bounds, const std::function<void(ColliderBo
     }
 }
 
-void Broadphase::Raycast(const Ray& ray, const std::function<float(ColliderBody&)>& visit) {
-    float reach = ray.maxDistance;
-    for (size_t i = 0; i < _large.size(); ++i) {
-        reach = visit(*_large[i]);
-    }
-    if (_occupied.Count() <= 0) {
-        return;
-    }
-    // Clip the ray to the used cells on the ground plane.
-    float start = 0;
-    float end = reach;
+bool Broadphase::_clipToOccupied(const Ray& ray, float& start, float& end) const {
     const float low[2] = {_occupied.minX * kCellSize, _occupied.minZ * kCellSize};
     const float high[2] = {(_occupied.maxX + 1) * kCellSize, (_occupied.maxZ + 1) * kCellSize};
     const float origin[2] = {ray.origin.x, ray.origin.z};
@@ -145,7 +135,7 @@ void Broadphase::Raycast(const Ray& ray, const std::function<float(ColliderBody&
     for (int axis = 0; axis < 2; ++axis) {
         if (direction[axis] == 0) {
             if (origin[axis] < low[axis] || origin[axis] > high[axis]) {
-                return;
+                return false;
             }
             continue;
         }
@@ -157,40 +147,54 @@ void Broadphase::Raycast(const Ray& ray, const std::function<float(ColliderBody&
         start = std::max(start, near);
         end = std::min(end, far);
     }
-    if (start > end) {
-        return;
-    }
-    // Cell walk (Amanatides and Woo), distances measured along the 3D ray.
-    int cell[2];
-    int step[2];
-    float nextBoundary[2];
-    float boundaryEvery[2];
-    constexpr float kNever = std::numeric_limits<float>::infinity();
+    return start <= end;
+}
+
+// Cell walk of Amanatides and Woo on the ground plane, distances measured along the 3D ray.
+Broadphase::CellWalk Broadphase::_startWalk(const Ray& ray, float start) const {
+    CellWalk walk;
+    const float origin[2] = {ray.origin.x, ray.origin.z};
+    const float direction[2] = {ray.direction.x, ray.direction.z};
+    const int first[2] = {_occupied.minX, _occupied.minZ};
+    const int last[2] = {_occupied.maxX, _occupied.maxZ};
     for (int axis = 0; axis < 2; ++axis) {
-        const int first = axis == 0 ? _occupied.minX : _occupied.minZ;
-        const int last = axis == 0 ? _occupied.maxX : _occupied.maxZ;
-        cell[axis] = std::clamp(CellOf(origin[axis] + direction[axis] * start), first, last);
+        walk.cell[axis] = std::clamp(CellOf(origin[axis] + direction[axis] * start), first[axis], last[axis]);
         if (direction[axis] == 0) {
-            step[axis] = 0;
-            nextBoundary[axis] = boundaryEvery[axis] = kNever;
+            walk.step[axis] = 0;
+            walk.nextBoundary[axis] = walk.boundaryEvery[axis] = std::numeric_limits<float>::infinity();
             continue;
         }
-        step[axis] = direction[axis] > 0 ? 1 : -1;
-        const float boundary = (cell[axis] + (step[axis] > 0 ? 1 : 0)) * kCellSize;
-        nextBoundary[axis] = (boundary - origin[axis]) / direction[axis];
-        boundaryEvery[axis] = kCellSize / std::abs(direction[axis]);
+        walk.step[axis] = direction[axis] > 0 ? 1 : -1;
+        const float boundary = (walk.cell[axis] + (walk.step[axis] > 0 ? 1 : 0)) * kCellSize;
+        walk.nextBoundary[axis] = (boundary - origin[axis]) / direction[axis];
+        walk.boundaryEvery[axis] = kCellSize / std::abs(direction[axis]);
     }
+    return walk;
+}
+
+void Broadphase::Raycast(const Ray& ray, const std::function<float(ColliderBody&)>& visit) {
+    float reach = ray.maxDistance;
+    for (size_t i = 0; i < _large.size(); ++i) {
+        reach = visit(*_large[i]);
+    }
+    float start = 0;
+    float end = reach;
+    if (_occupied.Count() <= 0 || !_clipToOccupied(ray, start, end)) {
+        return;
+    }
+    CellWalk walk = _startWalk(ray, start);
     const uint32_t stamp = ++_stamp;
     const auto visitAndShorten = [&](ColliderBody& body) { reach = std::min(reach, visit(body)); };
     while (true) {
-        _visitCell(cell[0], cell[1], stamp, visitAndShorten);
-        const int axis = nextBoundary[0] < nextBoundary[1] ? 0 : 1;
-        const float leave = nextBoundary[axis];
+        _visitCell(walk.cell[0], walk.cell[1], stamp, visitAndShorten);
+        // Every body met further on is hit, if at all, beyond where the ray leaves this cell.
+        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
+        const float leave = walk.nextBoundary[axis];
         if (leave >= reach || leave > end) {
             return;
         }
-        cell[axis] += step[axis];
-        nextBoundary[axis] += boundaryEvery[axis];
+        walk.cell[axis] += walk.step[axis];
+        walk.nextBoundary[axis] += walk.boundaryEvery[axis];
     }
 }
 

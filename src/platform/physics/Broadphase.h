@@ -64,7 +64,16 @@ private:
         bool operator==(const CellRange&) const = default;
         long long Count() const { return (long long)(maxX - minX + 1) * (maxZ - minZ + 1); }
     };
+    struct CellWalk {
+        int cell[2];
+        int step[2];
+        float nextBoundary[2];   ///< distance along the ray to the next cell edge, per axis
+        float boundaryEvery[2];  ///< distance along the ray between two edges, per axis
+    };
     static CellRange _rangeOf(const Bounds& bounds);
+    /// Narrows [start, end] to the part of the ray over the used cells; false when none is.
+    bool _clipToOccupied(const Ray& ray, float& start, float& end) const;
+    CellWalk _startWalk(const Ray& ray, float start) const;
     static bool _isLarge(const CellRange& range);
     static uint64_t _key(int x, int z);
     void _file(ColliderBody& body, const CellRange& range);
