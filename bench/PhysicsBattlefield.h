@@ -6,6 +6,7 @@
 #include "engine_interfaces/Layers.h"
 #include "engine_interfaces/Physics.h"
 
+#include <cmath>
 #include <random>
 #include <vector>
 
