@@ -1,0 +1,48 @@
+#pragma once
+// The result panel after a battle: victory or defeat picture, the stage's star group (grey on
+// defeat), destroyed enemies, battle time and coins won, and the continue button that leaves
+// the battle.
+//
+// Children of the panel's object, found when it wakes: "Header", "ResultImage" (Images),
+// "Stars/Star1" .. "Stars/Star3" (star groups, one per stage level), "TankCount",
+// "BuildingCount", "TimeValue", "CoinValue" (Texts), "ContinueButton" (Button).
+
+#include "engine_interfaces/Component.h"
+#include "engine_interfaces/UI.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class StageInfo;
+
+class GameResultPanel : public engine::Component {
+public:
+    engine::Image* Header = nullptr;
+    std::vector<engine::GameObject*> Star;  ///< star group per stage level (index Level − 1)
+    engine::Image* ResultImage = nullptr;
+    engine::Text* TankCount = nullptr;
+    engine::Text* BuildingCount = nullptr;
+    engine::Text* TimeValue = nullptr;
+    engine::Text* CoinValue = nullptr;
+    engine::Button* ContinueButton = nullptr;
+    std::shared_ptr<const engine::Sprite> Victory;
+    std::shared_ptr<const engine::Sprite> Failed;
+
+    /// Fills the panel. [in] time: battle seconds (the fraction is dropped); tank: destroyed
+    /// enemy infantry, armoured vehicles and tanks; defender: other destroyed enemy units.
+    /// A stage level outside the star groups shows none.
+    void Show(bool win, const StageInfo& stageInfo, float time, int tank, int defender);
+
+    /// "hh:mm:ss" with two digits at least per part (hours above 99 keep every digit).
+    /// [in] totalSeconds ≥ 0; a negative time shows as 00:00:00.
+    static std::string _formatTime(int totalSeconds);
+
+    void Awake() override;
+
+private:
+    void _findWidgets();
+    void _gameResultContinue();
+    /// The grey material on the header and every image of `group`, or none.
+    void _setGrey(engine::GameObject* group, bool grey);
+};
