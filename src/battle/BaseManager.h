@@ -33,6 +33,10 @@ class DefenderEntity;
 class FortEntity;
 class TroopItem;
 
+namespace engine {
+struct Gesture;
+}
+
 class BaseManager : public BaseController<BaseManager> {
 public:
     static inline const std::string NeedMoreResourece = "资金不足";
@@ -142,8 +146,10 @@ private:
     void _loadForts();
     void _autoAddResource();
     void _fortHeart();
-    void _chargeRefusal(const TroopInfo& info);
+    /// Funds and population suffice for `info`; otherwise the refusal is logged and shown.
     bool _checkCharge(const TroopInfo& info);
+    /// Gives back the funds and population of an order of `info`.
+    void _refund(const TroopInfo& info);
 
     // Production.
     const engine::Vector3& _getRandomPrepare() const;
@@ -155,14 +161,20 @@ private:
     engine::Vector3 _randomImpactPoint(const engine::Vector3& point, float scope) const;
     void _supportDamage(const engine::Vector3& impact, float range, int damage, int attackID);
     engine::Routine _coCraterDestroy(engine::Handle<engine::GameObject> crater);
-    engine::GameObject* _placeEffect(int effectID, const engine::Vector3& position, bool timed);
+    /// The effect record `effectID` placed at `position` under TroopsParent and destroyed after
+    /// `lifetime` seconds; null when the record or its template is missing.
+    engine::GameObject* _placeEffect(int effectID, const engine::Vector3& position, float lifetime);
 
     // Player commands (BaseManagerCommands.cpp).
+    void _playerTap(const engine::Gesture& gesture);
     void _move2Target(const engine::Vector2& screenPos);
     engine::Vector3 _getWorldPos(const engine::Vector2& screenPos) const;
     void _playTapEffect(const engine::Vector3& position);
 
     // Defence placement (BaseManagerDefender.cpp).
+    void _moveDefenderPrepareStart(const engine::Gesture& gesture);
+    void _moveDefenderPrepare(const engine::Gesture& gesture);
+    void _moveDefenderPrepareEnd(const engine::Gesture& gesture);
     void _checkEntityInNodeAndEntity(DefenderEntity* building);
 
     const StageInfo* _stageInfo = nullptr;

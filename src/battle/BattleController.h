@@ -79,6 +79,8 @@ public:
     /// included: the first lookup of a name decides its folder. Null for an empty name or a
     /// missing template (logged once per name).
     std::shared_ptr<const engine::Template> GetTroopAsset(const std::string& name, int type);
+    /// A new instance of GetTroopAsset(name, type) under `parent`; null when there is none.
+    engine::GameObject* InstantiateTroopAsset(const std::string& name, int type, engine::GameObject* parent);
     /// Destroys `obj` after `wait` seconds of scaled game time, if it still exists then.
     void DestroyObjectWait(engine::GameObject* obj, float wait);
 
