@@ -51,6 +51,10 @@ public:
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();
 
+    /// Grows whenever any transform of the process changes, so services that mirror world
+    /// placements (collision, navigation agents) can skip a scan when nothing moved.
+    static unsigned long long ChangeCount() { return _changeCount; }
+
 private:
     GameObject& _owner;
     Vector3 _localPosition{0, 0, 0};
@@ -59,6 +63,7 @@ private:
     mutable glm::mat4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
+    static inline unsigned long long _changeCount = 0;
 };
 
 }  // namespace engine

@@ -70,10 +70,17 @@ void CollisionWorld::Remove(Collider& collider) {
 void CollisionWorld::MarkStale(const Collider& collider) {
     if (const ColliderBody* body = collider._body) {
         _placements[body->index].stale = true;
+        _anyStale = true;
     }
 }
 
 void CollisionWorld::Sync() {
+    // Nothing moved and no shape changed since the last scan: every placement still holds.
+    if (!_anyStale && _syncedAtChange == Transform::ChangeCount()) {
+        return;
+    }
+    _anyStale = false;
+    _syncedAtChange = Transform::ChangeCount();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const Placement& placement = _placements[i];
         if (placement.stale ||

@@ -77,6 +77,8 @@ private:
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
+    bool _anyStale = false;
+    unsigned long long _syncedAtChange = ~0ull;  ///< Transform::ChangeCount() at the last scan
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
