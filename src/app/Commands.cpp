@@ -3,6 +3,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
 #include "platform/http/TableServer.h"
+#include "platform/navigation/BakeNavMeshCommand.h"
 #include "shell/UIController.h"
 #include "tables/InfoDump.h"
 #include "tables/InfoManager.h"
@@ -110,4 +111,11 @@ int RunServeTables(const GameOptions& options, const std::string& directory, con
     const std::filesystem::path served =
         directory.empty() ? engine::Resources::Shared().Root() / "Infos" : std::filesystem::path(directory);
     return engine::RunTableServer(served, bind, port);
+}
+
+int RunBakeNavMesh(const GameOptions& options, const std::string& scene) {
+    if (!options.assetRoot.empty()) {
+        engine::Resources::SetShared(options.assetRoot);
+    }
+    return engine::BakeNavMeshCommand(scene, engine::Resources::Shared().Root());
 }

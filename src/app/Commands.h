@@ -14,3 +14,5 @@ int RunTablesDump(const GameOptions& options);
 int RunTablesValidate(const GameOptions& options);
 /// Serves a tables folder over HTTP until interrupted.
 int RunServeTables(const GameOptions& options, const std::string& directory, const std::string& bind, int port);
+/// Bakes the navigation graph of one map scene under the asset root.
+int RunBakeNavMesh(const GameOptions& options, const std::string& scene);

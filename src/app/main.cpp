@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     serve->add_option("--port", port, "port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
     serve->add_option("--bind", bind, "address to listen on");
 
+    CLI::App* bake = app.add_subcommand("bake-navmesh", "bake a map's navigation graph (Graphs/<scene>)");
+    std::string bakeScene;
+    bake->add_option("SCENE", bakeScene, "scene name, e.g. Map_Plains (reads Scenes/SCENE.scene.json)")->required();
+
     CLI11_PARSE(app, argc, argv);
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
@@ -59,6 +63,9 @@ int main(int argc, char** argv) {
     }
     if (*serve) {
         return RunServeTables(options, serveDirectory, bind, port);
+    }
+    if (*bake) {
+        return RunBakeNavMesh(options, bakeScene);
     }
     if (headless) {
         return RunHeadless(options);
