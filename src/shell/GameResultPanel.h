@@ -39,10 +39,15 @@ public:
     static std::string _formatTime(int totalSeconds);
 
     void Awake() override;
+    /// Template properties "victory" and "failed": the sprite paths of the two pictures.
+    void Load(const nlohmann::json& properties) override;
 
 private:
     void _findWidgets();
     void _gameResultContinue();
     /// The grey material on the header and every image of `group`, or none.
     void _setGrey(engine::GameObject* group, bool grey);
+
+    std::string _victoryPath = "Prefabs/Running/UI/Result_Victory";
+    std::string _failedPath = "Prefabs/Running/UI/Result_Failed";
 };
