@@ -99,6 +99,8 @@ private:
     void _copySettings();
     void _replan(float deltaTime);
     Vector3 _steering(const NavGraph& graph, float deltaTime);
+    /// [world units/s] the most speed with which braking still stops `distance` ahead.
+    float _brakingSpeed(float distance, float deltaTime) const;
     /// Turns toward `direction` (flat, unit length) by at most one step of `rotationSpeed`;
     /// returns how well the object then faces it (the cosine of the angle left).
     float _turnToward(const Vector3& direction, float deltaTime);

@@ -73,7 +73,9 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
             if (glm::length(planned) > desiredSpeed) {
                 planned = glm::length(planned) > 0 ? planned * (desiredSpeed / glm::length(planned)) : planned;
             }
-            if (agent.avoidance.quality > 0) {
+            // Sampling picks from a pattern of velocities, so with no one around it would only
+            // round the desired velocity off; walls alone are kept by the mesh and the wall push.
+            if (agent.avoidance.quality > 0 && agent.neighbourCount > 0) {
                 planned = _avoid(agents, agent, planned);
             }
         }

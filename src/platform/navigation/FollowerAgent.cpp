@@ -19,8 +19,8 @@ constexpr int kMaxBridge = 16;
 
 }  // namespace
 
-FollowerAgent::FollowerAgent() {
-    _corridor.init(kInitialCorridor);
+FollowerAgent::FollowerAgent() : _corridor(std::make_unique<dtPathCorridor>()) {
+    _corridor->init(kInitialCorridor);
     _corridorCapacity = kInitialCorridor;
 }
 
@@ -30,7 +30,7 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
     if (!ref) {
         return false;
     }
-    _corridor.reset(ref, &nearest.x);
+    _corridor->reset(ref, &nearest.x);
     _walls.reset();
     _generation = generation;
     position = nearest;
@@ -41,7 +41,7 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
 }
 
 void FollowerAgent::FollowPath(const NavGraph& graph, const Path& path) {
-    const dtPolyRef current = _corridor.getFirstPoly();
+    const dtPolyRef current = _corridor->getFirstPoly();
     std::vector<dtPolyRef> polygons(path.nodes.begin(), path.nodes.end());
     auto standing = std::find(polygons.begin(), polygons.end(), current);
     if (standing != polygons.end()) {
@@ -74,19 +74,21 @@ void FollowerAgent::_setCorridor(const Vector3& target, const std::vector<dtPoly
         while (_corridorCapacity < count + kCorridorMargin) {
             _corridorCapacity *= 2;
         }
-        _corridor.init(_corridorCapacity);
-        _corridor.reset(polygons.front(), &position.x);
+        // A corridor is sized once: a longer path needs a new one.
+        _corridor = std::make_unique<dtPathCorridor>();
+        _corridor->init(_corridorCapacity);
+        _corridor->reset(polygons.front(), &position.x);
     }
-    _corridor.setCorridor(&target.x, polygons.data(), count);
+    _corridor->setCorridor(&target.x, polygons.data(), count);
 }
 
-void FollowerAgent::StopFollowing() { _corridor.reset(_corridor.getFirstPoly(), &position.x); }
+void FollowerAgent::StopFollowing() { _corridor->reset(_corridor->getFirstPoly(), &position.x); }
 
 bool FollowerAgent::NextCorner(const NavGraph& graph, Vector3& corner, bool& isEnd) {
     float corners[3 * 2];
     unsigned char flags[2];
     dtPolyRef polygons[2];
-    const int count = _corridor.findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
+    const int count = _corridor->findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
     if (count == 0) {
         return false;
     }
@@ -96,10 +98,10 @@ bool FollowerAgent::NextCorner(const NavGraph& graph, Vector3& corner, bool& isE
 }
 
 void FollowerAgent::MoveToward(const NavGraph& graph, const Vector3& target) {
-    if (!_corridor.movePosition(&target.x, &graph.Query(), &graph.Filter())) {
+    if (!_corridor->movePosition(&target.x, &graph.Query(), &graph.Filter())) {
         return;
     }
-    const float* reached = _corridor.getPos();
+    const float* reached = _corridor->getPos();
     const Vector3 next(reached[0], reached[1], reached[2]);
     moved = moved || next != position;
     position = next;
@@ -114,7 +116,7 @@ void FollowerAgent::RefreshWalls(const NavGraph& graph, float range) {
     const float dz = position.z - center[2];
     const float refreshDistance = range * 0.25f;
     if (range != _wallsRange || dx * dx + dz * dz > refreshDistance * refreshDistance) {
-        _walls.update(_corridor.getFirstPoly(), &position.x, range, &graph.Query(), &graph.Filter());
+        _walls.update(_corridor->getFirstPoly(), &position.x, range, &graph.Query(), &graph.Filter());
         _wallsRange = range;
     }
 }

@@ -10,6 +10,7 @@
 #include <DetourPathCorridor.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -75,7 +76,7 @@ private:
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
 
     uint32_t _generation = 0;
-    dtPathCorridor _corridor;
+    std::unique_ptr<dtPathCorridor> _corridor;  ///< replaced by a larger one for a longer path
     int _corridorCapacity = 0;
     dtLocalBoundary _walls;
     float _wallsRange = 0;

@@ -44,6 +44,11 @@ public:
         : _settings(settings), _geometry(geometry) {
         const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
         rcCalcBounds(geometry.vertices.data(), vertexCount, _boundsMin, _boundsMax);
+        // Recast rounds surface heights up to whole voxels counted from the bottom of the
+        // bounds. A bottom a hair above a multiple of the voxel height puts every surface that
+        // lies on such a multiple (the usual ground at 0) at its true height, not a voxel above.
+        const float voxel = settings.cellHeight;
+        _boundsMin[1] = std::floor(_boundsMin[1] / voxel) * voxel + voxel * 1e-3f;
         int width = 0, height = 0;
         rcCalcGridSize(_boundsMin, _boundsMax, settings.cellSize, &width, &height);
         _tilesX = (width + settings.tileSize - 1) / settings.tileSize;

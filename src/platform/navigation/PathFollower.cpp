@@ -176,7 +176,9 @@ void PathFollower::_replan(float deltaTime) {
 Vector3 PathFollower::_steering(const NavGraph& graph, float deltaTime) {
     Vector3 corner;
     bool isEnd = false;
-    if (!_path || _reachedEnd || !_agent->NextCorner(graph, corner, isEnd)) {
+    // Within reach of the end it still drives on to the end itself, so that it comes to rest
+    // where it was sent.
+    if (!_path || !_agent->NextCorner(graph, corner, isEnd)) {
         return {0, 0, 0};
     }
     const Vector3 toCorner = Flat(corner - _agent->position);
@@ -187,17 +189,26 @@ Vector3 PathFollower::_steering(const NavGraph& graph, float deltaTime) {
     const Vector3 direction = toCorner / distance;
     float speed = std::max(0.0f, maxSpeed);
     if (isEnd) {
-        // Brake so as to stop on the end: the speed from which the acceleration limit still
-        // stops in the distance left, and never more than that distance in one step.
-        if (maxAcceleration > 0) {
-            speed = std::min(speed, std::sqrt(2 * maxAcceleration * distance));
-        }
-        speed = std::min(speed, distance / deltaTime);
+        speed = std::min(speed, _brakingSpeed(distance, deltaTime));
     }
-    if (rotationSpeed > 0) {
+    // The last few centimetres to the end are crept without turning: no pirouette for them.
+    const bool creeping = isEnd && distance <= endReachedDistance;
+    if (rotationSpeed > 0 && !creeping) {
         speed *= std::max(0.0f, _turnToward(direction, deltaTime));
     }
     return direction * speed;
+}
+
+float PathFollower::_brakingSpeed(float distance, float deltaTime) const {
+    // The fastest speed v from which braking at maxAcceleration a, one step of dt at a time,
+    // still stops within `distance` d after this step's move: v·dt + v²/2a + v·dt/2 <= d.
+    if (maxAcceleration <= 0) {
+        return distance / deltaTime;
+    }
+    const float a = maxAcceleration;
+    const float lag = 1.5f * deltaTime;
+    const float speed = a * (std::sqrt(lag * lag + 2 * distance / a) - lag);
+    return std::min(speed, distance / deltaTime);
 }
 
 float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
