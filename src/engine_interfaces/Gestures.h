@@ -3,7 +3,7 @@
 // tells the handlers game code registered for them.
 //
 // Input. The window backend feeds its touch and mouse events, code and tests feed theirs, and
-// input scripts (InputScript.h) feed timed ones, all through TouchDown / TouchMove / TouchUp
+// input scripts (InputScript.h) feed timed ones, all through TouchDown / TouchMove(s) / TouchUp
 // (fingers by id) and Wheel. Events are recognised and handed to the handlers at once, inside
 // those calls, on the main thread.
 //
@@ -72,6 +72,12 @@ enum class GestureEvent {
     TwoFingerTouchUp,
 };
 
+/// One finger's place, for reporting several moves at once.
+struct TouchPoint {
+    int finger = 0;
+    Vector2 position{0, 0};  ///< [pixels (x, y)]
+};
+
 /// What a handler is told about one gesture event.
 struct Gesture {
     GestureEvent event = GestureEvent::SimpleTap;
@@ -84,7 +90,7 @@ struct Gesture {
     Vector3 pickedPoint = InfinityVector();  ///< [world (x, y, z)] where the pick ray hit; or infinity
 
     /// The picked object, or null (nothing picked, or destroyed since).
-    GameObject* PickedObject() const { return pickedObject.Get(); }
+    GameObject* PickedObject() const;
     /// [world (x, y, z)] the point under `position` at the main camera's depth of `worldPoint`
     /// (the plane through it facing the camera). InfinityVector() without a main camera.
     Vector3 TouchToWorldPoint(const Vector3& worldPoint) const;
@@ -128,6 +134,10 @@ public:
     static void TouchDown(int finger, const Vector2& screen);
     static void TouchMove(int finger, const Vector2& screen);
     static void TouchUp(int finger, const Vector2& screen);
+    /// Several fingers moved at once (one poll of the touch screen): the gesture is judged once
+    /// all of them are in their new places, so two fingers spreading evenly do not look like a
+    /// two-finger swipe halfway.
+    static void TouchMoves(const std::vector<TouchPoint>& moves);
     /// Lifts every finger without any gesture ending in a tap (the window lost the focus):
     /// motions under way get their end events.
     static void CancelTouches();
@@ -141,7 +151,7 @@ public:
     /// Plays `script` from now on (replacing a script being played); its inputs come in at the
     /// frames their times fall in. See InputScript.h.
     static void PlayScript(const InputScript& script);
-    /// Stops the script being played; its fingers are lifted as by CancelTouches.
+    /// Stops the script being played; every finger is lifted as by CancelTouches.
     static void StopScript();
     /// True while a script has inputs still to come or fingers down.
     static bool IsPlayingScript();
