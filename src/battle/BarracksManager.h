@@ -5,11 +5,14 @@
 // beaten when its budget is spent and its last troop is dead.
 //
 // Deliveries run as routines on the battle controller (one troop every 0.2 s of game time);
-// the battle's clean-up stops them before this object is dropped.
+// the battle's clean-up stops them before this object is dropped. The battle controller holds
+// the barracks in a shared pointer: the final wave's story callback keeps only a weak one, so
+// a callback that comes after the clean-up finds nothing to call.
 
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Routine.h"
 
+#include <memory>
 #include <vector>
 
 class StageInfo;
@@ -18,7 +21,7 @@ class AttachmentInfo;
 class TroopInfo;
 class TroopEntity;
 
-class BarracksManager {
+class BarracksManager : public std::enable_shared_from_this<BarracksManager> {
 public:
     /// [s] game time between two delivered troops of one wave.
     static constexpr float kDeliveryInterval = 0.2f;
@@ -68,7 +71,9 @@ protected:
 private:
     void _showHandTroop();
     engine::Routine _coProduce(std::vector<const TroopInfo*> troops);
+    /// Builds one enemy troop at a random barrack point and sends it at the player's base.
     void _deliver(const TroopInfo& record);
+    engine::Vector3 _randomBarrackPoint() const;
 
     float _lastNormalProduce = 0;  ///< [s] battle clock
     float _lastRaidProduce = 0;    ///< [s] battle clock

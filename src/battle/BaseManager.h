@@ -152,7 +152,7 @@ private:
     void _refund(const TroopInfo& info);
 
     // Production.
-    const engine::Vector3& _getRandomPrepare() const;
+    engine::Vector3 _getRandomPrepare() const;
     engine::Routine _coStartMove(engine::Handle<MovableEntity> unit);
 
     // Supports.
@@ -162,8 +162,8 @@ private:
     void _supportDamage(const engine::Vector3& impact, float range, int damage, int attackID);
     engine::Routine _coCraterDestroy(engine::Handle<engine::GameObject> crater);
     /// The effect record `effectID` placed at `position` under TroopsParent and destroyed after
-    /// `lifetime` seconds; null when the record or its template is missing.
-    engine::GameObject* _placeEffect(int effectID, const engine::Vector3& position, float lifetime);
+    /// `lifetime` seconds; nothing when the record or its template is missing.
+    void _placeEffect(int effectID, const engine::Vector3& position, float lifetime);
 
     // Player commands (BaseManagerCommands.cpp).
     void _playerTap(const engine::Gesture& gesture);

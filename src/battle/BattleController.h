@@ -106,18 +106,17 @@ protected:
 
 private:
     engine::Routine _coLoadBattle();
-    engine::Routine _coDestroyObjectWait(engine::Handle<engine::GameObject> obj, float wait);
+    void _loadNavigation(int step);
+    void _finishLoading();
     void _startBattle();
     void _battleOver();
-    void _loadEffectTemplates();
     static const char* _assetFolder(int type);
-    TroopEntity* _buildTroop(engine::GameObject& wrapper, const TroopInfo& info, bool my);
 
     const StageInfo* _currentStageInfo = nullptr;
     std::vector<TroopEntity*> _allTroops;
     std::unordered_map<std::string, std::shared_ptr<const engine::Template>> _prefabAssetDic;
     std::shared_ptr<const engine::Template> _entityWraper;  ///< kept for the whole run
-    float _battleStartTime = 0;                              ///< [s] scaled game time
+    double _battleStartTime = 0;                             ///< [s] scaled game time
     std::shared_ptr<BarracksManager> _barracksManager;
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;

@@ -30,8 +30,15 @@ public:
 private:
     using Entry = std::pair<const TroopItem*, std::unique_ptr<TimerAction>>;
 
+    /// Drops the entries whose timer was removed.
+    void _eraseEmptied();
+    /// Takes the timer out of its entry (see Remove).
+    void _retire(Entry& entry);
+
     /// Running timers by button, in the order they were added (a handful of buttons: a list
     /// beats a hash map here and walks in a stable order).
     std::vector<Entry> _sequence;
     std::vector<const TroopItem*> _removeKeys;
+    std::vector<std::unique_ptr<TimerAction>> _retired;  ///< removed during the current pass
+    bool _stepping = false;  ///< inside Heart's pass over the timers
 };
