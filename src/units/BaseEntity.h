@@ -8,6 +8,8 @@
 #include "engine_interfaces/Routine.h"
 #include "units/TroopEntity.h"
 
+#include <string>
+
 namespace engine {
 class GameObject;
 }
@@ -27,10 +29,10 @@ public:
     void InitAfter() override;
     /// Replaces the base step: only the fall at 0 hit points.
     void Heart(float deltaTime) override;
-    int GetFullHP() override;
+    int GetFullHP() const override;
     void Dead() override;
     /// 0: it takes no population and its fall gives no experience.
-    int GetSpace() override;
+    int GetSpace() const override;
     /// The first damage that leaves it below half of its full hit points shows it damaged.
     void DamageAfter() override;
 

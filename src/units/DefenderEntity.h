@@ -22,16 +22,16 @@ public:
     void InitAfter() override;
     void Heart(float deltaTime) override;
     /// -1 when not building; else the built fraction, 0..1.
-    float GetProgressValue() override;
+    float GetProgressValue() const override;
     void AimTarget() override;
-    bool AimReady() override;
-    bool NeedAim() override;
+    bool AimReady() const override;
+    bool NeedAim() const override;
     /// Drops an ordered target and turns a two-part building's turret back.
     void RemoveFireTargetAfter() override;
     void Dead() override;
     void StopAll() override;
     /// True while building if the record's ProduceIgnoreHit is set: enemies do not acquire it.
-    bool IgnoreAim() override;
+    bool IgnoreAim() const override;
 
     /// The production button that ordered the building (its progress follows construction).
     void SetTroopItem(TroopItem* item);
@@ -43,8 +43,11 @@ public:
     float GetPrepareRadius() const;
 
 private:
+    /// The construction site from the record's ProducePrefab, under the unit at local zero.
+    engine::GameObject* _makeBuildingSite();
     /// Construction is over: parts back, site gone, produce-over effect.
     void _buildingFinished();
+    void _destroyBuildingSite();
     /// Shows or hides every visual part.
     void _setPartsActive(bool active);
 

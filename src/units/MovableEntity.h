@@ -14,6 +14,7 @@
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
 #include "engine_interfaces/Path.h"
+#include "engine_interfaces/Routine.h"
 #include "units/TroopEntity.h"
 
 #include <functional>
@@ -32,8 +33,6 @@ class MovableEntity : public TroopEntity {
 public:
     /// Legs longer than this [world units] start their path request at once, without turning.
     static constexpr float kTurnFirstDistance = 30;
-    /// A turn shorter than this many seconds is skipped.
-    static constexpr float kMinTurnSeconds = 0.01f;
 
     MovableEntity();
 
@@ -83,15 +82,18 @@ public:
     const std::vector<engine::Vector3>& GetTargetPath() const { return _targetPath; }
 
     /// Turns the whole unit toward `end` at the record's UpRoration [degrees/s], then runs
-    /// `action`; a turn under kMinTurnSeconds runs `action` at once.
+    /// `action`; a turn under UnitTurn::kMinTurnSeconds runs `action` at once.
     virtual void RotationWithAction(const engine::Vector3& end, std::function<void()> action);
     /// Hooks for move and idle looks; no unit kind built so far has any.
     virtual void PlayMoveAnimation() {}
     virtual void PlayIdleAnimation() {}
 
 protected:
-    /// Kills every tween on the unit object (a turn in progress stops where it is).
+    /// Kills every tween on the unit object: a turn in progress stops where it is and no longer
+    /// counts as turning.
     void _killTurn();
+    /// A turn of the unit object was killed; kinds that turn it to aim forget their aim here.
+    virtual void _turnKilled() {}
     /// The follower's can-move switch; nothing when the unit has none.
     void _setCanMove(bool canMove);
     bool _canMove() const;
@@ -106,8 +108,10 @@ private:
     void _stopMoveAudio();
     /// Halts for a fight: can-move off, move effect paused, move sound stopped.
     void _haltForFight();
-    /// Stops and forgets everything that moves the unit: follower, effect, sound.
-    void _stopMovingParts();
+    /// While chasing: the follower plans toward the ordered target; an ordered target that has
+    /// died (or is gone) is dropped and the unit stops where it is.
+    void _chaseStep();
+    bool _hasManualFireTarget() const;
     engine::Routine _coStopAll();
 
     engine::PathFollower* _moveAi = nullptr;

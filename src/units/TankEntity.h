@@ -7,8 +7,8 @@
 class TankEntity : public MovableEntity {
 public:
     void AimTarget() override;
-    bool AimReady() override;
-    bool NeedAim() override;
+    bool AimReady() const override;
+    bool NeedAim() const override;
     /// Drives on if halted short of a destination, then turns the turret back.
     void RemoveFireTargetAfter() override;
 

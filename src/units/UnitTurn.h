@@ -1,6 +1,6 @@
 #pragma once
-// Turning a unit's main part (the turret of a tank or of a defence building) toward its
-// target and back, shared by the kinds that aim that way. The caller keeps its own `aim` flag:
+// Turning a unit, or its main part (the turret of a tank or of a defence building), toward a
+// point at a speed and back, shared by the unit kinds. The caller keeps its own turning flag:
 // true from the start of a turn to its end.
 
 #include "engine_interfaces/Math.h"
@@ -10,8 +10,9 @@
 namespace engine {
 class GameObject;
 }
+class TroopEntity;
 
-namespace TurretAim {
+namespace UnitTurn {
 
 /// [degrees] a part off its target by less than this needs no turn.
 inline constexpr float kAimToleranceDegrees = 0.01f;
@@ -32,4 +33,12 @@ bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float d
 /// |yaw / 360 × kTurnBackSecondsPerTurn| seconds, yaw being its local yaw in [0, 360).
 void TurnBack(engine::GameObject& part);
 
-}  // namespace TurretAim
+/// Aiming by the main part: `aiming` becomes true and `part` turns toward `target`'s position at
+/// `degreesPerSecond`; `aiming` goes back to false when the turn ends, or at once when no turn
+/// is needed. The target's position is taken now. `part` must be a descendant of the object
+/// that owns `aiming`, so the turn never outlives the flag. Nothing without a part or target.
+void AimPart(engine::GameObject* part, const TroopEntity* target, float degreesPerSecond, bool& aiming);
+/// True when no aiming turn runs and `part` is off `target`; false without a part or target.
+bool PartNeedsAim(const engine::GameObject* part, const TroopEntity* target, bool aiming);
+
+}  // namespace UnitTurn

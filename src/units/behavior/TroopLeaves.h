@@ -8,12 +8,11 @@
 
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
+#include "units/MovableEntity.h"
 
 class BaseManager;
 class BattleController;
 class GameController;
-class MovableEntity;
-class TroopEntity;
 
 /// A leaf bound to the `Unit` component of its tree's object (null when there is none).
 template <class RuntimeBase, class Unit>

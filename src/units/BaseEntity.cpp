@@ -1,0 +1,98 @@
+#include "units/BaseEntity.h"
+
+#include "battle/BaseManager.h"
+#include "battle/BattleController.h"
+#include "battle_ui/BattleUIController.h"
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Templates.h"
+#include "shell/AudioController.h"
+#include "tables/TroopEffectInfo.h"
+#include "tables/TroopInfo.h"
+
+void BaseEntity::SetStageInfo(const StageInfo* stageInfo, int fullHP) {
+    _stageInfo = stageInfo;
+    _fullHP = fullHP;
+    _lookState = kIntact;
+}
+
+void BaseEntity::InitAfter() {
+    SetHp(_fullHP);
+    if (BattleUIController::One) {
+        BattleUIController::One->AddEntityTips();
+    }
+}
+
+int BaseEntity::GetFullHP() const { return _fullHP; }
+
+int BaseEntity::GetSpace() const { return 0; }
+
+void BaseEntity::Heart(float /*deltaTime*/) {
+    if (GetCurrentHP() <= 0 && !IsDead()) {
+        Dead();
+    }
+}
+
+void BaseEntity::DamageAfter() {
+    if (_lookState != kIntact || GetCurrentHP() >= _fullHP / 2) {
+        return;
+    }
+    _swapMainPart(_info->WeakPrefab);
+    _lookState = kDamaged;
+    if (const TroopEffectInfo* effects = GetEffectInfo()) {
+        _weakEffect = _showEffect(effects->WeakName, effects->Weak);
+    }
+    const TroopSoundInfo* sounds = GetTroopSoundInfo();
+    if (sounds && AudioController::One) {
+        AudioController::One->PlayWeak(*sounds, GetSoundAudioSource());
+    }
+}
+
+void BaseEntity::Dead() {
+    SetDeadState();
+    StartRoutine(_coBaseDead(), "_coBaseDead");
+}
+
+engine::Routine BaseEntity::_coBaseDead() {
+    if (_lookState == kDamaged) {
+        _swapMainPart(_info->Smash);
+        _lookState = kDestroyed;
+        engine::GameObject::Destroy(_weakEffect.Get());
+        _weakEffect.Reset();
+        if (const TroopEffectInfo* effects = GetEffectInfo()) {
+            _smashEffect = _showEffect(effects->DestroyName, effects->Destroy);
+        }
+        const TroopSoundInfo* sounds = GetTroopSoundInfo();
+        if (sounds && AudioController::One) {
+            AudioController::One->PlayDeath(*sounds, GetSoundAudioSource());
+        }
+    }
+    co_await engine::NextFrame{};
+    if (BaseManager::One) {
+        BaseManager::One->RemoveTroop(this);
+    }
+    if (BattleController::One) {
+        BattleController::One->RemoveTroop(this);
+    }
+}
+
+void BaseEntity::_swapMainPart(const std::string& name) {
+    if (_go) {
+        _go->SetActive(false);
+        engine::GameObject::Destroy(_go);
+        _go = nullptr;
+    }
+    std::shared_ptr<const engine::Template> look;
+    if (BattleController::One) {
+        look = BattleController::One->GetTroopAsset(name, BattleController::kSceneAssets);
+    }
+    if (engine::GameObject* part = look ? engine::Templates::Instantiate(look, &Owner()) : nullptr) {
+        SetGo({part});
+        SetGoLocalPosition({0, 0, 0});
+    }
+}
+
+engine::GameObject* BaseEntity::_showEffect(const std::string& name, int effectId) {
+    engine::GameObject* effect = _spawnEffect(name, {0, 0, 0});
+    DestroyEffectObject(effect, _effectDuration(effectId));
+    return effect;
+}

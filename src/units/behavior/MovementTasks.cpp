@@ -1,0 +1,65 @@
+#include "units/behavior/MovementTasks.h"
+
+#include "battle/BattleController.h"
+#include "engine_interfaces/Random.h"
+#include "units/MovableEntity.h"
+
+#include <cmath>
+#include <numbers>
+
+engine::TaskStatus HasArrivedCheck::Tick() {
+    if (!_entity || !_entity->IsMoveArrived()) {
+        return engine::TaskStatus::Failure;
+    }
+    _entity->MoveArrived();
+    return engine::TaskStatus::Success;
+}
+
+engine::TaskStatus HasMoveTargetCheck::Tick() { return engine::TaskStatus::Failure; }
+
+engine::TaskStatus MoveTask::Tick() {
+    if (!_entity) {
+        return engine::TaskStatus::Failure;
+    }
+    _entity->MoveInPath();
+    return engine::TaskStatus::Success;
+}
+
+engine::TaskStatus MovingTask::Tick() {
+    if (!_entity) {
+        return engine::TaskStatus::Failure;
+    }
+    if (_entity->IsMoveArrived()) {
+        _entity->MoveArrived();
+        return engine::TaskStatus::Success;
+    }
+    const engine::Vector3& point = _entity->GetMoveTarget();
+    // Without a destination there is nothing to keep free (and no unit stands at infinity).
+    if (engine::IsInfinity(point) || !BattleController::One) {
+        return engine::TaskStatus::Running;
+    }
+    const TroopEntity* occupant = BattleController::One->CheckVacancy(point);
+    if (!occupant || occupant == _entity) {
+        return engine::TaskStatus::Running;
+    }
+    _entity->MoveTo(_findFreeSpot(point, *occupant));
+    return engine::TaskStatus::Running;
+}
+
+engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEntity& occupant) const {
+    const TroopEntity* blocker = &occupant;
+    for (int draw = 0; draw < kMaxSpotDraws && blocker && blocker != _entity; ++draw) {
+        const float angle = engine::Random::Shared().Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+        const float reach = 2 * blocker->GetRadius() + kSpotGap;
+        point = blocker->GetPosition() + engine::Vector3(reach * std::sin(angle), point.y, reach * std::cos(angle));
+        blocker = BattleController::One->CheckVacancy(point);
+    }
+    return point;
+}
+
+engine::TaskStatus ChangeArrivedTask::Tick() {
+    if (_entity && _entity->IsMoving() && _entity->IsMoveArrived()) {
+        _entity->MoveArrived();
+    }
+    return engine::TaskStatus::Success;
+}
