@@ -1,5 +1,10 @@
 #include "app/ComponentSetup.h"
 
+#include "battle/BaseManager.h"
+#include "battle/BattleController.h"
+#include "battle/FortEntity.h"
+#include "battle/SupportController.h"
+#include "battle/TimeSequenceController.h"
 #include "engine_interfaces/Audio.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
@@ -30,6 +35,11 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<InfoManager>("InfoManager");
     ComponentRegistry::Register<UIController>("UIController");
     ComponentRegistry::Register<AudioController>("AudioController");
+    ComponentRegistry::Register<BattleController>("BattleController");
+    ComponentRegistry::Register<BaseManager>("BaseManager");
+    ComponentRegistry::Register<SupportController>("SupportController");
+    ComponentRegistry::Register<TimeSequenceController>("TimeSequenceController");
+    ComponentRegistry::Register<FortEntity>("FortEntity");
     ComponentRegistry::Register<DontDestroy>("DontDestroy");
     ComponentRegistry::Register<SelectBox>("SelectBox");
     ComponentRegistry::Register<MapBase>("MapBase");
