@@ -40,6 +40,7 @@ class Tips;
 namespace engine {
 class Animator;
 class AnimationClip;
+class MeshRenderer;
 class Transform;
 }  // namespace engine
 
@@ -185,6 +186,8 @@ public:
     /// Uses the battle's spatial index (TroopGrid), which picks exactly the unit the list scan
     /// would pick.
     bool AcquireFireTarget();
+    /// The same among `candidates` (the other side's troop list, in its order).
+    bool AcquireFireTarget(const std::vector<TroopEntity*>& candidates);
     /// True with a fire target that lies in (Ignore, Range] and is in sight.
     bool FireTargetStillInRange() const;
     /// Line of sight to `candidate`: a ray toward it, 2 x `distance` long, against its hit-volume
@@ -255,11 +258,19 @@ public:
     void StopAndDestroyEffectObject(engine::GameObject* obj, float wait);
 
 protected:
+    /// The current record, or an empty one before Init (a unit that was never initialised
+    /// answers zeros instead of crashing).
+    const TroopInfo& _record() const;
+    /// The other side's troop list; null outside a battle.
+    const std::vector<TroopEntity*>* _enemyTroops() const;
     /// Binds `info` and its linked records (a link below 0 keeps the current one) and finds the
     /// next level.
     void _updateInfo(const TroopInfo* info);
     /// Draws the burst length when bursts are on.
     void _gapInit();
+    /// The projectile object at the "FirePoint" marker, under TroopsParent, on the bullet layer;
+    /// null (logged) without a projectile template.
+    engine::GameObject* _spawnBullet();
     /// Where a shot from `origin` [world] ends: on the target's hit volume, else the origin.
     engine::Vector3 _getFireEndPoint(const engine::Vector3& origin) const;
     /// Hit or miss by the hit-chance row.
@@ -291,7 +302,7 @@ protected:
     void _destroyParts();
 
     engine::Routine _coIgnoreDamage(float delay);
-    engine::Routine _coIgnoreDamageShow2(engine::Handle<engine::GameObject> renderer, float delay);
+    engine::Routine _coIgnoreDamageShow2(engine::Handle<engine::MeshRenderer> renderer, float delay);
     engine::Routine _coDestroyEntity(engine::Quaternion rotation);
     engine::Routine _coWait4Smash();
 

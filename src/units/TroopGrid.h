@@ -1,0 +1,62 @@
+#pragma once
+// A uniform grid over the positions of one troop list, for target acquisition without looking
+// at every unit: a query visits only the cells around the asking unit and yields the units
+// within its firing ring in list order, exactly as a walk over the list would.
+//
+// The grid is a snapshot: it holds the positions the units had at Build(). TroopIndex decides
+// when a snapshot is stale and builds a new one.
+//
+// Memory: one 24-byte entry per unit plus one int per cell; the cell count is capped, so a
+// unit placed far off the map cannot blow it up (the cells just grow).
+
+#include "engine_interfaces/Math.h"
+
+#include <functional>
+#include <vector>
+
+class TroopEntity;
+
+class TroopGrid {
+public:
+    /// [world units] edge of a cell (cells grow when the map would need more than kMaxCells).
+    static constexpr float kCellSize = 8.0f;
+    static constexpr int kMaxCells = 1 << 16;
+
+    /// Decides on one unit within the ring; true takes it and ends the query. `distance` is the
+    /// distance [world units] from the asking unit.
+    using Visitor = std::function<bool(TroopEntity& candidate, float distance)>;
+
+    /// Snapshot of `troops` at their current positions. Null entries and units with a
+    /// non-finite position are left out (no ring can hold them).
+    void Build(const std::vector<TroopEntity*>& troops);
+
+    /// Offers `visit` each unit of the snapshot with ignore < distance < range from `center`
+    /// [world], in list order, until it takes one; returns that unit, or null.
+    TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range, const Visitor& visit) const;
+
+    /// The same answer by walking `troops` itself, unit by unit (the reference for tests).
+    static TroopEntity* ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center, float ignore,
+                                  float range, const Visitor& visit);
+
+    /// Units in the snapshot.
+    int Count() const { return static_cast<int>(_entries.size()); }
+
+private:
+    struct Entry {
+        engine::Vector3 position;
+        int listIndex;
+        TroopEntity* troop;
+    };
+    int _cellX(float x) const;
+    int _cellZ(float z) const;
+    /// Gathers the ring's units of the cells overlapping the square around `center`.
+    void _collect(const engine::Vector3& center, float ignore, float range, std::vector<const Entry*>& found) const;
+
+    std::vector<Entry> _entries;  ///< sorted by cell, each cell in list order
+    std::vector<int> _cellStart;  ///< entries of cell c: [_cellStart[c], _cellStart[c + 1])
+    float _minX = 0;
+    float _minZ = 0;
+    float _cell = kCellSize;
+    int _columns = 0;
+    int _rows = 0;
+};
