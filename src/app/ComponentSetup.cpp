@@ -5,10 +5,14 @@
 #include "battle/FortEntity.h"
 #include "battle/SupportController.h"
 #include "battle/TimeSequenceController.h"
+#include "engine_interfaces/Animator.h"
 #include "engine_interfaces/Audio.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Lines.h"
+#include "engine_interfaces/MeshRenderer.h"
 #include "engine_interfaces/Navigation.h"
+#include "engine_interfaces/Particles.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/UI.h"
@@ -20,13 +24,19 @@
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
+#include "units/behavior/BehaviorTasks.h"
 
 void RegisterGameComponents() {
+    engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     engine::RegisterBehaviorComponents();
+    engine::RegisterLineComponents();
+    engine::RegisterMeshComponents();
     engine::RegisterNavigationComponents();
+    engine::RegisterParticleComponents();
     engine::RegisterPhysicsComponents();
     engine::RegisterUIComponents();
+    RegisterBehaviorTasks();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<GameController>("GameController");
     ComponentRegistry::Register<PlayerData>("PlayerData");

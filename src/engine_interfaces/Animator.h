@@ -76,7 +76,9 @@ private:
         Handle<GameObject> node;
     };
 
+    void _setController(AnimatorOverrideController overrides);
     void _enter(const AnimatorState* state, float startTime);
+    /// Finds the nodes of the current clip's tracks (at the first pose of a state).
     void _bind();
     void _pose();
 
@@ -85,6 +87,7 @@ private:
     std::string _stateName;
     std::shared_ptr<const AnimationClip> _clip;  ///< clip of the current state, null when empty
     std::vector<Binding> _bindings;
+    bool _bound = false;
     std::vector<std::string> _reportedMissing;  ///< state names already logged as unknown
     float _time = 0;
     float _speed = 1;

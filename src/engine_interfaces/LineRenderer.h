@@ -64,7 +64,7 @@ public:
     void SetJoins(LineJoins joins) { _joins = joins; }
 
     /// Makes `object` the drawing transform: the line becomes its child (points keep their
-    /// values, now relative to it). Null: the line becomes a root of the active scene.
+    /// values, now relative to it). Null: the line becomes a root of its scene.
     void SetDrawTransform(GameObject* object);
 
     /// Computes the world points now, once.

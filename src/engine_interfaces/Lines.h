@@ -28,7 +28,8 @@ public:
     /// active scene (points in world space). Not drawn until Draw3D or Draw3DAuto.
     static LineRenderer* Create(std::string name, std::vector<Vector3> points, float width,
                                 LineJoins joins = LineJoins::None, GameObject* drawTransform = nullptr);
-    /// Destroys the line's object at once and resets the handle; nothing for none.
+    /// Hides the line's object at once, destroys it at the end of the frame and resets the
+    /// handle; nothing for none.
     static void Destroy(Handle<LineRenderer>& line);
 
     /// The camera object lines face when drawn (the battle camera's); null for the main camera.

@@ -19,15 +19,10 @@
 #include "engine_interfaces/Math.h"
 
 #include <memory>
-#include <optional>
-#include <string_view>
 
 namespace engine {
 
 enum class PrimitiveShape { Box, Cylinder, Cone, Sphere, Capsule, Plane, Disc, Ring };
-
-/// The shape of a template name ("box"), or none.
-std::optional<PrimitiveShape> PrimitiveShapeByName(std::string_view name);
 
 class MeshRenderer : public Component, public ColorTarget {
 public:

@@ -108,6 +108,8 @@ private:
     void _emit(int count);
     void _emitForInterval(float from, float to);
     float _draw(float min, float max);
+    /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction).
+    Vector3 _drawDirection(const Vector3& axis, float cosSpread);
     void _seedGenerator();
 
     std::vector<Particle> _particles;
@@ -117,6 +119,7 @@ private:
     float _rateCarry = 0;  ///< fraction of a particle owed by the rate
     long long _emitted = 0;
     uint64_t _random = 0;  ///< state of the system's own generator
+    bool _seeded = false;
 };
 
 /// Registers "ParticleSystem" for templates.
