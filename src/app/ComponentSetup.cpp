@@ -25,6 +25,7 @@
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
 #include "units/behavior/BehaviorTasks.h"
+#include "units/behavior/BehaviorTasks.h"
 
 void RegisterGameComponents() {
     engine::RegisterAnimationComponents();
@@ -36,6 +37,7 @@ void RegisterGameComponents() {
     engine::RegisterParticleComponents();
     engine::RegisterPhysicsComponents();
     engine::RegisterUIComponents();
+    RegisterBehaviorTasks();
     RegisterBehaviorTasks();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<GameController>("GameController");
