@@ -21,9 +21,12 @@
 #include "game_flow/SDKController.h"
 #include "game_flow/SceneMarkers.h"
 #include "shell/AudioController.h"
+#include "shell/Tips.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
+#include "units/BulletMove.h"
+#include "units/HitBox.h"
 #include "units/behavior/BehaviorTasks.h"
 #include "units/behavior/BehaviorTasks.h"
 
@@ -59,6 +62,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<MapPrepare>("MapPrepare");
     ComponentRegistry::Register<SceneLoader>("SceneLoader");
     ComponentRegistry::Register<NavMeshSuface>("NavMeshSuface");
+    ComponentRegistry::Register<Tips>("Tips");
+    ComponentRegistry::Register<HitBox>("HitBox");
+    ComponentRegistry::Register<BulletMove>("BulletMove");
 }
 
 void AddTableLoaderComponents(engine::GameObject& object) {
