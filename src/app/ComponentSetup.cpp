@@ -8,6 +8,7 @@
 #include "engine_interfaces/Animator.h"
 #include "engine_interfaces/Audio.h"
 #include "engine_interfaces/BehaviorTree.h"
+#include "engine_interfaces/Camera.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Lines.h"
 #include "engine_interfaces/MeshRenderer.h"
@@ -21,6 +22,9 @@
 #include "game_flow/SDKController.h"
 #include "game_flow/SceneMarkers.h"
 #include "shell/AudioController.h"
+#include "shell/CameraController.h"
+#include "shell/SceneCameraView.h"
+#include "shell/TestCameraController.h"
 #include "shell/Tips.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
@@ -34,6 +38,7 @@ void RegisterGameComponents() {
     engine::RegisterAnimationComponents();
     engine::RegisterAudioComponents();
     engine::RegisterBehaviorComponents();
+    engine::RegisterCameraComponents();
     engine::RegisterLineComponents();
     engine::RegisterMeshComponents();
     engine::RegisterNavigationComponents();
@@ -50,6 +55,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<InfoManager>("InfoManager");
     ComponentRegistry::Register<UIController>("UIController");
     ComponentRegistry::Register<AudioController>("AudioController");
+    ComponentRegistry::Register<CameraController>("CameraController");
+    ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
+    ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");
     ComponentRegistry::Register<SupportController>("SupportController");
