@@ -5,6 +5,13 @@
 #include "battle/FortEntity.h"
 #include "battle/SupportController.h"
 #include "battle/TimeSequenceController.h"
+#include "battle_ui/BattleDrawPlane.h"
+#include "battle_ui/BattleUIController.h"
+#include "battle_ui/DrawCircle.h"
+#include "battle_ui/HeadTips.h"
+#include "battle_ui/TroopCircle.h"
+#include "battle_ui/TroopItem.h"
+#include "battle_ui/TroopListController.h"
 #include "engine_interfaces/Animator.h"
 #include "engine_interfaces/Audio.h"
 #include "engine_interfaces/BehaviorTree.h"
@@ -23,7 +30,15 @@
 #include "game_flow/SceneMarkers.h"
 #include "shell/AudioController.h"
 #include "shell/CameraController.h"
+#include "shell/CanvasScalerUtil.h"
+#include "shell/GameResultPanel.h"
+#include "shell/GameTips.h"
+#include "shell/ParticlePlay.h"
 #include "shell/SceneCameraView.h"
+#include "shell/ShowFPS.h"
+#include "shell/StoryController.h"
+#include "shell/SupportItem.h"
+#include "shell/SupportUIController.h"
 #include "shell/TestCameraController.h"
 #include "shell/Tips.h"
 #include "shell/UIController.h"
@@ -31,7 +46,6 @@
 #include "tables/NetLoader.h"
 #include "units/BulletMove.h"
 #include "units/HitBox.h"
-#include "units/behavior/BehaviorTasks.h"
 #include "units/behavior/BehaviorTasks.h"
 
 void RegisterGameComponents() {
@@ -45,7 +59,6 @@ void RegisterGameComponents() {
     engine::RegisterParticleComponents();
     engine::RegisterPhysicsComponents();
     engine::RegisterUIComponents();
-    RegisterBehaviorTasks();
     RegisterBehaviorTasks();
     using engine::ComponentRegistry;
     ComponentRegistry::Register<GameController>("GameController");
@@ -71,6 +84,21 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<SceneLoader>("SceneLoader");
     ComponentRegistry::Register<NavMeshSuface>("NavMeshSuface");
     ComponentRegistry::Register<Tips>("Tips");
+    ComponentRegistry::Register<BattleUIController>("BattleUIController");
+    ComponentRegistry::Register<TroopListController>("TroopListController");
+    ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<HeadTips>("HeadTips");
+    ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");
+    ComponentRegistry::Register<TroopCircle>("TroopCircle");
+    ComponentRegistry::Register<DrawCircle>("DrawCircle");
+    ComponentRegistry::Register<CanvasScalerUtil>("CanvasScalerUtil");
+    ComponentRegistry::Register<GameResultPanel>("GameResultPanel");
+    ComponentRegistry::Register<StoryController>("StoryController");
+    ComponentRegistry::Register<GameTips>("GameTips");
+    ComponentRegistry::Register<ShowFPS>("ShowFPS");
+    ComponentRegistry::Register<ParticlePlay>("ParticlePlay");
+    ComponentRegistry::Register<SupportItem>("SupportItem");
+    ComponentRegistry::Register<SupportUIController>("SupportUIController");
     ComponentRegistry::Register<HitBox>("HitBox");
     ComponentRegistry::Register<BulletMove>("BulletMove");
 }

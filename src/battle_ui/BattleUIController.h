@@ -143,7 +143,7 @@ public:
     int FortBarCount() const { return static_cast<int>(_fortEntityTips.size()); }
 
     /// The mask routine's state, for tests: true while it runs.
-    bool IsUpdateTicking() const { return static_cast<bool>(_updateCoroutine); }
+    bool IsUpdateTicking() const { return _updateTicking; }
 
 protected:
     void InAwake() override;
@@ -170,7 +170,11 @@ private:
     void _finishUpdateButton(TroopEntity& entity);
     void _setUpdateButtonGrey(bool grey);
 
-    void _refreshBar(HeadTips& tips, TroopEntity& entity);
+    void _refreshBar(HeadTips& tips, TroopEntity& entity, const engine::WorldToScreenFunction& project);
+    using FortTips = std::pair<engine::Handle<FortEntity>, HeadTipsFortWrap>;
+    FortTips* _findFortTips(const FortEntity* fortEntity);
+    /// HoldFortStart (hold) and LostFortStart, which mirror each other.
+    void _fortStart(FortEntity* fortEntity, std::function<void()> callback, bool hold);
     void _tickFort(float deltaTime);
     HeadTips* _newFortBar(FortEntity& fortEntity, const char* name);
     std::shared_ptr<const engine::Sprite> _getStarSpriteByName(const std::string& name);
@@ -186,9 +190,10 @@ private:
     int _spaceLimit = 0;
     int _rankLimit = 0;
     engine::RoutineId _updateCoroutine;
+    bool _updateTicking = false;  ///< _coUpdateTick runs (it may end before its id is stored)
     bool _prepareDenfenderProduce = false;
     std::vector<HeadTips*> _entityHeartBars;
     std::map<std::string, std::shared_ptr<const engine::Sprite>> _starIconDic;
     /// Running fort bars in the order their forts first asked (callbacks run in this order).
-    std::vector<std::pair<engine::Handle<FortEntity>, HeadTipsFortWrap>> _fortEntityTips;
+    std::vector<FortTips> _fortEntityTips;
 };

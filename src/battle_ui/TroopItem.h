@@ -71,6 +71,7 @@ public:
     float GetEndProduce() const { return _endProduce; }
 
     void Awake() override;
+    void OnEnable() override;
 
 private:
     void _findWidgets();
