@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class NavigationService;
+
 class LocalAvoidance : public Component {
 public:
     /// [world units] avoidance radius; 0 or less: the follower's radius.
@@ -37,6 +39,10 @@ public:
     void Load(const nlohmann::json& properties) override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class NavigationService;
+    bool _registered = false;  ///< in the service's list
 };
 
 }  // namespace engine

@@ -116,6 +116,7 @@ private:
     bool _reachedEnd = false;
     bool _awaitingPath = false;  ///< a request made through the requester is pending
     bool _offMeshLogged = false;
+    bool _registered = false;  ///< in the service's list of followers
 };
 
 }  // namespace engine

@@ -35,6 +35,16 @@ protected:
         unit->GetComponent<PathRequester>()->StartPath(Position(unit), to);
     }
 
+    /// The smallest distance between two units (seen from above) over `steps` steps.
+    float ClosestApproach(GameObject* a, GameObject* b, int steps) {
+        float closest = FlatDistance(Position(a), Position(b));
+        for (int i = 0; i < steps; ++i) {
+            Steps(1);
+            closest = std::min(closest, FlatDistance(Position(a), Position(b)));
+        }
+        return closest;
+    }
+
     /// Runs steps until `unit` reports the end reached; false when it does not within `seconds`.
     bool Arrive(GameObject* unit, float seconds) {
         return world.RunUntil([&] { return Follower(unit).ReachedEndOfPath(); }, static_cast<long long>(seconds * 60));
@@ -182,25 +192,13 @@ TEST_F(PathFollowerTest, WallForcePushesAUnitAwayFromTheWallItDrivesAlong) {
 
 // --- avoidance ---
 
-/// The smallest distance between two units over `steps` steps.
-float ClosestApproach(navigation_test::NavigationFixture& fixture, GameObject* a, GameObject* b, int steps,
-                      const std::function<void()>& step) {
-    float closest = FlatDistance(a->GetTransform().Position(), b->GetTransform().Position());
-    for (int i = 0; i < steps; ++i) {
-        step();
-        closest = std::min(closest, FlatDistance(a->GetTransform().Position(), b->GetTransform().Position()));
-    }
-    (void)fixture;
-    return closest;
-}
-
 TEST_F(PathFollowerTest, AvoidanceKeepsTwoUnitsApartHeadOn) {
     for (bool avoids : {true, false}) {
         GameObject* a = Unit("a", {0, 0, -40}, avoids);
         GameObject* b = Unit("b", {0, 0, -30}, avoids);
         Send(a, {0, 0, -30});
         Send(b, {0, 0, -40});
-        const float closest = ClosestApproach(*this, a, b, 400, [&] { Steps(1); });
+        const float closest = ClosestApproach(a, b, 400);
         if (avoids) {
             EXPECT_GT(closest, 2 * 0.5f - 0.05f) << "they never overlap";
             EXPECT_TRUE(Follower(a).ReachedEndOfPath());
@@ -220,7 +218,7 @@ TEST_F(PathFollowerTest, AStandingUnitIsNotShovedByOneDrivingThrough) {
     const Vector3 place = Position(standing);
     GameObject* mover = Unit("tank", {0, 0, -40});
     Send(mover, {0, 0, -30});
-    const float closest = ClosestApproach(*this, mover, standing, 600, [&] { Steps(1); });
+    const float closest = ClosestApproach(mover, standing, 600);
     EXPECT_EQ(Position(standing), place);
     EXPECT_GT(closest, 1.5f + 0.5f - 0.05f);
     EXPECT_TRUE(Follower(mover).ReachedEndOfPath()) << "it found its way around";
@@ -235,29 +233,27 @@ TEST_F(PathFollowerTest, AvoidanceLayersChooseWhoAvoidsWhom) {
     b->GetComponent<LocalAvoidance>()->collidesWith = 2;
     Send(a, {0, 0, -30});
     Send(b, {0, 0, -40});
-    EXPECT_LT(ClosestApproach(*this, a, b, 400, [&] { Steps(1); }), 0.1f);
+    EXPECT_LT(ClosestApproach(a, b, 400), 0.1f);
 }
 
 // --- repeatability ---
 
+/// 24 units in two rows crossing each other, in a World of its own; every position of every step.
 std::vector<Vector3> RunCrossing() {
-    navigation_test::NavigationFixture* none = nullptr;
-    (void)none;
-    std::vector<Vector3> trace;
     engine::World world;
     EXPECT_TRUE(Navigation::LoadGraph("NavArena"));
     std::vector<GameObject*> units;
     for (int i = 0; i < 24; ++i) {
-        GameObject* unit = GameObject::Create("unit");
         const float x = -12 + static_cast<float>(i % 12) * 2;
         const bool north = i < 12;
+        GameObject* unit = GameObject::Create("unit");
         unit->GetTransform().SetPosition({x, 0, north ? -25.f : -45.f});
-        unit->AddComponent<PathRequester>();
+        unit->AddComponent<PathRequester>()->StartPath(unit->GetTransform().Position(), {-x, 0, north ? -45.f : -25.f});
         unit->AddComponent<PathFollower>();
         unit->AddComponent<LocalAvoidance>();
-        unit->GetComponent<PathRequester>()->StartPath(unit->GetTransform().Position(), {-x, 0, north ? -45.f : -25.f});
         units.push_back(unit);
     }
+    std::vector<Vector3> trace;
     for (int step = 0; step < 500; ++step) {
         world.StepFrame(0.02);
         for (GameObject* unit : units) {
@@ -267,11 +263,15 @@ std::vector<Vector3> RunCrossing() {
     return trace;
 }
 
-TEST_F(PathFollowerTest, RunsAreRepeatable) {
+TEST(PathFollowerRepeatability, TheSameInputsGiveTheSamePositions) {
+    const std::filesystem::path previous = engine::Resources::Shared().Root();
+    engine::Resources::SetShared(navigation_test::BakedArena().Path());
     const std::vector<Vector3> first = RunCrossing();
     const std::vector<Vector3> second = RunCrossing();
+    engine::Resources::SetShared(previous);
     ASSERT_EQ(first.size(), second.size());
-    EXPECT_TRUE(first == second) << "the same inputs give exactly the same positions";
+    EXPECT_TRUE(first == second) << "exactly the same, bit for bit";
+    EXPECT_GT(FlatDistance(first.front(), first[first.size() - 24]), 10) << "the first unit did cross";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ constexpr int kMaxWallSegments = 8;  // dtLocalBoundary keeps this many
 constexpr int kContactIterations = 4;
 constexpr float kContactResolveFactor = 0.7f;  // as dtCrowd: a little under-relaxed, no jitter
 constexpr float kMinSpeed = 1e-4f;
+constexpr float kAvoidanceHorizon = 2.5f;  // [s] how far ahead agents look for collisions
 
 // Velocity sampling of the obstacle-avoidance query by quality 1..3 (DetourCrowd's own presets
 // "low", "medium" and "good").
@@ -24,7 +25,7 @@ dtObstacleAvoidanceParams AvoidanceParams(int quality) {
     params.weightCurVel = 0.75f;
     params.weightSide = 0.75f;
     params.weightToi = 2.5f;
-    params.horizTime = 2.5f;
+    params.horizTime = kAvoidanceHorizon;
     params.gridSize = 33;
     params.adaptiveDivs = quality >= 3 ? 7 : 5;
     params.adaptiveRings = 2;
@@ -62,9 +63,11 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
             continue;
         }
         const bool avoids = InGrid(agent, static_cast<int>(i));
-        const float wallRange = agent.wallForce > 0 ? agent.wallDistance : 0;
-        const float avoidRange = avoids && agent.avoidance.quality > 0 ? NeighbourRange(agent) : 0;
-        agent.RefreshWalls(graph, std::max(wallRange, avoidRange));
+        // Walls within the wall distance push; those within two radii more are also obstacles
+        // to the avoidance sampling.
+        const float pushReach = agent.wallForce > 0 ? agent.wallDistance : 0;
+        const float avoidReach = avoids && agent.avoidance.quality > 0 ? agent.avoidance.radius * 2 : 0;
+        agent.RefreshWalls(graph, std::max(pushReach, avoidReach));
         Vector3 planned = agent.desiredVelocity;
         if (avoids) {
             _findNeighbours(agents, static_cast<int>(i));
@@ -73,9 +76,10 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
             if (glm::length(planned) > desiredSpeed) {
                 planned = glm::length(planned) > 0 ? planned * (desiredSpeed / glm::length(planned)) : planned;
             }
-            // Sampling picks from a pattern of velocities, so with no one around it would only
-            // round the desired velocity off; walls alone are kept by the mesh and the wall push.
-            if (agent.avoidance.quality > 0 && agent.neighbourCount > 0) {
+            // Sampling picks from a pattern of velocities, so with no one in the way it would only
+            // round the desired velocity off, at a price; walls alone are kept by the mesh and
+            // the wall push.
+            if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(agents, agent, planned)) {
                 planned = _avoid(agents, agent, planned);
             }
         }
@@ -168,6 +172,26 @@ Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, 
         ++count;
     }
     return count > 0 ? push / static_cast<float>(count) : push;
+}
+
+bool CrowdSimulation::_anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
+                                           const Vector3& velocity) {
+    for (int n = 0; n < agent.neighbourCount; ++n) {
+        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
+        const Vector3 offset = Flat(neighbour.position - agent.position);
+        const Vector3 closing = Flat(velocity - neighbour.velocity);
+        const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+        // Nearest approach within the avoidance horizon, both keeping their velocities.
+        const float closingSquared = glm::dot(closing, closing);
+        const float when = closingSquared > 1e-8f
+                               ? std::clamp(glm::dot(offset, closing) / closingSquared, 0.0f, kAvoidanceHorizon)
+                               : 0.0f;
+        const Vector3 nearest = offset - closing * when;
+        if (glm::dot(nearest, nearest) < touch * touch) {
+            return true;
+        }
+    }
+    return false;
 }
 
 Vector3 CrowdSimulation::_avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,

@@ -17,9 +17,10 @@
 //   wallForce (10),       an acceleration away from the nearest wall segment of the agent's
 //   wallDistance (1)      local boundary (dtLocalBoundary, the walls DetourCrowd gathers around
 //                         an agent): wallForce at the mesh edge, falling linearly to 0 at
-//                         wallDistance from it. The boundary is gathered at least that far out.
+//                         wallDistance from it. The boundary always holds the walls within
+//                         wallDistance (and within two radii, for the avoidance sampling).
 //   radius                the contact radius, unless the LocalAvoidance gives its own.
-// Neighbours are searched within 8 radii (DetourCrowd's collisionQueryRange), the 6 nearest
+// Neighbours are searched within 6 radii (DetourCrowd's collisionQueryRange), the 6 nearest
 // are kept (DT_CROWDAGENT_MAX_NEIGHBOURS).
 //
 // Agents are handled in the order given, with fixed-step arithmetic only, so the same inputs
@@ -38,7 +39,7 @@ namespace engine {
 class CrowdSimulation {
 public:
     static constexpr int kMaxAgents = 65535;
-    static constexpr float kNeighbourRangeInRadii = 8;
+    static constexpr float kNeighbourRangeInRadii = 6;
 
     CrowdSimulation();
     ~CrowdSimulation();
@@ -54,6 +55,10 @@ private:
     void _fillGrid(const std::vector<FollowerAgent*>& agents);
     void _findNeighbours(const std::vector<FollowerAgent*>& agents, int index);
     Vector3 _separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const;
+    /// True when a neighbour comes within touching distance inside the avoidance horizon,
+    /// the agent at `velocity` and the neighbour at its own.
+    static bool _anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
+                                      const Vector3& velocity);
     Vector3 _avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent, const Vector3& desired);
     static Vector3 _wallPush(const FollowerAgent& agent);
     static void _integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush, float deltaTime);

@@ -16,6 +16,12 @@ constexpr int kInitialCorridor = 32;
 constexpr int kCorridorMargin = 32;
 // A path delivered a step after it was asked for starts a little behind or beside the agent.
 constexpr int kMaxBridge = 16;
+// [world units] the next corner is looked up again after this much travel, or this near it.
+constexpr float kCornerRefreshTravel = 0.5f;
+constexpr float kCornerRefreshNear = 1.0f;
+// [world units] how much farther out than needed walls are gathered, and so how far the agent
+// goes before they are gathered again.
+constexpr float kWallLookahead = 1.0f;
 
 }  // namespace
 
@@ -31,6 +37,7 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
         return false;
     }
     _corridor->reset(ref, &nearest.x);
+    _corner.valid = false;
     _walls.reset();
     _generation = generation;
     position = nearest;
@@ -80,21 +87,34 @@ void FollowerAgent::_setCorridor(const Vector3& target, const std::vector<dtPoly
         _corridor->reset(polygons.front(), &position.x);
     }
     _corridor->setCorridor(&target.x, polygons.data(), count);
+    _corner.valid = false;
 }
 
-void FollowerAgent::StopFollowing() { _corridor->reset(_corridor->getFirstPoly(), &position.x); }
+void FollowerAgent::StopFollowing() {
+    _corridor->reset(_corridor->getFirstPoly(), &position.x);
+    _corner.valid = false;
+}
 
 bool FollowerAgent::NextCorner(const NavGraph& graph, Vector3& corner, bool& isEnd) {
-    float corners[3 * 2];
-    unsigned char flags[2];
-    dtPolyRef polygons[2];
-    const int count = _corridor->findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
-    if (count == 0) {
-        return false;
+    const bool fresh = _corner.valid && _corner.polygon == _corridor->getFirstPoly() &&
+                       dtVdist2DSqr(&position.x, &_corner.from.x) < kCornerRefreshTravel * kCornerRefreshTravel &&
+                       (!_corner.exists ||
+                        dtVdist2DSqr(&position.x, &_corner.corner.x) > kCornerRefreshNear * kCornerRefreshNear);
+    if (!fresh) {
+        float corners[3 * 2];
+        unsigned char flags[2];
+        dtPolyRef polygons[2];
+        const int count = _corridor->findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
+        _corner.valid = true;
+        _corner.exists = count > 0;
+        _corner.isEnd = count > 0 && (flags[0] & DT_STRAIGHTPATH_END) != 0;
+        _corner.corner = count > 0 ? Vector3(corners[0], corners[1], corners[2]) : position;
+        _corner.from = position;
+        _corner.polygon = _corridor->getFirstPoly();
     }
-    corner = {corners[0], corners[1], corners[2]};
-    isEnd = (flags[0] & DT_STRAIGHTPATH_END) != 0;
-    return true;
+    corner = _corner.corner;
+    isEnd = _corner.isEnd;
+    return _corner.exists;
 }
 
 void FollowerAgent::MoveToward(const NavGraph& graph, const Vector3& target) {
@@ -107,17 +127,16 @@ void FollowerAgent::MoveToward(const NavGraph& graph, const Vector3& target) {
     position = next;
 }
 
-void FollowerAgent::RefreshWalls(const NavGraph& graph, float range) {
-    if (range <= 0) {
+void FollowerAgent::RefreshWalls(const NavGraph& graph, float reach) {
+    if (reach <= 0) {
         return;
     }
     const float* center = _walls.getCenter();
     const float dx = position.x - center[0];
     const float dz = position.z - center[2];
-    const float refreshDistance = range * 0.25f;
-    if (range != _wallsRange || dx * dx + dz * dz > refreshDistance * refreshDistance) {
-        _walls.update(_corridor->getFirstPoly(), &position.x, range, &graph.Query(), &graph.Filter());
-        _wallsRange = range;
+    if (reach != _wallsReach || dx * dx + dz * dz > kWallLookahead * kWallLookahead) {
+        _walls.update(_corridor->getFirstPoly(), &position.x, reach + kWallLookahead, &graph.Query(), &graph.Filter());
+        _wallsReach = reach;
     }
 }
 

@@ -46,12 +46,14 @@ public:
     /// Drops the corridor back to the polygon the agent stands on.
     void StopFollowing();
     /// The next corner to steer to; false when there is none. `isEnd`: it is the path's end.
+    /// The corner is looked up again only once the agent has gone some way, changed polygon or
+    /// come near the corner: string pulling every step would be the costliest part of a step.
     bool NextCorner(const NavGraph& graph, Vector3& corner, bool& isEnd);
     /// Moves along the mesh toward `target` (blocked by the mesh edge); updates the position.
     void MoveToward(const NavGraph& graph, const Vector3& target);
-    /// Refreshes the walls around the agent when it has moved far enough from where they were
-    /// gathered.
-    void RefreshWalls(const NavGraph& graph, float range);
+    /// Keeps the walls within `reach` of the agent known: they are gathered a little farther
+    /// out, and again once the agent has moved that little.
+    void RefreshWalls(const NavGraph& graph, float reach);
     const dtLocalBoundary& Walls() const { return _walls; }
 
     // Step data, written by the follower (settings, desired velocity) and the crowd.
@@ -75,11 +77,21 @@ public:
 private:
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
 
+    struct CachedCorner {
+        bool valid = false;
+        bool exists = false;
+        bool isEnd = false;
+        Vector3 corner{0, 0, 0};
+        Vector3 from{0, 0, 0};  ///< where the agent stood when it was looked up
+        dtPolyRef polygon = 0;  ///< the polygon the agent stood on then
+    };
+
     uint32_t _generation = 0;
+    CachedCorner _corner;
     std::unique_ptr<dtPathCorridor> _corridor;  ///< replaced by a larger one for a longer path
     int _corridorCapacity = 0;
     dtLocalBoundary _walls;
-    float _wallsRange = 0;
+    float _wallsReach = 0;
 };
 
 }  // namespace engine

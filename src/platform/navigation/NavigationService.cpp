@@ -18,17 +18,24 @@ void NavigationService::_bind() {
     if (!current || current == _world) {
         return;
     }
+    // A World bound before is still alive (its end would have released it): navigation moves
+    // on to the current one.
+    _unhook();
     _world = current;
     current->AddSystem(this, Navigation::kSystemOrder);
     _quitToken = current->AddListener({}, [this] { _release(); });
 }
 
-void NavigationService::_release() {
+void NavigationService::_unhook() {
     if (_world) {
         _world->RemoveSystem(this);
         _world->RemoveListener(_quitToken);
     }
     _world = nullptr;
+}
+
+void NavigationService::_release() {
+    _unhook();
     Unload();
     _paths.Clear();
     _scene.clear();
@@ -118,27 +125,35 @@ uint64_t NavigationService::RequestPath(PathRequester& requester, const Vector3&
 
 void NavigationService::AddFollower(PathFollower* follower) {
     _bind();
-    if (std::find(_followers.begin(), _followers.end(), follower) == _followers.end()) {
+    if (!follower->_registered) {
+        follower->_registered = true;
         _followers.push_back(follower);
         _avoidanceDirty = true;
     }
 }
 
 void NavigationService::RemoveFollower(PathFollower* follower) {
-    std::erase(_followers, follower);
-    _avoidanceDirty = true;
+    if (follower->_registered) {
+        follower->_registered = false;
+        std::erase(_followers, follower);
+        _avoidanceDirty = true;
+    }
 }
 
 void NavigationService::AddAvoidance(LocalAvoidance* avoidance) {
-    if (std::find(_avoiders.begin(), _avoiders.end(), avoidance) == _avoiders.end()) {
+    if (!avoidance->_registered) {
+        avoidance->_registered = true;
         _avoiders.push_back(avoidance);
         _avoidanceDirty = true;
     }
 }
 
 void NavigationService::RemoveAvoidance(LocalAvoidance* avoidance) {
-    std::erase(_avoiders, avoidance);
-    _avoidanceDirty = true;
+    if (avoidance->_registered) {
+        avoidance->_registered = false;
+        std::erase(_avoiders, avoidance);
+        _avoidanceDirty = true;
+    }
 }
 
 void NavigationService::FixedUpdate(float fixedDeltaTime) {
@@ -168,7 +183,7 @@ void NavigationService::_bindAvoidance() {
     }
     for (LocalAvoidance* avoidance : _avoiders) {
         PathFollower* follower = avoidance->Owner().GetComponent<PathFollower>();
-        if (follower && !follower->_avoidance && std::find(_followers.begin(), _followers.end(), follower) != _followers.end()) {
+        if (follower && follower->_registered && !follower->_avoidance) {
             follower->_avoidance = Handle<LocalAvoidance>(avoidance);
         }
     }

@@ -54,6 +54,9 @@ private:
     NavigationService() = default;
     /// Registers with the current World when not registered with it yet.
     void _bind();
+    /// Leaves the World it is hooked into, if any.
+    void _unhook();
+    /// That World ends: everything goes.
     void _release();
     void _servePaths();
     void _bindAvoidance();

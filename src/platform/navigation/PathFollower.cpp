@@ -20,8 +20,6 @@ constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
-float YawOf(const Vector3& direction) { return glm::degrees(std::atan2(direction.x, direction.z)); }
-
 std::string Describe(const Vector3& v) {
     return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
 }
@@ -213,16 +211,19 @@ float PathFollower::_brakingSpeed(float distance, float deltaTime) const {
 
 float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
     Transform& transform = GetTransform();
-    const Vector3 forward = Flat(transform.Forward());
-    const float current = glm::length(forward) > 1e-6f ? YawOf(forward) : YawOf(direction);
-    const float wanted = YawOf(direction);
-    const float left = std::remainder(wanted - current, 360.0f);
-    const float maxTurn = rotationSpeed * deltaTime;
+    Vector3 forward = Flat(transform.Forward());
+    if (glm::dot(forward, forward) < 1e-12f) {
+        return 1;  // looking straight up or down: no heading to turn
+    }
+    forward = glm::normalize(forward);
+    // Signed angle about the up axis from the heading to the direction; +yaw turns z toward +x.
+    const float left = std::atan2(forward.z * direction.x - forward.x * direction.z, glm::dot(forward, direction));
+    const float maxTurn = glm::radians(rotationSpeed) * deltaTime;
     const float turn = std::clamp(left, -maxTurn, maxTurn);
     if (turn != 0) {
-        transform.SetRotation(FromEuler({0, current + turn, 0}));
+        transform.SetRotation(glm::angleAxis(turn, Vector3(0, 1, 0)) * transform.Rotation());
     }
-    return std::cos(glm::radians(left - turn));
+    return std::cos(left - turn);
 }
 
 void PathFollower::_apply() {
