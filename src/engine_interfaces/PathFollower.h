@@ -4,11 +4,13 @@
 // Each fixed step (the navigation service's, after the components' FixedUpdate) the follower
 // turns its object toward the next corner of its path at `rotationSpeed`, drives toward it at
 // up to `maxSpeed` (slower while it does not face it: a unit facing away turns in place
-// first), accelerates and brakes at up to `maxAcceleration`, brakes to a stop at the end, and
-// keeps clear of walls. It moves the object's transform itself; its position always stays on
-// the mesh. With a LocalAvoidance on the same object it also keeps apart from other units.
-// Moving the transform from outside (placing, dragging) is noticed on the next step: the
-// follower continues from there.
+// first), accelerates and brakes at up to `maxAcceleration`, comes to rest on the end of the
+// path (the last centimetres within `endReachedDistance` without turning), and keeps clear of
+// walls. It moves the object's transform itself (position, and the heading about the up axis);
+// its position always stays on the mesh. With a LocalAvoidance on the same object it also keeps
+// apart from other units. Moving the transform from outside (placing, dragging) is noticed on
+// the next step: the follower continues from there. Turning the object from outside (a tween)
+// is fine too: the follower turns from whatever heading it finds.
 //
 // Paths come from the PathRequester on the same object: whatever it completes becomes the
 // current path. With a `destination` set and `canSearch` on, the follower re-plans toward it
@@ -44,7 +46,7 @@ public:
     float maxSpeed = 5;            ///< [world units/s]
     float rotationSpeed = 360;     ///< [degrees/s]; 0 or less: the rotation is left alone and
                                    ///< the follower drives in any direction
-    float maxAcceleration = 90;    ///< [world units/s²]
+    float maxAcceleration = 90;    ///< [world units/s²]; 0 or less: no limit
     float radius = 0.5f;           ///< [world units] body radius (also the avoidance radius
                                    ///< unless the LocalAvoidance sets its own)
     float wallForce = 10;          ///< [world units/s²] push away from a wall at the wall,

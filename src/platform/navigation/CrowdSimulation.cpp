@@ -57,33 +57,12 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
     for (size_t i = 0; i < agents.size(); ++i) {
         FollowerAgent& agent = *agents[i];
         agent.neighbourCount = 0;
-        if (!agent.moving) {
+        if (agent.moving) {
+            _planned[i] = _plan(graph, agents, static_cast<int>(i));
+        } else {
             agent.velocity = {0, 0, 0};
             agent.plannedPosition = agent.position;
-            continue;
         }
-        const bool avoids = InGrid(agent, static_cast<int>(i));
-        // Walls within the wall distance push; those within two radii more are also obstacles
-        // to the avoidance sampling.
-        const float pushReach = agent.wallForce > 0 ? agent.wallDistance : 0;
-        const float avoidReach = avoids && agent.avoidance.quality > 0 ? agent.avoidance.radius * 2 : 0;
-        agent.RefreshWalls(graph, std::max(pushReach, avoidReach));
-        Vector3 planned = agent.desiredVelocity;
-        if (avoids) {
-            _findNeighbours(agents, static_cast<int>(i));
-            planned += _separation(agents, agent);
-            const float desiredSpeed = glm::length(agent.desiredVelocity);
-            if (glm::length(planned) > desiredSpeed) {
-                planned = glm::length(planned) > 0 ? planned * (desiredSpeed / glm::length(planned)) : planned;
-            }
-            // Sampling picks from a pattern of velocities, so with no one in the way it would only
-            // round the desired velocity off, at a price; walls alone are kept by the mesh and
-            // the wall push.
-            if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(agents, agent, planned)) {
-                planned = _avoid(agents, agent, planned);
-            }
-        }
-        _planned[i] = planned;
     }
     // Velocities change only once every agent has planned, so all plan from the same picture.
     for (size_t i = 0; i < agents.size(); ++i) {
@@ -97,6 +76,33 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
             agent->MoveToward(graph, agent->plannedPosition);
         }
     }
+}
+
+Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index) {
+    FollowerAgent& agent = *agents[index];
+    const bool avoids = InGrid(agent, index);
+    // Walls within the wall distance push; those within two radii are also obstacles to the
+    // avoidance sampling.
+    const float pushReach = agent.wallForce > 0 ? agent.wallDistance : 0;
+    const float avoidReach = avoids && agent.avoidance.quality > 0 ? agent.avoidance.radius * 2 : 0;
+    agent.RefreshWalls(graph, std::max(pushReach, avoidReach));
+    if (!avoids) {
+        return agent.desiredVelocity;
+    }
+    _findNeighbours(agents, index);
+    Vector3 planned = agent.desiredVelocity + _separation(agents, agent);
+    // Keeping apart may turn the agent, not speed it up.
+    const float desiredSpeed = glm::length(agent.desiredVelocity);
+    const float plannedSpeed = glm::length(planned);
+    if (plannedSpeed > desiredSpeed) {
+        planned *= desiredSpeed / plannedSpeed;
+    }
+    // Sampling picks from a pattern of velocities, so with no one in the way it would only round
+    // the desired velocity off, at a price; walls alone are kept by the mesh and the wall push.
+    if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(agents, agent, planned)) {
+        planned = _avoid(agents, agent, planned);
+    }
+    return planned;
 }
 
 void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {

@@ -53,6 +53,8 @@ public:
 
 private:
     void _fillGrid(const std::vector<FollowerAgent*>& agents);
+    /// The velocity a moving agent aims at this step: desired, kept apart, around the others.
+    Vector3 _plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index);
     void _findNeighbours(const std::vector<FollowerAgent*>& agents, int index);
     Vector3 _separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const;
     /// True when a neighbour comes within touching distance inside the avoidance horizon,

@@ -62,7 +62,6 @@ public:
     Vector3 desiredVelocity{0, 0, 0};  ///< [world units/s] where steering wants to go
     Vector3 plannedPosition{0, 0, 0};  ///< [world] this step's target before the mesh clamps it
     Vector3 lastWritten{0, 0, 0};      ///< [world] the transform position written last
-    float radius = 0.5f;
     float maxSpeed = 5;
     float maxAcceleration = 90;
     float wallForce = 10;

@@ -1,5 +1,7 @@
 #include "platform/navigation/NavGraph.h"
 
+#include "engine_interfaces/Log.h"
+
 #include <DetourCommon.h>
 
 namespace engine {
@@ -78,6 +80,10 @@ bool NavGraph::PolygonContains(dtPolyRef ref, const Vector3& point) const {
     const float dx = closest.x - point.x;
     const float dz = closest.z - point.z;
     return over || dx * dx + dz * dz <= kBorderTolerance * kBorderTolerance;
+}
+
+std::string DescribePoint(const Vector3& point) {
+    return "(" + FormatFloat(point.x) + ", " + FormatFloat(point.y) + ", " + FormatFloat(point.z) + ")";
 }
 
 }  // namespace engine

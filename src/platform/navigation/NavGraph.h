@@ -52,4 +52,7 @@ private:
     NavBuildSettings _settings;
 };
 
+/// "(x, y, z)" for messages, each number as short as it reads back.
+std::string DescribePoint(const Vector3& point);
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine_interfaces/Navigation.h"
 
+#include "engine_interfaces/NavObstacle.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/navigation/NavigationService.h"
 
@@ -77,6 +78,7 @@ void RegisterNavigationComponents() {
     ComponentRegistry::Register<PathRequester>("PathRequester");
     ComponentRegistry::Register<PathFollower>("PathFollower");
     ComponentRegistry::Register<LocalAvoidance>("LocalAvoidance");
+    ComponentRegistry::Register<NavObstacle>("NavObstacle");
 }
 
 }  // namespace engine

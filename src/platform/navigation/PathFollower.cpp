@@ -20,10 +20,6 @@ constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
-std::string Describe(const Vector3& v) {
-    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
-}
-
 }  // namespace
 
 PathFollower::PathFollower()
@@ -108,7 +104,6 @@ void PathFollower::_forgetGraph() {
 
 void PathFollower::_copySettings() {
     FollowerAgent& agent = *_agent;
-    agent.radius = radius;
     agent.maxSpeed = std::max(0.0f, maxSpeed);
     agent.maxAcceleration = maxAcceleration;
     agent.wallForce = wallForce;
@@ -134,7 +129,7 @@ bool PathFollower::_steer(const NavGraph& graph, uint32_t generation, float delt
             agent.Unplace();
             _velocity = {0, 0, 0};
             if (!_offMeshLogged) {
-                Log::Error("PathFollower on \"" + Owner().Name() + "\": " + Describe(here) +
+                Log::Debug("PathFollower on \"" + Owner().Name() + "\": " + DescribePoint(here) +
                            " is not near the navigation mesh; it stands until it is moved onto it");
                 _offMeshLogged = true;
             }

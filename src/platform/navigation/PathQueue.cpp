@@ -1,7 +1,5 @@
 #include "platform/navigation/PathQueue.h"
 
-#include "engine_interfaces/Log.h"
-
 #include <DetourCommon.h>
 
 #include <cmath>
@@ -12,10 +10,6 @@ namespace {
 constexpr float kMovedEndTolerance = 1e-3f;  // [world] an end moved farther was off the mesh
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-std::string Describe(const Vector3& v) {
-    return "(" + FormatFloat(v.x) + ", " + FormatFloat(v.y) + ", " + FormatFloat(v.z) + ")";
-}
 
 void Fail(Path& path, std::string why) {
     path.error = true;
@@ -89,12 +83,12 @@ bool PathQueue::_begin(const NavGraph& graph, const PathRequest& request, Path& 
     }
     const dtPolyRef startRef = graph.NearestPolygon(request.from, EndpointSearchExtents(), _start);
     if (!startRef) {
-        Fail(path, "the start " + Describe(request.from) + " is not near the navigation mesh");
+        Fail(path, "the start " + DescribePoint(request.from) + " is not near the navigation mesh");
         return false;
     }
     _endRef = graph.NearestPolygon(request.to, EndpointSearchExtents(), _end);
     if (!_endRef) {
-        Fail(path, "the end " + Describe(request.to) + " is not near the navigation mesh");
+        Fail(path, "the end " + DescribePoint(request.to) + " is not near the navigation mesh");
         return false;
     }
     // A requested end off the mesh counts as unreachable: the path ends nearest to it.
