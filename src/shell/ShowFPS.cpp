@@ -23,9 +23,8 @@ void ShowFPS::Load(const nlohmann::json& properties) {
 }
 
 void ShowFPS::Start() {
-    if (!_textPath.empty()) {
-        textUI = FindWidget<engine::Text>(Owner(), _textPath, kOwner);
-    }
+    // The counter's text: a Text under the object by path, or else one on the object itself.
+    textUI = _textPath.empty() ? Owner().GetComponent<engine::Text>() : FindWidget<engine::Text>(Owner(), _textPath, kOwner);
     engine::Application::SetTargetFrameRate(targetFrameRate);
     engine::Log::Debug("targetFrameRate = " + std::to_string(targetFrameRate));
     lastInterval = engine::Time::RealTime();

@@ -3,7 +3,7 @@
 // real second over intervals of `updateInterval`, shown with two decimals on `textUI`.
 //
 // Template properties: "targetFrameRate" (60), "updateInterval" (0.5 s), "textUI" (path of a
-// Text under the object; none by default).
+// Text under the object; without it the Text on the object itself, if there is one).
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/UI.h"
