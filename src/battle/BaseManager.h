@@ -76,6 +76,8 @@ public:
     void BattleCleanUp();
 
     int GetResource() const { return _resource; }
+    /// [s] driven step time since the battle began.
+    float GetPassTime() const { return _passTime; }
     int GetEarning() const { return _earning; }
     int GetCurrentSpace() const { return _currentSpace; }
     int GetTotalSpace() const { return _totalSpace; }

@@ -11,8 +11,10 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Camera.h"
+#include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Resources.h"
+#include "engine_interfaces/Scene.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
@@ -20,6 +22,7 @@
 #include "platform/navigation/BakeNavMeshCommand.h"
 #include "shell/AudioController.h"
 #include "shell/CameraController.h"
+#include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "units/MovableEntity.h"
@@ -193,7 +196,12 @@ void BattleFixture::_addControllers() {
     flow->AddComponent<PlayerData>();
     flow->AddComponent<GameController>();
     AddController<AudioController>("AudioController");
-    AddController<UIController>("UIController");
+    // The story box sits on the shell's story panel, where the shell finds it.
+    engine::GameObject* shell = engine::GameObject::Create("UIController");
+    engine::GameObject* storyPanel = engine::GameObject::Create("StoryPanel", shell);
+    storyPanel->SetActive(false);
+    storyPanel->AddComponent<StoryController>();
+    shell->AddComponent<UIController>();
     AddController<BattleUIController>("BattleUIController");
     AddController<TroopListController>("TroopListController");
     AddController<BattleDrawPlane>("BattleDrawPlane");
@@ -326,6 +334,10 @@ void BattleFixture::StartBattle(int stageId, RunState loading) {
     GameController::One->CurrentState = loading;
     const StageInfo& stage = Stage(stageId);
     UIController::One->OpenLoadingPanel(false, &stage);
+    // The map scene, as the run-state machine loads it before handing over to the battle.
+    auto mapLoading = engine::SceneManager::LoadSceneAdditiveAsync(stage.Scene);
+    ASSERT_TRUE(world.RunUntil([&mapLoading] { return mapLoading->IsDone(); }, 100));
+    engine::SceneManager::SetActiveScene(engine::SceneManager::FindScene(stage.Scene));
     BattleController::One->LoadBattle(stage);
     const RunState started =
         loading == RunState::LoadEndlessBattle ? RunState::EndlessBattleStart : RunState::NormalBattleStart;
@@ -343,6 +355,13 @@ void BattleFixture::RunSeconds(float seconds) {
     while (BattleController::One->GetBattlePass() < end) {
         Steps(1);
     }
+}
+
+void BattleFixture::Tap(const engine::Vector3& world) {
+    const engine::Vector3 screen = engine::Camera::Main()->WorldToScreenPoint(world);
+    const engine::Vector2 point(screen.x, screen.y);
+    engine::Gestures::TouchDown(0, point);
+    engine::Gestures::TouchUp(0, point);
 }
 
 TroopEntity* BattleFixture::Spawn(int troopId, bool my, const engine::Vector3& position) {

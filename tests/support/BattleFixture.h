@@ -70,6 +70,9 @@ protected:
     /// Runs one-step frames until `seconds` more of battle clock have passed.
     void RunSeconds(float seconds);
 
+    /// A one-finger tap on the screen point where the main camera sees `world`.
+    void Tap(const engine::Vector3& world);
+
     /// A unit of record `troopId` built by the unit factory, placed at `position` and
     /// registered with its side as production and the barracks do.
     TroopEntity* Spawn(int troopId, bool my, const engine::Vector3& position);
