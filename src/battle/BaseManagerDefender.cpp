@@ -18,6 +18,13 @@
 #include <string>
 
 void BaseManager::DefenderProduce(int ID, TroopItem* item) {
+    if (IsPrepareDefender()) {
+        // The production buttons ask CanProduce first, which refuses a second building; a
+        // caller that did not would lose the paid ghost of the first.
+        engine::Log::Error("BaseManager: a defence building is already being placed; " + std::to_string(ID) +
+                           " is not begun");
+        return;
+    }
     const TroopInfo* info = InfoManager::One->AllTroopDic.Find(ID);
     if (info == nullptr || info->BID != TroopEntity::BIDDefender || !_checkCharge(*info)) {
         return;
