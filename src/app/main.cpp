@@ -1,6 +1,7 @@
 // armorfront: plays the game, and serves designers and tests with table tools and a table
 // server. See README.md for the options.
 
+#include "app/BattleSimulation.h"
 #include "app/Commands.h"
 
 #include <CLI/CLI.hpp>
@@ -47,6 +48,17 @@ int main(int argc, char** argv) {
     std::string bakeScene;
     bake->add_option("SCENE", bakeScene, "scene name, e.g. Map_Plains (reads Scenes/SCENE.scene.json)")->required();
 
+    CLI::App* simulate = app.add_subcommand("simulate", "play one battle headless and print its result as JSON");
+    SimulationOptions simulation;
+    auto* stageOption = simulate->add_option("--stage", simulation.stageIndex, "normal stage by its place in the list (0 first)");
+    auto* endlessFlag = simulate->add_flag("--endless", simulation.endless, "play the endless mode");
+    stageOption->excludes(endlessFlag);
+    simulate->add_option("--player", simulation.player, "idle, or a JSON file of timed inputs");
+    simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")->check(CLI::PositiveNumber);
+    auto* simulateSource = simulate->add_option("--source", tableSource, "read <table>.txt files from this folder")
+                               ->check(CLI::ExistingDirectory);
+    simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
+
     CLI11_PARSE(app, argc, argv);
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
@@ -63,6 +75,10 @@ int main(int argc, char** argv) {
     }
     if (*serve) {
         return RunServeTables(options, serveDirectory, bind, port);
+    }
+    if (*simulate) {
+        simulation.game = options;
+        return RunSimulate(simulation);
     }
     if (*bake) {
         return RunBakeNavMesh(options, bakeScene);
