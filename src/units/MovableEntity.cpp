@@ -281,6 +281,10 @@ void MovableEntity::_seekAPath(const std::shared_ptr<const engine::Path>& path) 
         return;
     }
     _currentPath = path;
+    // An enemy fighting when its path comes stays halted; it drives on once the target goes.
+    if (!IsMy() && GetFireTarget()) {
+        return;
+    }
     _setCanMove(true);
     if (DrawPlane()) {
         DrawPlane()->ClearLine();
