@@ -15,6 +15,7 @@
 #include "game_flow/SceneMarkers.h"
 #include "platform/core/World.h"
 #include "tables/AttachmentInfo.h"
+#include "tables/FortInfo.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
 #include "tables/StageInfo.h"
@@ -39,8 +40,7 @@ namespace {
 
 using PathPtr = std::shared_ptr<const engine::Path>;
 
-constexpr float kFortRoom = 6;      // the capture ring: a fort's scope is 6 units
-constexpr float kPointRoom = 3;     // prepare and barrack points, and the delivery spot
+constexpr float kPointRoom = 3;  // round the base, the delivery spot, prepare and barrack points
 const Vector3 kDeliveryOffset(10, 0, 0);  // where a delivered unit drives first
 
 std::string Where(const Vector3& point) {
@@ -49,10 +49,11 @@ std::string Where(const Vector3& point) {
     return text.str();
 }
 
-/// A named point of a stage.
+/// A named point of a stage and the open ground it needs round it.
 struct StagePoint {
     std::string what;
     Vector3 position;
+    float room = kPointRoom;
 };
 
 class MapsTest : public ::testing::Test {
@@ -97,7 +98,9 @@ protected:
             points.push_back({"barrack point " + std::to_string(i + 1), layout.BarrackPoints[i]});
         }
         for (size_t i = 0; i < layout.Forts.size(); ++i) {
-            points.push_back({"fort " + std::to_string(i + 1), layout.Forts[i].FortPosition});
+            // The whole capture ring must be open ground.
+            const FortInAttachment& fort = layout.Forts[i];
+            points.push_back({"fort " + std::to_string(i + 1), fort.FortPosition, fort.FortInfo->Scope});
         }
         return points;
     }
@@ -256,9 +259,8 @@ TEST_F(MapsTest, EveryStageGraphIsCurrentAndHoldsItsPointsWithRoomAroundThem) {
         LoadGraph(stage->Scene);
         for (const StagePoint& point : PointsOf(*stage)) {
             ASSERT_TRUE(OnMesh(point.position)) << point.what << " " << Where(point.position) << " is off the mesh";
-            const float room = point.what.rfind("fort", 0) == 0 ? kFortRoom : point.what == "base" ? 0 : kPointRoom;
-            const std::optional<Vector3> blocked = FirstBlockedAround(point.position, room);
-            EXPECT_FALSE(blocked) << point.what << " " << Where(point.position) << " lacks " << room
+            const std::optional<Vector3> blocked = FirstBlockedAround(point.position, point.room);
+            EXPECT_FALSE(blocked) << point.what << " " << Where(point.position) << " lacks " << point.room
                                   << " units of open ground: " << Where(*blocked) << " is off the mesh";
         }
     }
