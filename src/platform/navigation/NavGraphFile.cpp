@@ -156,24 +156,24 @@ std::string WriteNavGraph(const NavGraphData& graph) {
     return std::move(out.Bytes());
 }
 
-bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& error) {
+namespace {
+
+// Magic, version and checksum; `fields` gets the bytes between the version and the checksum.
+bool CheckFrame(std::string_view bytes, std::string_view& fields, std::string& error) {
     if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
         error = "not a navigation graph";
         return false;
     }
-    Reader in(bytes.substr(sizeof(kMagic)));
     uint32_t version = 0;
-    if (!in.Get(version)) {
+    uint64_t checksum = 0;
+    constexpr size_t kFrame = sizeof(kMagic) + sizeof(version) + sizeof(checksum);
+    if (bytes.size() < kFrame) {
         error = "truncated";
         return false;
     }
+    std::memcpy(&version, bytes.data() + sizeof(kMagic), sizeof(version));
     if (version != NavGraphData::kVersion) {
         error = "format version " + std::to_string(version) + ", expected " + std::to_string(NavGraphData::kVersion);
-        return false;
-    }
-    uint64_t checksum = 0;
-    if (bytes.size() < sizeof(checksum) + sizeof(kMagic) + sizeof(version)) {
-        error = "truncated";
         return false;
     }
     const std::string_view body = bytes.substr(0, bytes.size() - sizeof(checksum));
@@ -182,7 +182,18 @@ bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& erro
         error = "checksum mismatch (damaged or truncated file)";
         return false;
     }
-    Reader fields(body.substr(sizeof(kMagic) + sizeof(version)));
+    fields = body.substr(sizeof(kMagic) + sizeof(version));
+    return true;
+}
+
+}  // namespace
+
+bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& error) {
+    std::string_view body;
+    if (!CheckFrame(bytes, body, error)) {
+        return false;
+    }
+    Reader fields(body);
     uint32_t tileCount = 0;
     if (!fields.Get(graph.sourceHash) || !GetSettings(fields, graph.settings) || !GetLayout(fields, graph.layout) ||
         !fields.Get(tileCount)) {
@@ -203,7 +214,7 @@ bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& erro
         }
         graph.tiles.push_back(std::move(tile));
     }
-    if (fields.Offset() != body.size() - sizeof(kMagic) - sizeof(version)) {
+    if (fields.Offset() != body.size()) {
         error = "unexpected bytes after the last tile";
         return false;
     }
