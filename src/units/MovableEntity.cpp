@@ -161,7 +161,8 @@ void MovableEntity::ClearManualFireTarget() {
 }
 
 void MovableEntity::RemoveFireTargetAfter() {
-    if (!IsMoveArrived() && !_canMove() && !engine::IsInfinity(_moveTarget)) {
+    // Only a unit halted on its way drives on (one turning toward a new leg has no path yet).
+    if (_currentPath && !IsMoveArrived() && !_canMove() && !engine::IsInfinity(_moveTarget)) {
         _setCanMove(true);
     }
 }
@@ -178,6 +179,10 @@ void MovableEntity::MoveTo(engine::Vector3 target) {
         _setCanMove(false);
         _stopMoveAudio();
     }
+    // The new leg is the current one from now on, also while the unit turns toward it: its
+    // destination is the one to keep free, and the old path is not to be resumed.
+    _moveTarget = target;
+    _currentPath = nullptr;
     RotationWithAction(target, [this, target] { _seekAPathPrepare(target); });
 }
 
@@ -248,7 +253,11 @@ void MovableEntity::ContinueMove() {
     }
 }
 
-bool MovableEntity::IsMoveArrived() const { return _moveAi && _moveAi->ReachedEndOfPath(); }
+bool MovableEntity::IsMoveArrived() const {
+    // Only the leg in progress can be arrived at: an ended leg (the follower still holds its
+    // path) is not reported again, nor is the old path while the unit turns toward a new leg.
+    return _currentPath && _moveAi && _moveAi->ReachedEndOfPath();
+}
 
 bool MovableEntity::IsMoving() const { return _currentPath && _canMove(); }
 

@@ -71,7 +71,8 @@ public:
     void MoveingStop();
     /// After a lost target: a halted unit short of its destination drives on, with its effect.
     void ContinueMove();
-    /// The follower has reached the end of its current path.
+    /// The follower has reached the end of the current leg's path (false once the leg has
+    /// ended, and while no path has come for it).
     bool IsMoveArrived() const;
     /// A path is held and the follower may drive.
     bool IsMoving() const;

@@ -7,6 +7,7 @@
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/LocalAvoidance.h"
 #include "engine_interfaces/PathFollower.h"
+#include "engine_interfaces/PathRequester.h"
 #include "units/ArmoredEntity.h"
 #include "units/TankEntity.h"
 
@@ -79,7 +80,8 @@ TEST_F(MovementTest, ShortLegsTurnFirstLongLegsRequestAtOnce) {
         const Vector3 destination = c.destination + Vector3(0, 0, -15);
         unit->MoveTo(destination);
         EXPECT_EQ(unit->IsRotationing(), c.turnsFirst) << destination.z;
-        EXPECT_EQ(engine::IsInfinity(unit->GetMoveTarget()), c.turnsFirst) << "the path is requested after the turn";
+        auto* requester = unit->Owner().GetComponent<engine::PathRequester>();
+        EXPECT_EQ(requester->IsDone(), c.turnsFirst) << "the path is requested after the turn";
         if (c.turnsFirst) {
             // 90 or 180 degrees at 90 degrees per second.
             ASSERT_TRUE(StepUntil([&] { return !unit->IsRotationing(); }, 150));
@@ -96,7 +98,8 @@ TEST_F(MovementTest, ANewOrderDuringATurnStartsOverFromTheCurrentHeading) {
     ASSERT_TRUE(unit->IsRotationing());
     const Vector3 east(8, 0, -15);
     unit->MoveTo(east);
-    ASSERT_TRUE(StepUntil([&] { return !engine::IsInfinity(unit->GetMoveTarget()); }, 150));
+    EXPECT_EQ(unit->GetMoveTarget(), east);
+    ASSERT_TRUE(StepUntil([&] { return !unit->IsRotationing(); }, 150));
     EXPECT_EQ(unit->GetMoveTarget(), east) << "the first turn never completes its request";
     EXPECT_LT(engine::AngleBetween(unit->Owner().GetTransform().Forward(), Vector3(1, 0, 0)), 1.0f);
 }
