@@ -1,8 +1,9 @@
 #include "NavigationFixture.h"
 
-#include "engine_interfaces/Log.h"
-
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
 
 using engine::Navigation;
 using engine::Vector3;

@@ -1,7 +1,6 @@
 #include "NavigationFixture.h"
 
 #include "engine_interfaces/Log.h"
-#include "platform/navigation/NavGraphFile.h"
 
 #include <gtest/gtest.h>
 

@@ -169,7 +169,7 @@ void NavigationService::_servePaths() {
         const PathRequester* requester = request.requester.Get();
         return requester && requester->_pendingSerial == request.serial;
     };
-    int budget = PathQueue::kIterationsPerStep;
+    int budget = PathQueue::kWorkPerStep;
     while (auto completion = _paths.ServeFront(_graph.get(), _generation, live, serialLimit, budget)) {
         if (PathRequester* requester = completion->request.requester.Get()) {
             requester->_complete(completion->request.serial, completion->path);

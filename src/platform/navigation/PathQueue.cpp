@@ -61,6 +61,7 @@ std::optional<PathQueue::Completion> PathQueue::ServeFront(const NavGraph* graph
 
 PathQueue::Progress PathQueue::_search(const NavGraph& graph, const PathRequest& request, int& budget, Path& path) {
     if (!_searching) {
+        budget -= kPathOverhead;
         if (!_begin(graph, request, path)) {
             return Progress::Done;
         }

@@ -1,8 +1,9 @@
 #pragma once
 // Path requests waiting for their search, served first come first served. Searches are
-// sliced: each fixed step spends at most a fixed number of A* iterations, so a burst of
-// requests (a wave of units) is spread over steps instead of stalling one. The budget counts
-// iterations, not time, so runs stay repeatable.
+// sliced: each fixed step spends at most a fixed amount of work, so a burst of requests (a wave
+// of units) is spread over steps instead of stalling one. Work is counted in A* iterations, not
+// time, so runs stay repeatable; each path is also charged for the nearest-polygon lookups and
+// the string pulling around its search.
 
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
@@ -29,9 +30,13 @@ struct PathRequest {
 
 class PathQueue {
 public:
-    /// A* iterations per step, shared by all requests: a long path across a large map takes a
-    /// few thousand.
-    static constexpr int kIterationsPerStep = 16384;
+    /// Work per step, in A* iterations, shared by all requests. An iteration costs about
+    /// 0.17 us and a path on a game map about 50 of them, plus kPathOverhead: some 35 paths, or
+    /// 0.8 ms, per step at most.
+    static constexpr int kWorkPerStep = 4096;
+    /// What a path costs besides its A* iterations, in the same units (measured: the lookups
+    /// and the string pulling take about as long as 64 iterations).
+    static constexpr int kPathOverhead = 64;
     /// [world] half size of the box in which a request's start and end look for the mesh.
     static Vector3 EndpointSearchExtents() { return {16, 8, 16}; }
 
@@ -52,7 +57,7 @@ public:
     void Push(PathRequest request) { _waiting.push_back(std::move(request)); }
     size_t Size() const { return _waiting.size(); }
 
-    /// Works on the front request within `budget` A* iterations (decreased by those spent) and
+    /// Works on the front request within `budget` (decreased by the work spent) and
     /// returns its result; none when nothing waits, the front request's serial is not below
     /// `serialLimit`, or the budget ran out first (the search goes on at the next call).
     /// Requests for which `live` is false are dropped unsearched first. `graph` null (none
