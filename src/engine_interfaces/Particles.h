@@ -106,7 +106,8 @@ public:
 
 private:
     void _emit(int count);
-    void _emitForInterval(float from, float to);
+    /// Emits what the rate and the bursts owe for `length` seconds of the cycle from `from`.
+    void _emitForInterval(float from, float length);
     float _draw(float min, float max);
     /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction).
     Vector3 _drawDirection(const Vector3& axis, float cosSpread);

@@ -176,19 +176,23 @@ void ParticleSystem::Simulate(float deltaTime) {
     float remaining = deltaTime;
     // A long frame may cross the end of several cycles; each crossing restarts the bursts.
     while (_playing && remaining > 0) {
-        const float end = std::min(_cycleTime + remaining, cycle);
-        _emitForInterval(_cycleTime, end);
-        remaining -= end - _cycleTime;
-        _cycleTime = end;
-        if (_cycleTime >= cycle) {
-            _cycleTime = 0;
+        // Whole steps, never a sum that rounds back to where it began: each pass ends the
+        // frame or reaches the end of the cycle exactly.
+        const float step = std::min(remaining, cycle - _cycleTime);
+        const bool cycleEnds = step < remaining || _cycleTime + step >= cycle;
+        _emitForInterval(_cycleTime, step);
+        remaining = step < remaining ? remaining - step : 0;
+        _cycleTime = cycleEnds ? 0 : _cycleTime + step;
+        if (cycleEnds) {
             _playing = looping;
         }
     }
 }
 
-void ParticleSystem::_emitForInterval(float from, float to) {
-    _rateCarry += rate * (to - from);
+void ParticleSystem::_emitForInterval(float from, float length) {
+    // The rate takes the step itself: (from + length) - from may round below it.
+    _rateCarry += rate * length;
+    const float to = from + length;
     const int fromRate = static_cast<int>(_rateCarry);
     _rateCarry -= static_cast<float>(fromRate);
     int count = fromRate;
