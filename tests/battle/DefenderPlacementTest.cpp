@@ -72,7 +72,9 @@ protected:
     }
     bool PromptShown() const { return _confirm->Owner().Parent()->ActiveInHierarchy(); }
     /// [pixels] where the prompt is on the screen.
-    Vector2 PromptPosition() const { return _confirm->Owner().Parent()->GetComponent<engine::LayoutRect>()->ScreenPosition(); }
+    Vector2 PromptPosition() const {
+        return _confirm->Owner().Parent()->GetComponent<engine::LayoutRect>()->ScreenPosition();
+    }
 
     static void SetRadius(float radius) {
         const_cast<TroopInfo&>(InfoManager::One->AllTroopDic.At(kTower)).Radius = radius;
@@ -150,7 +152,11 @@ TEST_F(DefenderPlacementTest, AUnitAtTwiceTheRadiusOrNearerMakesTheSpotInvalid) 
         bool my;
         float distance;  // radius 1
         bool valid;
-    } cases[] = {{false, 2.0f, false}, {false, 2.01f, true}, {true, 2.0f, false}, {true, 1.0f, false}, {true, 2.01f, true}};
+    } cases[] = {{false, 2.0f, false},
+                 {false, 2.01f, true},
+                 {true, 2.0f, false},
+                 {true, 1.0f, false},
+                 {true, 2.01f, true}};
     for (const Case& c : cases) {
         TroopEntity* unit = Spawn(c.my ? kInfantry : kEnemySmall, c.my, spot + Vector3(0, 0, c.distance));
         base.DefenderProduce(kTower, nullptr);
@@ -179,11 +185,12 @@ TEST_F(DefenderPlacementTest, DraggingMovesTheBuildingChecksTheRingAndKeepsTheCa
     DragOnScreen(base.GetPrepareDefenderPosition(), nearEdge);
     EXPECT_NEAR(base.GetPrepareDefenderPosition().x, nearEdge.x, 0.05f);
     EXPECT_NEAR(base.GetPrepareDefenderPosition().z, 0, 0.05f);
-    ASSERT_TRUE(engine::Navigation::CheckPointInNode(base.GetPrepareDefenderPosition() + Vector3(0.25f, 0, 0)));
+    ASSERT_TRUE(
+        engine::Navigation::CheckPointInNode(base.GetPrepareDefenderPosition() + Vector3(0.25f, 0, 0)));
     EXPECT_FALSE(SpotShownValid());
     EXPECT_EQ(engine::Camera::Main()->GetTransform().Position(), camera);  // no scrolling meanwhile
-    EXPECT_NE(PromptPosition(), prompt);  // the prompt follows the building
-    EXPECT_FALSE(base.IsMovePrepareDefender());  // the drag has ended
+    EXPECT_NE(PromptPosition(), prompt);                                   // the prompt follows the building
+    EXPECT_FALSE(base.IsMovePrepareDefender());                            // the drag has ended
 
     DragOnScreen(base.GetPrepareDefenderPosition(), {edge - 1.5f, 0, 0});
     EXPECT_TRUE(SpotShownValid());

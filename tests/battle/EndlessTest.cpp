@@ -14,7 +14,7 @@ namespace {
 class EndlessTest : public BattleFixture {
 protected:
     void SetUp() override {
-        StartBattle(kEndlessStage, RunState::LoadEndlessBattle);
+        StartBattle(RunState::LoadEndlessBattle);
         endless = dynamic_cast<EndlessBarracksManager*>(BattleController::One->GetBarracksManager());
         ASSERT_NE(endless, nullptr) << "the endless states make the endless barracks";
     }

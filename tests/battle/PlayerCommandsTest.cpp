@@ -24,7 +24,8 @@ using engine::Vector3;
 /// The tap marker and the destination marker as one-node effect templates.
 void WriteMarkerTemplates() {
     for (const char* name : {"FXN_UI_Click_01", "FXN_UI_ClickStay_01"}) {
-        const auto path = FixtureAssetRoot() / "Prefabs/Running/Effects" / (std::string(name) + ".prefab.json");
+        const auto path =
+            FixtureAssetRoot() / "Prefabs/Running/Effects" / (std::string(name) + ".prefab.json");
         std::ofstream(path) << R"({"name": ")" << name << R"("})";
     }
 }

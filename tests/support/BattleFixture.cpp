@@ -296,9 +296,10 @@ void BattleFixture::_addRecords() {
     produce.Parse({"ID", std::to_string(kEnemySmall), std::to_string(kEnemyLarge)}, "1,1,1");
     tables.TroopProduceDic.TryAdd(1, std::move(produce));
 
-    for (int id : {1, 2}) {
-        tables.NormalStageList.push_back(tables.StageDic.TryAdd(id, MakeStage(id, 0)));
-    }
+    tables.NormalStageList.push_back(tables.StageDic.TryAdd(1, MakeStage(1, 0)));
+    StageInfo opening = MakeStage(2, 0);
+    opening.PrepareStoryID = 1;
+    tables.NormalStageList.push_back(tables.StageDic.TryAdd(2, opening));
     tables.StageDic.TryAdd(kEndlessStage, MakeStage(kEndlessStage, 1));
 
     StoryInfo story;
@@ -330,18 +331,20 @@ void BattleFixture::_addRecords() {
     BuildEndlessWaveLists(tables.EndlessDic, tables.EndlessExpanDic);
 }
 
-void BattleFixture::StartBattle(int stageId, RunState loading) {
-    GameController::One->CurrentState = loading;
-    const StageInfo& stage = Stage(stageId);
-    UIController::One->OpenLoadingPanel(false, &stage);
-    // The map scene, as the run-state machine loads it before handing over to the battle.
-    auto mapLoading = engine::SceneManager::LoadSceneAdditiveAsync(stage.Scene);
-    ASSERT_TRUE(world.RunUntil([&mapLoading] { return mapLoading->IsDone(); }, 100));
-    engine::SceneManager::SetActiveScene(engine::SceneManager::FindScene(stage.Scene));
-    BattleController::One->LoadBattle(stage);
-    const RunState started =
-        loading == RunState::LoadEndlessBattle ? RunState::EndlessBattleStart : RunState::NormalBattleStart;
+void BattleFixture::StartBattle(RunState loading) {
+    RunState started = RunState::NormalBattleStart;
+    if (loading == RunState::LoadEndlessBattle) {
+        GameController::One->LoadEndlessBattle();
+        started = RunState::EndlessBattleStart;
+    } else {
+        GameController::One->LoadNormalBattle();
+    }
     ASSERT_TRUE(world.RunUntil([started] { return GameController::One->CurrentState == started; }, 1000));
+}
+
+void BattleFixture::LeaveBattle() {
+    BattleController::One->BattleOver();
+    ASSERT_TRUE(world.RunUntil([] { return engine::SceneManager::FindScene("TinyField") == nullptr; }, 100));
 }
 
 void BattleFixture::Steps(int frames) {

@@ -10,8 +10,8 @@
 //   troops   1000 headquarters; 1 infantry (cost 10, space 2, 5 s); 2 tank (two parts, TID 2
 //            star 0) upgrading to 3 (TID 2 star 1); 4 record naming a third part without a
 //            second; 5 defence building; 11 / 12 enemy infantry of space 3 / 5
-//   stages   1 and 2 (normal), 13 (endless map); attachment 1: base at (0, 0, -20), one fort
-//            at (20, 0, 0)
+//   stages   1 and 2 (normal; 2 opens with story 1), 13 (endless map); attachment 1: base at
+//            (0, 0, -20), one fort at (20, 0, 0)
 //   effects  1 scope marker, 2 explosion, 3 to 5 fort effects;  attack 1: factors for TIDs
 //   supports 1 space, 2 funds, 3 bombardment (3 shells), 4 no effect (type 10)
 
@@ -42,7 +42,6 @@ constexpr int kBrokenRecord = 4;
 constexpr int kTower = 5;
 constexpr int kEnemySmall = 11;  ///< space 3
 constexpr int kEnemyLarge = 12;  ///< space 5
-constexpr int kStage = 1;
 constexpr int kEndlessStage = 13;
 constexpr int kSpaceSupport = 1;
 constexpr int kFundsSupport = 2;
@@ -62,9 +61,12 @@ protected:
     BattleFixture();
     ~BattleFixture() override;
 
-    /// Loads the fixture stage `stageId` as the battle loader does in run state `loading`
-    /// (LoadNormalBattle or LoadEndlessBattle) and runs frames until the battle has started.
-    void StartBattle(int stageId = kStage, RunState loading = RunState::LoadNormalBattle);
+    /// Starts a battle through the run-state machine (`loading` is LoadNormalBattle: the stage
+    /// at the stored index; or LoadEndlessBattle) and runs frames until it has started.
+    void StartBattle(RunState loading = RunState::LoadNormalBattle);
+    /// Leaves the battle's result as its continue button does and runs frames until the map
+    /// scene is unloaded.
+    void LeaveBattle();
     /// Runs `frames` frames of exactly one fixed step (0.02 s) each.
     void Steps(int frames);
     /// Runs one-step frames until `seconds` more of battle clock have passed.
