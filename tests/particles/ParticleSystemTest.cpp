@@ -102,8 +102,8 @@ TEST_F(ParticleSystemTest, ParticlesLeaveAlongTheObjectsAxisAndFall) {
     }
 }
 
-TEST_F(ParticleSystemTest, SizeAndColourFollowEachParticlesAge) {
-    ParticleSystem* system = Make({{"size", {1, 3}}, {"color", {"#FF000080", "#0000FF00"}}});
+TEST_F(ParticleSystemTest, SizeAndColourFollowEachParticlesAgeAlsoWhenTheyShrink) {
+    ParticleSystem* system = Make({{"size", {3, 1}}, {"color", {"#FF000080", "#0000FF00"}}});
     engine::Particle particle;
     particle.lifetime = 2;
     particle.age = 1;

@@ -138,7 +138,7 @@ void ParticleSystem::Load(const nlohmann::json& properties) {
         lifetimeMax = std::max(lifetimeMax, kMinLifetime);
     }
     reader.ReadRange("speed", speedMin, speedMax);
-    reader.ReadRange("size", sizeStart, sizeEnd);
+    reader.ReadStartEnd("size", sizeStart, sizeEnd);
     if (reader.Read("direction", direction) && glm::length(direction) == 0) {
         reader.Error("direction", "must not be zero");
         direction = {0, 1, 0};

@@ -26,21 +26,29 @@ bool ComponentProperties::Read(const char* key, Vector3& out) const {
 }
 
 bool ComponentProperties::ReadRange(const char* key, float& min, float& max) const {
+    return _readPair(key, min, max, true);
+}
+
+bool ComponentProperties::ReadStartEnd(const char* key, float& start, float& end) const {
+    return _readPair(key, start, end, false);
+}
+
+bool ComponentProperties::_readPair(const char* key, float& first, float& second, bool ordered) const {
     if (!Has(key)) {
         return false;
     }
     const nlohmann::json& value = At(key);
     if (value.is_number()) {
-        min = max = value.get<float>();
+        first = second = value.get<float>();
         return true;
     }
     if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number() &&
-        value[0].get<float>() <= value[1].get<float>()) {
-        min = value[0].get<float>();
-        max = value[1].get<float>();
+        (!ordered || value[0].get<float>() <= value[1].get<float>())) {
+        first = value[0].get<float>();
+        second = value[1].get<float>();
         return true;
     }
-    Error(key, "must be a number or [min, max] with min <= max");
+    Error(key, ordered ? "must be a number or [min, max] with min <= max" : "must be a number or [start, end]");
     return false;
 }
 

@@ -21,10 +21,15 @@ public:
     bool Read(const char* key, Vector3& out) const;
     /// A number (both ends take it) or [min, max] with min <= max.
     bool ReadRange(const char* key, float& min, float& max) const;
+    /// A number (both ends take it) or [start, end] in any order (a size over a lifetime).
+    bool ReadStartEnd(const char* key, float& start, float& end) const;
     /// A colour or [start colour, end colour].
     bool ReadColorRange(const char* key, Vector4& start, Vector4& end) const;
     /// An array of arrays of three numbers.
     bool ReadPoints(const char* key, std::vector<Vector3>& out) const;
+
+private:
+    bool _readPair(const char* key, float& first, float& second, bool ordered) const;
 };
 
 /// The three numbers of `value`, or none when it is not an array of exactly three numbers.
