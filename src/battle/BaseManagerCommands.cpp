@@ -74,8 +74,8 @@ void BaseManager::_playerTap(const engine::Gesture& gesture) {
                 _selectedEntity->RemoveFireTarget();
             }
             const bool building = dynamic_cast<DefenderEntity*>(_selectedEntity) != nullptr;
-            if (!building ||
-                glm::distance(_selectedEntity->GetPosition(), unit->GetPosition()) < _selectedEntity->GetRange()) {
+            if (!building || glm::distance(_selectedEntity->GetPosition(), unit->GetPosition()) <
+                                 _selectedEntity->GetRange()) {
                 _selectedEntity->SetManualFireTarget(unit);
             }
             return;
@@ -128,8 +128,8 @@ engine::Vector3 BaseManager::_getWorldPos(const engine::Vector2& screenPos) cons
     }
     const engine::Ray ray = camera->ScreenPointToRay(screenPos);
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(ray.origin, ray.direction, kGroundRayLength, engine::Physics::kDefaultRaycastLayers,
-                                  hit)) {
+    if (!engine::Physics::Raycast(ray.origin, ray.direction, kGroundRayLength,
+                                  engine::Physics::kDefaultRaycastLayers, hit)) {
         return engine::InfinityVector();
     }
     return {hit.point.x, 0, hit.point.z};
@@ -142,7 +142,8 @@ void BaseManager::_playTapEffect(const engine::Vector3& position) {
     if (_tapEffect == nullptr) {
         return;  // the missing template was logged by the lookup
     }
-    engine::GameObject* marker = engine::Templates::Instantiate(_tapEffect, BattleController::One->TroopsParent);
+    engine::GameObject* marker =
+        engine::Templates::Instantiate(_tapEffect, BattleController::One->TroopsParent);
     if (marker == nullptr) {
         return;
     }

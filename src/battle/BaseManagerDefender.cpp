@@ -33,7 +33,8 @@ void BaseManager::DefenderProduce(int ID, TroopItem* item) {
     BattleUIController::One->DecResourece(info->Cost);
     auto* building = dynamic_cast<DefenderEntity*>(BattleController::One->LoadTroopEntity(*info, true));
     if (building == nullptr) {
-        engine::Log::Error("BaseManager: defence building " + std::to_string(ID) + " could not be built; refunded");
+        engine::Log::Error("BaseManager: defence building " + std::to_string(ID) +
+                           " could not be built; refunded");
         AddResource(info->Cost);
         return;
     }
@@ -46,7 +47,8 @@ void BaseManager::DefenderProduce(int ID, TroopItem* item) {
                                  static_cast<float>(engine::Application::ScreenHeight() / 2));
     const engine::Vector3 ground = _getWorldPos(centre);
     if (engine::IsInfinity(ground)) {
-        engine::Log::Error("BaseManager: no ground under the screen centre; the building is placed where it was built");
+        engine::Log::Error(
+            "BaseManager: no ground under the screen centre; the building is placed where it was built");
     } else {
         building->GetTransform().SetPosition(ground);
     }
@@ -93,14 +95,19 @@ void BaseManager::DefenderProduceStart() {
     _deltaPosition = engine::InfinityVector();
 }
 
-bool BaseManager::IsPrepareDefender() const { return _prepareDefender != nullptr; }
+bool BaseManager::IsPrepareDefender() const {
+    return _prepareDefender != nullptr;
+}
 
 bool BaseManager::IsPrepareDefender(const engine::GameObject* obj) const {
     return _prepareDefender != nullptr && obj != nullptr && obj->GetComponent<SelectBox>() != nullptr &&
-           obj->GetComponentInParent<DefenderEntity>() != nullptr && obj->Parent() == &_prepareDefender->Owner();
+           obj->GetComponentInParent<DefenderEntity>() != nullptr &&
+           obj->Parent() == &_prepareDefender->Owner();
 }
 
-bool BaseManager::IsMovePrepareDefender() const { return _prepareDefender != nullptr && !engine::IsInfinity(_deltaPosition); }
+bool BaseManager::IsMovePrepareDefender() const {
+    return _prepareDefender != nullptr && !engine::IsInfinity(_deltaPosition);
+}
 
 engine::Vector3 BaseManager::GetPrepareDefenderPosition() const {
     return _prepareDefender != nullptr ? _prepareDefender->GetPosition() : engine::InfinityVector();
@@ -109,7 +116,8 @@ engine::Vector3 BaseManager::GetPrepareDefenderPosition() const {
 void BaseManager::_moveDefenderPrepareStart(const engine::Gesture& gesture) {
     const engine::GameObject* picked = gesture.PickedObject();
     if (IsPrepareDefender(picked)) {
-        _deltaPosition = gesture.TouchToWorldPoint(picked->GetTransform().Position()) - _prepareDefender->GetPosition();
+        _deltaPosition =
+            gesture.TouchToWorldPoint(picked->GetTransform().Position()) - _prepareDefender->GetPosition();
     }
 }
 
@@ -118,7 +126,8 @@ void BaseManager::_moveDefenderPrepare(const engine::Gesture& gesture) {
         return;
     }
     const engine::GameObject* picked = gesture.PickedObject();
-    const engine::Vector3 depthOf = picked != nullptr ? picked->GetTransform().Position() : _prepareDefender->GetPosition();
+    const engine::Vector3 depthOf =
+        picked != nullptr ? picked->GetTransform().Position() : _prepareDefender->GetPosition();
     const engine::Vector3 p = gesture.TouchToWorldPoint(depthOf) - _deltaPosition;
     engine::Transform& transform = _prepareDefender->GetTransform();
     transform.SetPosition({p.x, transform.Position().y, p.z});

@@ -81,11 +81,11 @@ struct TouchPoint {
 /// What a handler is told about one gesture event.
 struct Gesture {
     GestureEvent event = GestureEvent::SimpleTap;
-    Vector2 position{0, 0};       ///< [pixels (x, y)] the finger now; the point between two fingers
-    Vector2 startPosition{0, 0};  ///< [pixels (x, y)] where the gesture's touch came down
-    Vector2 deltaPosition{0, 0};  ///< [pixels (x, y)] moved since the previous event of the gesture
-    float deltaPinch = 0;         ///< [pixels] Pinch: change of the fingers' distance, > 0 spreading
-    int touchCount = 1;           ///< fingers taking part: 1 or 2
+    Vector2 position{0, 0};           ///< [pixels (x, y)] the finger now; the point between two fingers
+    Vector2 startPosition{0, 0};      ///< [pixels (x, y)] where the gesture's touch came down
+    Vector2 deltaPosition{0, 0};      ///< [pixels (x, y)] moved since the previous event of the gesture
+    float deltaPinch = 0;             ///< [pixels] Pinch: change of the fingers' distance, > 0 spreading
+    int touchCount = 1;               ///< fingers taking part: 1 or 2
     Handle<GameObject> pickedObject;  ///< picked where the gesture began; none when nothing was
     Vector3 pickedPoint = InfinityVector();  ///< [world (x, y, z)] where the pick ray hit; or infinity
 

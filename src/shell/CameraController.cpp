@@ -14,7 +14,9 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-bool InBattle() { return GameController::One && GameController::One->IsInBattle(); }
+bool InBattle() {
+    return GameController::One && GameController::One->IsInBattle();
+}
 
 }  // namespace
 
@@ -50,9 +52,12 @@ void CameraController::IntoBattle(const StageInfo* stageInfo) {
     engine::Log::Debug("IntoBattle");
     _detachGestures();
     _gestureTokens = {
-        engine::Gestures::Add(engine::GestureEvent::Swipe, [this](const engine::Gesture& g) { _screenSwipe(g); }, this),
-        engine::Gestures::Add(engine::GestureEvent::Drag, [this](const engine::Gesture& g) { _screenSwipe(g); }, this),
-        engine::Gestures::Add(engine::GestureEvent::Pinch, [this](const engine::Gesture& g) { _screenScale(g); }, this),
+        engine::Gestures::Add(
+            engine::GestureEvent::Swipe, [this](const engine::Gesture& g) { _screenSwipe(g); }, this),
+        engine::Gestures::Add(
+            engine::GestureEvent::Drag, [this](const engine::Gesture& g) { _screenSwipe(g); }, this),
+        engine::Gestures::Add(
+            engine::GestureEvent::Pinch, [this](const engine::Gesture& g) { _screenScale(g); }, this),
     };
     if (stageInfo) {
         _mapEdge = MapEdge(stageInfo->Top, stageInfo->Left, stageInfo->Bottom, stageInfo->Right);
@@ -68,7 +73,9 @@ void CameraController::GotoHome(const engine::Vector3& homePos) {
     GetTransform().SetPosition(position);
 }
 
-void CameraController::LeftBattle() { _detachGestures(); }
+void CameraController::LeftBattle() {
+    _detachGestures();
+}
 
 void CameraController::_detachGestures() {
     for (int token : _gestureTokens) {

@@ -64,14 +64,14 @@ private:
     engine::Camera* _camera = nullptr;
     engine::Vector3 _originPosition{0, 0, 0};  ///< [world] the camera's place when the object woke
     MapEdge _mapEdge;
-    float _scaleMaxY = 130;     ///< [world units] highest camera height
-    float _scaleMinY = 50;      ///< [world units] lowest camera height
-    float _moveSpeed = -0.05f;  ///< [world units per pixel] negative: the map follows the finger
-    float _pinchScale = 0.05f;  ///< [world units per pixel of pinch]; 0.1 once awake
+    float _scaleMaxY = 130;       ///< [world units] highest camera height
+    float _scaleMinY = 50;        ///< [world units] lowest camera height
+    float _moveSpeed = -0.05f;    ///< [world units per pixel] negative: the map follows the finger
+    float _pinchScale = 0.05f;    ///< [world units per pixel of pinch]; 0.1 once awake
     float _currentRotationX = 0;  ///< [radians] tilt of the view from straight down
     float _fieldView = 60;        ///< [degrees] vertical field of view
-    float _tanTapAB = 0;   ///< reach per unit of height from below the camera to the view's far edge
-    float _tanSideAB = 0;  ///< half the view's height per unit of distance
+    float _tanTapAB = 0;          ///< reach per unit of height from below the camera to the view's far edge
+    float _tanSideAB = 0;         ///< half the view's height per unit of distance
     std::string _blankCameraPath = "BlankCamera";
     std::vector<int> _gestureTokens;  ///< handlers attached for the current battle
 };

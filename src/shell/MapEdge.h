@@ -6,7 +6,8 @@
 class MapEdge {
 public:
     MapEdge() = default;
-    MapEdge(float top, float left, float bottom, float right) : Top(top), Left(left), Bottom(bottom), Right(right) {}
+    MapEdge(float top, float left, float bottom, float right)
+        : Top(top), Left(left), Bottom(bottom), Right(right) {}
 
     float Top = 0;
     float Left = 0;

@@ -26,7 +26,8 @@ bool ReadFloat(const nlohmann::json& properties, const char* key, float& field) 
     }
     const auto& value = properties[key];
     if (!value.is_number() || !std::isfinite(value.get<float>())) {
-        engine::Log::Error(std::string("SceneCameraView: \"") + key + "\" must be a number, not " + value.dump());
+        engine::Log::Error(std::string("SceneCameraView: \"") + key + "\" must be a number, not " +
+                           value.dump());
         return false;
     }
     field = value.get<float>();
@@ -72,14 +73,16 @@ void SceneCameraView::Load(const nlohmann::json& properties) {
     if (good) {
         rect = read;
     } else {
-        engine::Log::Error("SceneCameraView: \"rect\" must be four corners [[x, y, z], ...], not " + corners.dump());
+        engine::Log::Error("SceneCameraView: \"rect\" must be four corners [[x, y, z], ...], not " +
+                           corners.dump());
     }
 }
 
 void SceneCameraView::Awake() {
     mainCamera = Owner().GetComponent<engine::Camera>();
     if (!mainCamera) {
-        engine::Log::Error("SceneCameraView: its object \"" + Owner().Name() + "\" has no Camera; it will not move");
+        engine::Log::Error("SceneCameraView: its object \"" + Owner().Name() +
+                           "\" has no Camera; it will not move");
     }
     lerpMove = false;
     lerpMoveTarget = GetTransform().LocalPosition();
@@ -108,9 +111,10 @@ void SceneCameraView::OnDestroy() {
     }
 }
 
-void SceneCameraView::_attach(engine::GestureEvent event, void (SceneCameraView::*handler)(const engine::Gesture&)) {
-    _gestureTokens.push_back(
-        engine::Gestures::Add(event, [this, handler](const engine::Gesture& gesture) { (this->*handler)(gesture); }, this));
+void SceneCameraView::_attach(engine::GestureEvent event,
+                              void (SceneCameraView::*handler)(const engine::Gesture&)) {
+    _gestureTokens.push_back(engine::Gestures::Add(
+        event, [this, handler](const engine::Gesture& gesture) { (this->*handler)(gesture); }, this));
 }
 
 float SceneCameraView::GetCameraToTargetDistance() {
@@ -142,7 +146,8 @@ void SceneCameraView::LookAt(const engine::Vector3& tagV3) {
     lerpMove = false;
     lerpMoveTarget = {0, 0, 0};
     const engine::Transform& transform = GetTransform();
-    const engine::Vector3 goal = tagV3 - (transform.Forward() * distance + transform.Right() + transform.Up());
+    const engine::Vector3 goal =
+        tagV3 - (transform.Forward() * distance + transform.Right() + transform.Up());
     if (glm::length(transform.LocalPosition() - goal) < kGlideArrival) {
         return;
     }
@@ -150,7 +155,8 @@ void SceneCameraView::LookAt(const engine::Vector3& tagV3) {
     lerpMove = true;
 }
 
-bool SceneCameraView::PolygonIsContainPoint(const engine::Vector3& point, const std::vector<engine::Vector3>& vertexs) {
+bool SceneCameraView::PolygonIsContainPoint(const engine::Vector3& point,
+                                            const std::vector<engine::Vector3>& vertexs) {
     int crossingsLeft = 0;
     int crossingsRight = 0;
     for (size_t i = 0; i < vertexs.size(); ++i) {
@@ -195,19 +201,24 @@ void SceneCameraView::_pinch(const engine::Gesture& gesture) {
     GetCameraToTargetDistance();
 }
 
-void SceneCameraView::_twoFingerTouchUp(const engine::Gesture& /*gesture*/) { isPinching = false; }
+void SceneCameraView::_twoFingerTouchUp(const engine::Gesture& /*gesture*/) {
+    isPinching = false;
+}
 
 void SceneCameraView::_swipeStart(const engine::Gesture& /*gesture*/) {
     lerpMoveTarget = {0, 0, 0};
     lerpMove = false;
 }
 
-void SceneCameraView::_swipeEnd(const engine::Gesture& /*gesture*/) { lerpMove = true; }
+void SceneCameraView::_swipeEnd(const engine::Gesture& /*gesture*/) {
+    lerpMove = true;
+}
 
 float SceneCameraView::_panDistance(const engine::Vector2& screen) const {
     const engine::Ray ray = mainCamera->ScreenPointToRay(screen);
     engine::RaycastHit hit;
-    if (engine::Physics::Raycast(ray.origin, ray.direction, distance, engine::Physics::kDefaultRaycastLayers, hit)) {
+    if (engine::Physics::Raycast(ray.origin, ray.direction, distance, engine::Physics::kDefaultRaycastLayers,
+                                 hit)) {
         return hit.distance;
     }
     return distance;
@@ -222,8 +233,9 @@ void SceneCameraView::_swipe(const engine::Gesture& gesture) {
     const float r = _panDistance(gesture.position);
     const float t = std::tan(mainCamera->FieldOfView() / 2 * kDegreesToRadians);
     const engine::Vector3 pan{
-        mainCamera->Aspect() * r * t * (gesture.deltaPosition.x * -3 / static_cast<float>(mainCamera->PixelWidth())), 0,
-        r * t * (gesture.deltaPosition.y * -3 / static_cast<float>(mainCamera->PixelHeight()))};
+        mainCamera->Aspect() * r * t *
+            (gesture.deltaPosition.x * -3 / static_cast<float>(mainCamera->PixelWidth())),
+        0, r * t * (gesture.deltaPosition.y * -3 / static_cast<float>(mainCamera->PixelHeight()))};
     engine::Transform& transform = GetTransform();
     const float yaw = transform.Rotation().y;
     engine::Vector3 step = TurnAboutVertical(pan, yaw);

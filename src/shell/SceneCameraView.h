@@ -27,10 +27,9 @@ public:
     float distance = 100;
     /// The pan area by four corners: rect[0].x lowest x, rect[1].x highest x, rect[3].z lowest
     /// z and rect[0].z highest z bound the camera; pinches move all four with the camera.
-    std::array<engine::Vector3, 4> rect{engine::Vector3(-5.700002f, 130, 8.300001f),
-                                        engine::Vector3(54.20001f, 130, 8.300001f),
-                                        engine::Vector3(49.20001f, 130, -44.22001f),
-                                        engine::Vector3(-44.22001f, 130, -44.22001f)};
+    std::array<engine::Vector3, 4> rect{
+        engine::Vector3(-5.700002f, 130, 8.300001f), engine::Vector3(54.20001f, 130, 8.300001f),
+        engine::Vector3(49.20001f, 130, -44.22001f), engine::Vector3(-44.22001f, 130, -44.22001f)};
     float scaleMaxY = 170;  ///< [world units] highest local height reachable by zooming
     float scaleMinY = 50;   ///< [world units] lowest local height
     engine::Camera* mainCamera = nullptr;
@@ -51,7 +50,8 @@ public:
     /// Glides so that the world point `tagV3` comes into view.
     void LookAt(const engine::Vector3& tagV3);
     /// Even-odd crossing test of `point` against the polygon `vertexs` in the x–z plane.
-    static bool PolygonIsContainPoint(const engine::Vector3& point, const std::vector<engine::Vector3>& vertexs);
+    static bool PolygonIsContainPoint(const engine::Vector3& point,
+                                      const std::vector<engine::Vector3>& vertexs);
 
     void Awake() override;
     void OnDestroy() override;

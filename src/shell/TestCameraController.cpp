@@ -21,7 +21,9 @@ void TestCameraController::Awake() {
         engine::GestureEvent::SimpleTap, [this](const engine::Gesture& gesture) { _tap(gesture); }, this);
 }
 
-void TestCameraController::OnDestroy() { engine::Gestures::Remove(_tapToken); }
+void TestCameraController::OnDestroy() {
+    engine::Gestures::Remove(_tapToken);
+}
 
 void TestCameraController::_tap(const engine::Gesture& /*gesture*/) {
     engine::Log::Debug("tap");
@@ -33,6 +35,7 @@ void TestCameraController::_tap(const engine::Gesture& /*gesture*/) {
     const float c = kStepDown * std::tan(halfView) * camera->Aspect();
     engine::Transform& transform = camera->GetTransform();
     const engine::Vector3 position = transform.Position();
-    transform.SetPosition({position.x - c, position.y - kStepDown, position.z + kStepDown * std::tan(halfView + kTilt)});
+    transform.SetPosition(
+        {position.x - c, position.y - kStepDown, position.z + kStepDown * std::tan(halfView + kTilt)});
     engine::Log::Debug("cx = " + engine::FormatFloat(c));
 }

@@ -23,7 +23,8 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance 
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-engine::Camera* MakeCamera(const char* name, const Vector3& position, const Vector3& euler, bool main = true) {
+engine::Camera* MakeCamera(const char* name, const Vector3& position, const Vector3& euler,
+                           bool main = true) {
     engine::GameObject* object = engine::GameObject::Create(name);
     object->GetTransform().SetPosition(position);
     object->GetTransform().SetEulerAngles(euler);
@@ -78,7 +79,9 @@ TEST_F(CameraTest, FollowsTheScreenSizeAndTheObjectsPose) {
     const Vector3 ahead = camera->GetTransform().Position() + camera->GetTransform().Forward() * 25.0f;
     ExpectNear(camera->WorldToScreenPoint(ahead), {960, 540, 25});
     // Behind the camera: negative depth, which widget placement reads as hidden.
-    EXPECT_LT(camera->WorldToScreenPoint(camera->GetTransform().Position() - camera->GetTransform().Forward()).z, 0);
+    EXPECT_LT(
+        camera->WorldToScreenPoint(camera->GetTransform().Position() - camera->GetTransform().Forward()).z,
+        0);
 }
 
 TEST_F(CameraTest, ProjectionMatrixAgreesWithTheScreenMapping) {

@@ -41,7 +41,8 @@ protected:
         unitBox = Box("Box", 16, kUnitBox, {2, 2, 2});
         sunkenBox = Box("Sunken", 16, kSunkenBox, {2, 2, 2});
         for (engine::GestureEvent event : kAllEvents) {
-            engine::Gestures::Add(event, [this](const engine::Gesture& gesture) { events.push_back(gesture); });
+            engine::Gestures::Add(event,
+                                  [this](const engine::Gesture& gesture) { events.push_back(gesture); });
         }
     }
 

@@ -46,7 +46,9 @@ protected:
     std::vector<std::string> clicks;
 };
 
-std::string NameOf(const engine::GameObject* object) { return object ? object->Name() : "nothing"; }
+std::string NameOf(const engine::GameObject* object) {
+    return object ? object->Name() : "nothing";
+}
 
 TEST_F(GesturesTest, TapsPickTheLayersInTheirOrder) {
     Gestures::SetPickableLayers({"SelectBox", "MapBottom"});
@@ -139,7 +141,8 @@ TEST_F(GesturesTest, TwoFingersPinchAndSwipeTogether) {
     for (float spread : {220.0f, 260.0f, 240.0f}) {
         Gestures::TouchMoves({{1, centre - Vector2(spread / 2, 0)}, {2, centre + Vector2(spread / 2, 0)}});
     }
-    ASSERT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::Pinch, GestureEvent::Pinch, GestureEvent::Pinch}));
+    ASSERT_EQ(Kinds(),
+              (std::vector<GestureEvent>{GestureEvent::Pinch, GestureEvent::Pinch, GestureEvent::Pinch}));
     EXPECT_FLOAT_EQ(events[0].deltaPinch, 20);
     EXPECT_FLOAT_EQ(events[1].deltaPinch, 40);
     EXPECT_FLOAT_EQ(events[2].deltaPinch, -20);
@@ -172,8 +175,9 @@ TEST_F(GesturesTest, ASecondFingerEndsAOneFingerMotionAndAThirdEndsThePinch) {
     Gestures::TouchDown(3, at + Vector2(0, 300));
     Gestures::TouchMove(3, at + Vector2(0, 500));
     Gestures::TouchMove(1, at + Vector2(0, 500));
-    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag, GestureEvent::DragEnd,
-                                                  GestureEvent::Pinch, GestureEvent::TwoFingerTouchUp}));
+    EXPECT_EQ(Kinds(),
+              (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag, GestureEvent::DragEnd,
+                                         GestureEvent::Pinch, GestureEvent::TwoFingerTouchUp}));
     events.clear();
     for (int finger : {1, 2, 3}) {
         Gestures::TouchUp(finger, at);
@@ -226,7 +230,8 @@ TEST_F(GesturesTest, OfOverlappingButtonsTheOneDrawnOnTopTakesTheTouch) {
 TEST_F(GesturesTest, HandlersGoWithTheirOwnersAndMayChangeTheListWhileRunning) {
     engine::GameObject* owner = engine::GameObject::Create("Owner");
     int owned = 0;
-    Gestures::Add(GestureEvent::SimpleTap, [&owned](const engine::Gesture&) { ++owned; }, owner);
+    Gestures::Add(
+        GestureEvent::SimpleTap, [&owned](const engine::Gesture&) { ++owned; }, owner);
     int later = 0;
     int added = 0;
     int token = 0;
@@ -258,8 +263,8 @@ TEST_F(GesturesTest, CancelledTouchesEndTheirMotionWithoutATapAndBadPositionsAre
     Gestures::CancelTouches();
     Gestures::TouchDown(2, {std::numeric_limits<float>::quiet_NaN(), 0});
     EXPECT_EQ(Gestures::TouchCount(), 0);
-    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag, GestureEvent::DragEnd,
-                                                  GestureEvent::TwoFingerTouchUp}));
+    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag,
+                                                  GestureEvent::DragEnd, GestureEvent::TwoFingerTouchUp}));
     EXPECT_TRUE(log.Contains("Gestures: touch down at a non-finite screen position refused"));
 }
 

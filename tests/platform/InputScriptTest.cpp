@@ -53,7 +53,8 @@ TEST(InputScriptParseTest, SaysWhatIsWrongAndWhere) {
     } cases[] = {
         {R"({"t": 1, "tap": [1, 2]})", "an input script must be a JSON list of inputs"},
         {R"([{"tap": [1, 2]}])", "input 0: \"t\" must be a number of seconds >= 0"},
-        {R"([{"t": 1, "tap": [1, 2]}, {"t": -1, "tap": [1, 2]}])", "input 1: \"t\" must be a number of seconds >= 0"},
+        {R"([{"t": 1, "tap": [1, 2]}, {"t": -1, "tap": [1, 2]}])",
+         "input 1: \"t\" must be a number of seconds >= 0"},
         {R"([{"t": 1}])", "input 0: needs exactly one of \"tap\", \"drag\" or \"pinch\""},
         {R"([{"t": 1, "tap": [1, 2], "pinch": [1, 2], "scale": 2}])",
          "input 0: needs exactly one of \"tap\", \"drag\" or \"pinch\""},
@@ -61,10 +62,13 @@ TEST(InputScriptParseTest, SaysWhatIsWrongAndWhere) {
         {R"([{"t": 1, "tap": [1, 2], "sconds": 1}])", "input 0: unknown key \"sconds\""},
         {R"([{"t": 1, "drag": [[1, 2]]}])",
          "input 0: \"drag\" must be a list of two or more screen points [[x, y], [x, y]]"},
-        {R"([{"t": 1, "drag": [[1, 2], [3, 4]], "seconds": -1}])", "input 0: \"seconds\" must be a number >= 0"},
+        {R"([{"t": 1, "drag": [[1, 2], [3, 4]], "seconds": -1}])",
+         "input 0: \"seconds\" must be a number >= 0"},
         {R"([{"t": 1, "drag": [[1, 2], [3, 4]], "fingers": 3}])", "input 0: \"fingers\" must be 1 or 2"},
-        {R"([{"t": 1, "pinch": [1, 2]}])", "input 0: \"scale\" must be a number > 0 (above 1 spreads the fingers)"},
-        {R"([{"t": 1, "pinch": [1, 2], "scale": 2, "spread": 0}])", "input 0: \"spread\" must be a number of pixels > 0"},
+        {R"([{"t": 1, "pinch": [1, 2]}])",
+         "input 0: \"scale\" must be a number > 0 (above 1 spreads the fingers)"},
+        {R"([{"t": 1, "pinch": [1, 2], "scale": 2, "spread": 0}])",
+         "input 0: \"spread\" must be a number of pixels > 0"},
         {R"([3])", "input 0: must be an object such as {\"t\": 1, \"tap\": [540, 900]}"},
     };
     for (const Case& c : cases) {
@@ -89,7 +93,8 @@ TEST(InputScriptParseTest, AFileThatCannotBeReadIsNamed) {
     EXPECT_EQ(error, (directory.Path() / "missing.json").string() + ": cannot be read");
     directory.Write("bad.json", R"([{"t": 1, "tap": "here"}])");
     EXPECT_FALSE(InputScript::LoadFile(directory.Path() / "bad.json", script, error));
-    EXPECT_EQ(error, (directory.Path() / "bad.json").string() + ": input 0: \"tap\" must be a screen point [x, y]");
+    EXPECT_EQ(error,
+              (directory.Path() / "bad.json").string() + ": input 0: \"tap\" must be a screen point [x, y]");
     directory.Write("good.json", R"([{"t": 1, "tap": [5, 6]}])");
     EXPECT_TRUE(InputScript::LoadFile(directory.Path() / "good.json", script, error));
     EXPECT_EQ(script.Inputs().size(), 1u);
@@ -106,7 +111,8 @@ protected:
 
 TEST_F(InputScriptPlayTest, InputsComeInAtTheirRealTimesThroughTheRecogniser) {
     std::vector<double> tapTimes;
-    Gestures::Add(GestureEvent::SimpleTap, [&tapTimes](const engine::Gesture&) { tapTimes.push_back(engine::Time::RealTime()); });
+    Gestures::Add(GestureEvent::SimpleTap,
+                  [&tapTimes](const engine::Gesture&) { tapTimes.push_back(engine::Time::RealTime()); });
     const double start = engine::Time::RealTime();
     InputScript script;
     script.AddTap(0.5, ScreenOf(gesture_test::kOpenGround)).AddTap(1.0, ScreenOf(gesture_test::kUnitBox));
@@ -162,8 +168,9 @@ TEST_F(InputScriptPlayTest, AScriptPressesButtonsAndStoppingItEndsItsMotion) {
     close->AddComponent<engine::Button>()->AddListener([&pressed] { ++pressed; });
     std::string error;
     InputScript script;
-    ASSERT_TRUE(InputScript::Parse(R"([{"t": 0.1, "tap": [540, 960]}, {"t": 0.2, "drag": [[100, 100], [100, 900]], "seconds": 5}])",
-                                   script, error));
+    ASSERT_TRUE(InputScript::Parse(
+        R"([{"t": 0.1, "tap": [540, 960]}, {"t": 0.2, "drag": [[100, 100], [100, 900]], "seconds": 5}])",
+        script, error));
     Gestures::PlayScript(script);
     world.RunUntil([this] { return Count(GestureEvent::Drag) > 3; }, 120);
     EXPECT_EQ(pressed, 1);

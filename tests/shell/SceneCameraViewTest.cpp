@@ -132,7 +132,8 @@ TEST_F(SceneCameraViewTest, TheGroundDistanceIsMeasuredAheadAndNearerGroundUnder
     const auto underFinger = [camera, r] {
         const engine::Ray ray = camera->ScreenPointToRay({440, 960});
         engine::RaycastHit hit;
-        return engine::Physics::Raycast(ray.origin, ray.direction, r, engine::Physics::kDefaultRaycastLayers, hit)
+        return engine::Physics::Raycast(ray.origin, ray.direction, r, engine::Physics::kDefaultRaycastLayers,
+                                        hit)
                    ? hit.distance
                    : r;
     };
@@ -178,9 +179,9 @@ TEST_F(SceneCameraViewTest, WrapAndLookAtKeepToTheRectangle) {
 }
 
 TEST_F(SceneCameraViewTest, DestroyedItLetsGoOfEveryGesture) {
-    for (GestureEvent event : {GestureEvent::Pinch, GestureEvent::DragStart, GestureEvent::SwipeStart, GestureEvent::Drag,
-                               GestureEvent::Swipe, GestureEvent::DragEnd, GestureEvent::SwipeEnd,
-                               GestureEvent::TwoFingerTouchUp}) {
+    for (GestureEvent event : {GestureEvent::Pinch, GestureEvent::DragStart, GestureEvent::SwipeStart,
+                               GestureEvent::Drag, GestureEvent::Swipe, GestureEvent::DragEnd,
+                               GestureEvent::SwipeEnd, GestureEvent::TwoFingerTouchUp}) {
         EXPECT_EQ(Gestures::HandlerCount(event), 1);
     }
     engine::GameObject::DestroyNow(object);

@@ -58,7 +58,8 @@ Camera* Camera::Main() {
 
 void Camera::SetFieldOfView(float degrees) {
     if (!std::isfinite(degrees) || degrees <= 0 || degrees >= 180) {
-        Log::Error("Camera: field of view " + FormatFloat(degrees) + " refused; it must lie between 0 and 180 degrees");
+        Log::Error("Camera: field of view " + FormatFloat(degrees) +
+                   " refused; it must lie between 0 and 180 degrees");
         return;
     }
     _fieldOfView = degrees;
@@ -74,11 +75,19 @@ void Camera::SetClipPlanes(float nearPlane, float farPlane) {
     _far = farPlane;
 }
 
-int Camera::PixelWidth() const { return Application::ScreenWidth(); }
-int Camera::PixelHeight() const { return Application::ScreenHeight(); }
-float Camera::Aspect() const { return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight()); }
+int Camera::PixelWidth() const {
+    return Application::ScreenWidth();
+}
+int Camera::PixelHeight() const {
+    return Application::ScreenHeight();
+}
+float Camera::Aspect() const {
+    return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
+}
 
-float Camera::_tanHalfFieldOfView() const { return std::tan(_fieldOfView * 0.5f * kDegreesToRadians); }
+float Camera::_tanHalfFieldOfView() const {
+    return std::tan(_fieldOfView * 0.5f * kDegreesToRadians);
+}
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const {
     const Vector3 onNearPlane = ScreenToWorldPoint({screen.x, screen.y, _near});
@@ -117,7 +126,8 @@ WorldToScreenFunction Camera::ScreenProjection() const {
 
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& transform = GetTransform();
-    return glm::mat4_cast(glm::inverse(transform.Rotation())) * glm::translate(glm::mat4(1.0f), -transform.Position());
+    return glm::mat4_cast(glm::inverse(transform.Rotation())) *
+           glm::translate(glm::mat4(1.0f), -transform.Position());
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
@@ -156,10 +166,16 @@ void Camera::OnEnable() {
     EnabledCameras().emplace_back(World::CurrentOrNull(), this);
 }
 
-void Camera::OnDisable() { Forget(this); }
+void Camera::OnDisable() {
+    Forget(this);
+}
 
-Camera::~Camera() { Forget(this); }
+Camera::~Camera() {
+    Forget(this);
+}
 
-void RegisterCameraComponents() { ComponentRegistry::Register<Camera>("Camera"); }
+void RegisterCameraComponents() {
+    ComponentRegistry::Register<Camera>("Camera");
+}
 
 }  // namespace engine

@@ -13,7 +13,9 @@
 namespace engine {
 namespace {
 
-bool Strayed(const Vector2& from, const Vector2& to) { return glm::length(to - from) > Gestures::MoveThreshold(); }
+bool Strayed(const Vector2& from, const Vector2& to) {
+    return glm::length(to - from) > Gestures::MoveThreshold();
+}
 
 }  // namespace
 
@@ -97,7 +99,8 @@ GameObject* GestureRecognizer::Pick(const Vector2& screen, Vector3* point) const
 // --- touches --------------------------------------------------------------------------------
 
 GestureRecognizer::Finger* GestureRecognizer::_find(std::vector<Finger>& fingers, int id) {
-    auto found = std::find_if(fingers.begin(), fingers.end(), [id](const Finger& finger) { return finger.id == id; });
+    auto found =
+        std::find_if(fingers.begin(), fingers.end(), [id](const Finger& finger) { return finger.id == id; });
     return found == fingers.end() ? nullptr : &*found;
 }
 
@@ -195,7 +198,8 @@ void GestureRecognizer::_liftButtonFinger(size_t index, const Vector2& screen) {
     const Finger touch = _buttonFingers[index];
     _buttonFingers.erase(_buttonFingers.begin() + static_cast<std::ptrdiff_t>(index));
     Button* button = touch.button.Get();
-    const bool tap = Time::RealTime() - touch.downTime <= Gestures::kMaxTapSeconds && !Strayed(touch.down, screen);
+    const bool tap =
+        Time::RealTime() - touch.downTime <= Gestures::kMaxTapSeconds && !Strayed(touch.down, screen);
     if (button && tap && FindButtonAt(screen) == button) {
         button->Click();
     }
@@ -205,7 +209,8 @@ void GestureRecognizer::_liftGestureFinger(size_t index, const Vector2& screen) 
     const int id = _fingers[index].id;
     TouchMoves({{id, screen}});
     // A handler of that last move may have lifted every finger (CancelTouches).
-    auto found = std::find_if(_fingers.begin(), _fingers.end(), [id](const Finger& finger) { return finger.id == id; });
+    auto found = std::find_if(_fingers.begin(), _fingers.end(),
+                              [id](const Finger& finger) { return finger.id == id; });
     if (found == _fingers.end()) {
         return;
     }
@@ -244,7 +249,8 @@ void GestureRecognizer::_follow(const Vector2& position) {
             return;
         }
         _motion = _picked ? Motion::Drag : Motion::Swipe;
-        _dispatch(_gesture(_motion == Motion::Drag ? GestureEvent::DragStart : GestureEvent::SwipeStart, _start, {0, 0}));
+        _dispatch(_gesture(_motion == Motion::Drag ? GestureEvent::DragStart : GestureEvent::SwipeStart,
+                           _start, {0, 0}));
     }
     if (position == _last) {
         return;
@@ -265,9 +271,13 @@ void GestureRecognizer::_endMotion() {
 
 // --- two fingers ----------------------------------------------------------------------------
 
-Vector2 GestureRecognizer::_centre() const { return (_fingers[0].position + _fingers[1].position) * 0.5f; }
+Vector2 GestureRecognizer::_centre() const {
+    return (_fingers[0].position + _fingers[1].position) * 0.5f;
+}
 
-float GestureRecognizer::_spread() const { return glm::length(_fingers[1].position - _fingers[0].position); }
+float GestureRecognizer::_spread() const {
+    return glm::length(_fingers[1].position - _fingers[0].position);
+}
 
 void GestureRecognizer::_startTwoFingers() {
     _phase = Phase::TwoFingers;
@@ -307,6 +317,8 @@ Gesture GestureRecognizer::_gesture(GestureEvent event, const Vector2& position,
     return gesture;
 }
 
-void GestureRecognizer::FrameUpdate(float /*deltaTime*/) { _scriptPlayer.Update(); }
+void GestureRecognizer::FrameUpdate(float /*deltaTime*/) {
+    _scriptPlayer.Update();
+}
 
 }  // namespace engine

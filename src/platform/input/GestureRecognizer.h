@@ -45,7 +45,7 @@ private:
         int id = 0;
         Vector2 down{0, 0};
         Vector2 position{0, 0};
-        double downTime = 0;   ///< [s] real time
+        double downTime = 0;    ///< [s] real time
         Handle<Button> button;  ///< the button it came down on (button fingers only)
     };
     enum class Phase { Idle, OneFinger, TwoFingers, Blocked };
@@ -84,10 +84,10 @@ private:
     std::vector<Finger> _buttonFingers;  ///< fingers that belong to a button
     Phase _phase = Phase::Idle;
     Motion _motion = Motion::None;
-    int _touchCount = 1;       ///< fingers of the gesture under way
-    Vector2 _start{0, 0};      ///< [pixels] where the gesture's point was when it began
-    Vector2 _last{0, 0};       ///< [pixels] the gesture's point at its last report
-    float _lastSpread = 0;     ///< [pixels] distance between two fingers at the last pinch report
+    int _touchCount = 1;    ///< fingers of the gesture under way
+    Vector2 _start{0, 0};   ///< [pixels] where the gesture's point was when it began
+    Vector2 _last{0, 0};    ///< [pixels] the gesture's point at its last report
+    float _lastSpread = 0;  ///< [pixels] distance between two fingers at the last pinch report
     Handle<GameObject> _picked;
     Vector3 _pickedPoint{0, 0, 0};
 

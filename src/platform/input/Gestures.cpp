@@ -15,7 +15,9 @@
 namespace engine {
 namespace {
 
-GestureRecognizer& Recognizer() { return SystemHost<GestureRecognizer>::Get(); }
+GestureRecognizer& Recognizer() {
+    return SystemHost<GestureRecognizer>::Get();
+}
 
 bool IsFinite(const Vector2& screen, const char* what) {
     if (std::isfinite(screen.x) && std::isfinite(screen.y)) {
@@ -27,7 +29,9 @@ bool IsFinite(const Vector2& screen, const char* what) {
 
 }  // namespace
 
-GameObject* Gesture::PickedObject() const { return pickedObject.Get(); }
+GameObject* Gesture::PickedObject() const {
+    return pickedObject.Get();
+}
 
 Vector3 Gesture::TouchToWorldPoint(const Vector3& worldPoint) const {
     const Camera* camera = Camera::Main();
@@ -40,7 +44,8 @@ Vector3 Gesture::TouchToWorldPointAtDepth(float depth) const {
 }
 
 float Gestures::MoveThreshold() {
-    const float shorter = static_cast<float>(std::min(Application::ScreenWidth(), Application::ScreenHeight()));
+    const float shorter =
+        static_cast<float>(std::min(Application::ScreenWidth(), Application::ScreenHeight()));
     return std::max(8.0f, shorter * 0.01f);
 }
 
@@ -54,7 +59,9 @@ void Gestures::Remove(int token) {
     }
 }
 
-int Gestures::HandlerCount(GestureEvent event) { return Recognizer().HandlerCount(event); }
+int Gestures::HandlerCount(GestureEvent event) {
+    return Recognizer().HandlerCount(event);
+}
 
 void Gestures::SetPickableLayers(const std::vector<std::string>& layerNames) {
     std::vector<int> layers;
@@ -69,9 +76,13 @@ void Gestures::SetPickableLayers(const std::vector<std::string>& layerNames) {
     Recognizer().SetPickableLayers(std::move(layers));
 }
 
-GameObject* Gestures::Pick(const Vector2& screen, Vector3* point) { return Recognizer().Pick(screen, point); }
+GameObject* Gestures::Pick(const Vector2& screen, Vector3* point) {
+    return Recognizer().Pick(screen, point);
+}
 
-Button* Gestures::ButtonAt(const Vector2& screen) { return FindButtonAt(screen); }
+Button* Gestures::ButtonAt(const Vector2& screen) {
+    return FindButtonAt(screen);
+}
 
 void Gestures::TouchDown(int finger, const Vector2& screen) {
     if (IsFinite(screen, "touch down")) {
@@ -79,7 +90,9 @@ void Gestures::TouchDown(int finger, const Vector2& screen) {
     }
 }
 
-void Gestures::TouchMove(int finger, const Vector2& screen) { TouchMoves({{finger, screen}}); }
+void Gestures::TouchMove(int finger, const Vector2& screen) {
+    TouchMoves({{finger, screen}});
+}
 
 void Gestures::TouchMoves(const std::vector<TouchPoint>& moves) {
     for (const TouchPoint& move : moves) {
@@ -96,7 +109,9 @@ void Gestures::TouchUp(int finger, const Vector2& screen) {
     }
 }
 
-void Gestures::CancelTouches() { Recognizer().CancelTouches(); }
+void Gestures::CancelTouches() {
+    Recognizer().CancelTouches();
+}
 
 void Gestures::Wheel(const Vector2& screen, float deltaPinch) {
     if (!IsFinite(screen, "wheel") || !IsFinite({deltaPinch, 0}, "wheel step")) {
@@ -112,7 +127,9 @@ void Gestures::Tap(const Vector2& screen) {
     TouchUp(kCodeFinger, screen);
 }
 
-int Gestures::TouchCount() { return Recognizer().TouchCount(); }
+int Gestures::TouchCount() {
+    return Recognizer().TouchCount();
+}
 
 void Gestures::PlayScript(const InputScript& script) {
     StopScript();
@@ -127,6 +144,8 @@ void Gestures::StopScript() {
     }
 }
 
-bool Gestures::IsPlayingScript() { return Recognizer().ScriptPlayer().IsPlaying(); }
+bool Gestures::IsPlayingScript() {
+    return Recognizer().ScriptPlayer().IsPlaying();
+}
 
 }  // namespace engine

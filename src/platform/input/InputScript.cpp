@@ -29,7 +29,8 @@ public:
         if (!_number("t", input.time, true) || input.time < 0) {
             return _fail("\"t\" must be a number of seconds >= 0");
         }
-        const int kinds = static_cast<int>(_entry.contains("tap")) + static_cast<int>(_entry.contains("drag")) +
+        const int kinds = static_cast<int>(_entry.contains("tap")) +
+                          static_cast<int>(_entry.contains("drag")) +
                           static_cast<int>(_entry.contains("pinch"));
         if (kinds != 1) {
             return _fail("needs exactly one of \"tap\", \"drag\" or \"pinch\"");
@@ -191,7 +192,8 @@ std::string InputScript::_problem(const ScriptedInput& input) {
         return "time must be >= 0";
     }
     const size_t needed = input.kind == ScriptedInput::Kind::Drag ? 2 : 1;
-    if (input.points.size() < needed || (input.kind != ScriptedInput::Kind::Drag && input.points.size() != 1)) {
+    if (input.points.size() < needed ||
+        (input.kind != ScriptedInput::Kind::Drag && input.points.size() != 1)) {
         return "wrong number of points";
     }
     for (const Vector2& point : input.points) {
@@ -205,7 +207,8 @@ std::string InputScript::_problem(const ScriptedInput& input) {
     if (input.fingers != 1 && input.fingers != 2) {
         return "fingers must be 1 or 2";
     }
-    if (!std::isfinite(input.scale) || input.scale <= 0 || !std::isfinite(input.spread) || input.spread <= 0) {
+    if (!std::isfinite(input.scale) || input.scale <= 0 || !std::isfinite(input.spread) ||
+        input.spread <= 0) {
         return "scale and spread must be > 0";
     }
     return "";
@@ -243,7 +246,8 @@ InputScript& InputScript::AddDrag(double time, std::vector<Vector2> points, floa
     return *this;
 }
 
-InputScript& InputScript::AddPinch(double time, const Vector2& centre, float scale, float seconds, float spread) {
+InputScript& InputScript::AddPinch(double time, const Vector2& centre, float scale, float seconds,
+                                   float spread) {
     ScriptedInput input;
     input.kind = ScriptedInput::Kind::Pinch;
     input.time = time;
