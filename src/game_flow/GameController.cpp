@@ -3,6 +3,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Layers.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Scene.h"
 #include "game_flow/PlayerData.h"
 #include "game_flow/SDKController.h"
@@ -40,6 +41,17 @@ void GameController::DefineLayers() {
     engine::Layers::Define(DefaultLayer, DefaultLayerName);
     engine::Layers::Define(MapBottomLayer, MapBottomLayerName);
     engine::Layers::Define(SelectBoxLayer, SelectBoxLayerName);
+
+    // Touches matter only where a hit volume is involved: projectiles entering a unit's, and
+    // live units driving into a wreck's (moved to Default). The ground, walls and selection
+    // boxes are reached by ray casts alone, and scenery on Default must not crush a wreck that
+    // happens to lie against it.
+    for (int quiet : {MapBottomLayer, WallLayer, SelectBoxLayer}) {
+        for (int layer = 0; layer < 32; ++layer) {
+            engine::Physics::IgnoreLayerCollision(quiet, layer, true);
+        }
+    }
+    engine::Physics::IgnoreLayerCollision(DefaultLayer, DefaultLayer, true);
 }
 
 void GameController::InAwake() {

@@ -1,0 +1,165 @@
+// The troop list on the real screens: which records get buttons, the five tabs and the strip
+// width, the buttons' faces, and their masks through training, cancelling, cool-downs and a
+// bombardment waiting for its target.
+
+#include "battle/BaseManager.h"
+#include "battle/SupportController.h"
+#include "battle/TimeSequenceController.h"
+#include "battle_ui/ScreensFixture.h"
+#include "battle_ui/TroopItem.h"
+#include "battle_ui/TroopListController.h"
+#include "tables/InfoManager.h"
+
+#include <gtest/gtest.h>
+
+namespace battle_ui_test {
+namespace {
+
+using battle_test::kBombardment;
+using battle_test::kFundsSupport;
+using battle_test::kInfantry;
+using battle_test::kTower;
+
+class TroopListTest : public ScreensFixture {
+protected:
+    void SetUp() override { StartBattle(); }
+
+    static TroopListController& List() { return *TroopListController::One; }
+
+    /// The button of troop or support record `id` on tab `bid`.
+    static TroopItem* Button(int bid, int id) {
+        for (TroopItem* item : List().TabItems(bid)) {
+            const int itemId = item->GetTroopInfo() ? item->GetTroopInfo()->ID : item->GetSupportInfo()->ID;
+            if (itemId == id) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "no button " << id << " on tab " << bid;
+        return nullptr;
+    }
+    /// Presses the button as a player would; it must take the press (shown, on its tab).
+    static void Press(TroopItem* item) { EXPECT_TRUE(item->Produce->Click()); }
+    static bool MaskShown(const TroopItem* item) { return item->Mask->Owner().ActiveSelf(); }
+    static int Funds() { return BaseManager::One->GetResource(); }
+    static float StripWidth() { return List().Content->Owner().GetComponent<engine::LayoutRect>()->Size().x; }
+};
+
+TEST_F(TroopListTest, TabsHoldTheBaseRecordsOfTheirKindAndSizeTheStripToThem) {
+    // Star 0 records of kinds 0 to 3 (the enemy's infantry rows too), the headquarters (kind 100)
+    // and the tank's star 1 left out; every support.
+    const size_t expected[] = {3, 1, 1, 1, 4};
+    const char* tabs[] = {"Infantry", "Armor", "Tank", "Defence", "Suport"};
+    const std::string tabPath = "RunningPanel/TroopPanel/TroopListPanel/Tabs/";
+    EXPECT_EQ(List().AllItems().size(), 10u);
+    EXPECT_EQ(List().CurrentBID(), 0) << "a battle starts on the infantry";
+    for (int bid = 0; bid < 5; ++bid) {
+        Click(tabPath + tabs[bid]);
+        ASSERT_EQ(List().TabItems(bid).size(), expected[bid]) << tabs[bid];
+        for (TroopItem* item : List().AllItems()) {
+            const auto& shown = List().TabItems(bid);
+            EXPECT_EQ(item->Owner().ActiveSelf(), std::find(shown.begin(), shown.end(), item) != shown.end());
+        }
+        for (int other = 0; other < 5; ++other) {
+            EXPECT_EQ(Grey(tabPath + tabs[other]), other != bid) << tabs[bid] << " shown, " << tabs[other];
+        }
+        const float count = static_cast<float>(expected[bid]);
+        EXPECT_FLOAT_EQ(StripWidth(), 200 * count + 12 * (count - 1)) << tabs[bid];
+    }
+    // Another tab id hides nothing and shows nothing; the strip collapses to minus one gap.
+    List()._changeTroopList(7, false);
+    EXPECT_FLOAT_EQ(StripWidth(), -12);
+    EXPECT_TRUE(List().TabItems(4).front()->Owner().ActiveSelf());
+}
+
+TEST_F(TroopListTest, ButtonsShowTheirRecordAndSupportsTheirOwnFace) {
+    TroopItem* infantry = Button(0, kInfantry);
+    EXPECT_EQ(infantry->Name->GetText(), "troop1");
+    EXPECT_EQ(infantry->Cost->GetText(), "10");
+    EXPECT_EQ(infantry->Space->GetText(), "2");
+    EXPECT_TRUE(infantry->CostIcon->Owner().ActiveSelf());
+    EXPECT_FALSE(infantry->Country->Owner().ActiveSelf());
+    EXPECT_FALSE(MaskShown(infantry));
+
+    TroopItem* funds = Button(4, kFundsSupport);
+    EXPECT_EQ(funds->Name->GetText(), "support2");
+    EXPECT_FALSE(funds->Cost->Owner().ActiveSelf());
+    EXPECT_FALSE(funds->SpaceIcon->Owner().ActiveSelf());
+    EXPECT_EQ(funds->Backround->GetSprite()->Path(), UiSprite("Categories_IconBg3"));
+    // The fixture records name no portrait: the stand-in is shown at its own size.
+    EXPECT_EQ(funds->Header->GetSprite()->Path(), UiSprite("TA_icon_13"));
+    EXPECT_EQ(funds->Header->GetLayoutRect()->Size(), funds->Header->GetSprite()->Size());
+}
+
+TEST_F(TroopListTest, ATrainingTroopShowsItsMaskFallingAndAClickRefundsIt) {
+    TroopItem* infantry = Button(0, kInfantry);
+    const int funds = Funds();
+    Press(infantry);
+    EXPECT_EQ(Funds(), funds - 10);
+    ASSERT_TRUE(MaskShown(infantry));
+    RunSeconds(0.9f);  // within the first second: no income yet
+    EXPECT_NEAR(infantry->Mask->FillAmount(), 0.82f, 0.01f) << "0.9 s of a 5 s training";
+
+    Press(infantry);
+    EXPECT_EQ(Funds(), funds) << "the whole cost comes back";
+    EXPECT_FALSE(MaskShown(infantry));
+    EXPECT_EQ(TimeSequenceController::One->Find(infantry), nullptr);
+
+    const size_t units = BaseManager::One->GetTroopEntities().size();
+    Press(infantry);
+    RunSeconds(5.1f);
+    EXPECT_FALSE(MaskShown(infantry));
+    EXPECT_FALSE(infantry->IsProducing());
+    EXPECT_EQ(BaseManager::One->GetTroopEntities().size(), units + 1) << "the trained unit is delivered";
+}
+
+TEST_F(TroopListTest, ADefenceButtonStartsPlacementAndIgnoresClicksWhileBuilding) {
+    const_cast<TroopInfo&>(Troop(kTower)).Traning = 5;
+    Click("RunningPanel/TroopPanel/TroopListPanel/Tabs/Defence");
+    TroopItem* tower = Button(3, kTower);
+    Press(tower);
+    EXPECT_TRUE(BaseManager::One->IsPrepareDefender());
+    EXPECT_FALSE(MaskShown(tower)) << "the run starts once the placement is confirmed";
+    EXPECT_TRUE(Shown("RunningPanel/PrepareDefenderTips"));
+
+    Click("RunningPanel/PrepareDefenderTips/PrepareDefenderConfirm");  // the building starts building
+    RunSeconds(0.1f);
+    ASSERT_TRUE(MaskShown(tower));
+    Press(tower);
+    EXPECT_TRUE(MaskShown(tower)) << "a building under way cannot be called off here";
+}
+
+TEST_F(TroopListTest, ASupportCoolsDownAndABombardmentWaitsAnimatedUntilClickedAgain) {
+    Click("RunningPanel/TroopPanel/TroopListPanel/Tabs/Suport");
+    TroopItem* funds = Button(4, kFundsSupport);
+    Press(funds);
+    RunSeconds(0.1f);
+    ASSERT_TRUE(MaskShown(funds));
+    const float fill = funds->Mask->FillAmount();
+    Press(funds);
+    EXPECT_TRUE(MaskShown(funds));
+    EXPECT_FLOAT_EQ(funds->Mask->FillAmount(), fill) << "a cooling support ignores clicks";
+
+    TroopItem* bombardment = Button(4, kBombardment);
+    Press(bombardment);
+    EXPECT_TRUE(bombardment->SelectAnimation->Owner().ActiveSelf());
+    EXPECT_FALSE(MaskShown(bombardment)) << "no cool-down before the target is chosen";
+    const std::string first = bombardment->SelectAnimation->GetSprite()->Path();
+    RunSeconds(0.12f);
+    EXPECT_NE(bombardment->SelectAnimation->GetSprite()->Path(), first) << "the frame moves on at 10 per second";
+
+    Press(bombardment);
+    EXPECT_FALSE(bombardment->SelectAnimation->Owner().ActiveSelf());
+    EXPECT_EQ(BaseManager::One->GetPrepareSupportInfo(), nullptr);
+    EXPECT_TRUE(SupportController::One->CanSupport(Support(kBombardment))) << "a cancelled call is ready at once";
+}
+
+TEST_F(TroopListTest, LeavingTheBattleRemovesEveryButton) {
+    Press(Button(0, kInfantry));
+    LeaveBattle();
+    EXPECT_TRUE(List().AllItems().empty());
+    EXPECT_TRUE(List().Content->Owner().Children().empty());
+    EXPECT_TRUE(List().TabItems(4).empty());
+}
+
+}  // namespace
+}  // namespace battle_ui_test
