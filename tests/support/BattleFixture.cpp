@@ -178,6 +178,8 @@ BattleFixture::BattleFixture() : _previousRoot(engine::Resources::Shared().Root(
     engine::BehaviorTree::ClearAssetCache();
     _addControllers();
     _addRecords();
+    // The settings store may outlive a test: every test starts at the first normal stage.
+    PlayerData::One->SetCurrentStageIndex(0);
     // The start-up screens are not part of a battle: the first frame opens the logo, whose
     // routine is stopped at once.
     world.StepFrame(0.02);
@@ -355,6 +357,7 @@ void BattleFixture::Steps(int frames) {
 
 void BattleFixture::RunSeconds(float seconds) {
     const float end = BattleController::One->GetBattlePass() + seconds;
+    ASSERT_GT(engine::Time::TimeScale(), 0) << "the battle is paused: its clock would never get there";
     while (BattleController::One->GetBattlePass() < end) {
         Steps(1);
     }
