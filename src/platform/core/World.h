@@ -53,6 +53,8 @@ public:
     Clock& GetClock() { return _clock; }
     Scene& MainScene() { return *_scenes.front(); }
     Scene& PersistentScene() { return *_persistent; }
+    /// Every loaded scene in load order, the main scene first (the persistent one is apart).
+    const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return _scenes; }
 
     // --- used by the engine interface implementations ---
     ObjectId RegisterObject(Object* object);

@@ -10,8 +10,8 @@
 // material share a draw call.
 //
 // Coordinates: widget rectangles are screen pixels with the origin at the bottom-left
-// (LayoutRect::ScreenRect); the viewport is the World's screen size
-// (Application::ScreenWidth/Height), which the window keeps equal to the drawable size.
+// (LayoutRect::ScreenRect) over the World's screen size (Application::ScreenWidth/Height); they
+// are stretched over the viewport (SetViewport).
 //
 // Threading and context: create, draw and destroy on the thread whose GL context is current;
 // the renderer owns its GL objects and frees them in its destructor (the context must still be
@@ -53,6 +53,12 @@ public:
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
+
+    /// [pixels] the size of the default framebuffer drawn into (the window's drawable size,
+    /// larger than the screen size on a high-DPI window: the widgets' screen pixels are then
+    /// scaled to it). Until set, the World's Application screen size is used. Values < 1 are
+    /// refused (logged).
+    void SetViewport(int widthPixels, int heightPixels);
 
     /// Draws every canvas of `world` over what the framebuffer holds (alpha blended, no depth
     /// test); leaves blending, depth test and the bound program as it found them enabled or not.
