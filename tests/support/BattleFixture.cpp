@@ -15,11 +15,14 @@
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Resources.h"
 #include "engine_interfaces/Scene.h"
+#include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "platform/navigation/BakeNavMeshCommand.h"
+#include "platform/settings/JsonSettings.h"
+#include "platform/statistics/FileStatisticsSink.h"
 #include "shell/AudioController.h"
 #include "shell/CameraController.h"
 #include "shell/StoryController.h"
@@ -171,15 +174,17 @@ const std::filesystem::path& FixtureAssetRoot() {
     return root.Path();
 }
 
-BattleFixture::BattleFixture() : _previousRoot(engine::Resources::Shared().Root()) {
+BattleFixture::BattleFixture()
+    : settings(std::make_unique<engine::JsonSettings>(data.Path())),
+      statistics(std::make_unique<engine::FileStatisticsSink>(data.Path())),
+      _previousRoot(engine::Resources::Shared().Root()) {
+    engine::Services::Install(settings.get(), nullptr, statistics.get());
     RegisterOnce();
     engine::Resources::SetShared(FixtureAssetRoot());
     engine::Templates::ClearCache();
     engine::BehaviorTree::ClearAssetCache();
     _addControllers();
     _addRecords();
-    // The settings store may outlive a test: every test starts at the first normal stage.
-    PlayerData::One->SetCurrentStageIndex(0);
     // The start-up screens are not part of a battle: the first frame opens the logo, whose
     // routine is stopped at once.
     world.StepFrame(0.02);
@@ -190,6 +195,7 @@ BattleFixture::~BattleFixture() {
     engine::Time::SetTimeScale(1);
     engine::Templates::ClearCache();
     engine::Resources::SetShared(_previousRoot);
+    engine::Services::Uninstall();
 }
 
 void BattleFixture::_addControllers() {

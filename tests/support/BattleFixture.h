@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 class StageInfo;
@@ -32,6 +33,11 @@ class TroopInfo;
 class SupportInfo;
 class TroopEntity;
 class InfoManager;
+
+namespace engine {
+class JsonSettings;
+class FileStatisticsSink;
+}  // namespace engine
 
 namespace battle_test {
 
@@ -84,6 +90,10 @@ protected:
     const SupportInfo& Support(int id) const;
     InfoManager& Tables() const;
 
+    /// The test's own settings and statistics, in a scratch data directory.
+    testing_support::TempDirectory data;
+    std::unique_ptr<engine::JsonSettings> settings;
+    std::unique_ptr<engine::FileStatisticsSink> statistics;
     engine::World world;
     engine::LogCapture log;
 
