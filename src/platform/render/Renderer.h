@@ -3,16 +3,24 @@
 // the GL context that is current when it is created and when it draws.
 //
 // Each frame the window backend calls DrawScene(world, camera) after the World's StepFrame and
-// before the interface is drawn on top. DrawScene clears colour and depth, draws the opaque
-// meshes (one instanced draw per batch of identical mesh shape), their planar ground shadows,
-// the transparent meshes back to front, the lines and then the particles. It leaves depth
-// testing off and alpha blending on, so screen-space drawing can follow directly.
+// before the interface is drawn on top. DrawScene clears colour, depth and stencil, then draws:
+//   1. opaque meshes, one instanced draw per batch of one mesh shape (and texture);
+//   2. their planar shadows on the ground plane (y = 0), each pixel darkened once;
+//   3. transparent meshes (colour alpha below 1: fades), batches far to near, instances in a
+//      batch back to front, without writing depth;
+//   4. lines (one draw per line texture) and particles (one draw per blend mode).
+// It leaves depth and stencil testing off, alpha blending on and no program bound, so screen
+// space drawing can follow directly.
+//
+// Lighting: one directional light plus ambient (Options). Meshes whose top is not above the
+// ground plane, and flat meshes (plane, disc, ring), cast no shadow.
 //
 // Ownership: the renderer owns its GL objects (buffers, shaders, textures) and releases them in
 // its destructor, which must run while the same context is current. It keeps no pointer into
 // the World between frames.
 
 #include "engine_interfaces/Camera.h"
+#include "engine_interfaces/Math.h"
 
 #include <memory>
 #include <string>
@@ -23,22 +31,35 @@ class World;
 
 /// Counters of the last DrawScene.
 struct RenderStats {
-    int drawCalls = 0;      ///< glDraw* calls issued
-    int meshInstances = 0;  ///< mesh renderers drawn (shadows not counted)
-    int batches = 0;        ///< instanced batches of meshes (opaque + transparent)
+    int drawCalls = 0;      ///< glDraw* calls issued (shadows included)
+    int meshInstances = 0;  ///< mesh renderers drawn (after culling; shadows not counted)
+    int meshBatches = 0;    ///< instanced mesh draws, opaque and transparent
+    int shadowCasters = 0;  ///< instances drawn into the shadow pass
     int particles = 0;      ///< particle billboards drawn
     int lineSegments = 0;   ///< line segments drawn
 };
 
-class RendererBackend;
-
 class Renderer {
 public:
+    struct Options {
+        /// [world direction] the way the light travels (toward the ground); need not be unit.
+        Vector3 lightDirection{0.35f, -1.0f, 0.45f};
+        /// RGB 0..1: light on a surface facing it, added to the ambient part.
+        Vector3 lightColor{0.65f, 0.65f, 0.62f};
+        /// RGB 0..1: light everywhere.
+        Vector3 ambientColor{0.45f, 0.46f, 0.5f};
+        /// 0..1: how much a shadow darkens the ground (0: no shadows drawn).
+        float shadowStrength = 0.35f;
+        /// RGBA 0..1: what the framebuffer is cleared to.
+        Vector4 clearColor{0.42f, 0.55f, 0.68f, 1.0f};
+    };
+
     /// Makes a renderer on the current GL context (needs OpenGL 3.3 core).
-    ///  [out] error  why it failed: no context, too old a GL version, a shader that failed
-    ///               to compile (with the compiler's log)
+    ///  [out] error  one line why it failed: no GL 3.3 context, a shader that does not build
+    ///               (with the compiler's log)
     /// Returns null on failure, with `error` set.
-    static std::unique_ptr<Renderer> Create(std::string& error);
+    static std::unique_ptr<Renderer> Create(std::string& error, const Options& options);
+    static std::unique_ptr<Renderer> Create(std::string& error) { return Create(error, Options{}); }
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -48,16 +69,17 @@ public:
     /// World's Application screen size is used. Values < 1 are refused (logged).
     void SetViewport(int widthPixels, int heightPixels);
 
-    /// Draws every active, enabled MeshRenderer, ParticleSystem and line renderer of the
-    /// world's loaded scenes as seen from `camera` (whose projection follows the screen aspect).
+    /// Draws every active, enabled MeshRenderer, ParticleSystem and drawn LineRenderer of the
+    /// world's loaded scenes and its persistent scene, as seen from `camera`.
     void DrawScene(World& world, const Camera& camera);
 
     /// Counters of the last DrawScene (all zero before the first one).
     const RenderStats& Stats() const;
 
 private:
-    explicit Renderer(std::unique_ptr<RendererBackend> backend);
-    std::unique_ptr<RendererBackend> _backend;
+    struct State;
+    explicit Renderer(std::unique_ptr<State> state);
+    std::unique_ptr<State> _state;
 };
 
 }  // namespace engine
