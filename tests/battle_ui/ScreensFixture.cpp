@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Material.h"
 #include "engine_interfaces/Scene.h"
+#include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/TempDirectory.h"
 #include "shell/UIController.h"
@@ -58,6 +59,8 @@ void BuildCanvas() {
 }
 
 }  // namespace
+
+ServicesReset::ServicesReset() { engine::Services::Uninstall(); }
 
 ScreensFixture::ScreensFixture() {
     // The troop list draws from the listed troops, as the table loader files them.
