@@ -494,7 +494,8 @@ void BattleUIController::_refreshBar(HeadTips& tips, TroopEntity& entity, const 
 std::shared_ptr<const engine::Sprite> BattleUIController::_getStarSpriteByName(const std::string& name) {
     auto found = _starIconDic.find(name);
     if (found == _starIconDic.end()) {
-        found = _starIconDic.emplace(name, UiSprite(name)).first;  // an absent sprite is cached too
+        // An absent sprite is cached too; a record naming none has none to look up.
+        found = _starIconDic.emplace(name, name.empty() ? nullptr : UiSprite(name)).first;
     }
     return found->second;
 }

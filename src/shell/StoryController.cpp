@@ -1,6 +1,7 @@
 #include "shell/StoryController.h"
 
 #include "battle/BattleController.h"
+#include "shell/AudioController.h"
 #include "shell/PropertyReader.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
@@ -23,7 +24,12 @@ void StoryController::InAwake() {
     Close = FindWidget<engine::Button>(root, "Box/Close", kOwner);
     TapAnywhere = FindWidget<engine::Button>(root, "TapAnywhere", kOwner);
     if (Close) {
-        Close->AddListener([this] { _close(); });
+        Close->AddListener([this] {
+            if (AudioController::One) {
+                AudioController::One->PlayButton();
+            }
+            _close();
+        });
     }
     if (TapAnywhere) {
         TapAnywhere->AddListener([this] { _close(); });
@@ -32,7 +38,9 @@ void StoryController::InAwake() {
 
 void StoryController::OpenStory(const std::string& header, const std::string& title, const std::string& content,
                                 bool button, std::function<void()> actBack) {
-    BattleController::One->BattleStop();
+    if (BattleController::One) {
+        BattleController::One->BattleStop();
+    }
     _open = true;
     ShowWidget(Close, button);
     // Without its close button the story would hold the battle forever: a tap anywhere or the
@@ -72,6 +80,10 @@ void StoryController::_close() {
         StopRoutine(_readingRoutine);
         _readingRoutine = {};
     }
-    BattleController::One->BattleMoveOn();
-    UIController::One->CloseStoryPanel();
+    if (BattleController::One) {
+        BattleController::One->BattleMoveOn();
+    }
+    if (UIController::One) {
+        UIController::One->CloseStoryPanel();
+    }
 }
