@@ -115,7 +115,7 @@ bool DefenderEntity::IgnoreAim() const { return IsBuilding() && _info->ProduceIg
 
 float DefenderEntity::GetPrepareRadius() const { return _info->Radius; }
 
-void DefenderEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim); }
+void DefenderEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn); }
 
 bool DefenderEntity::AimReady() const { return !_aim; }
 
@@ -128,7 +128,7 @@ void DefenderEntity::RemoveFireTargetAfter() {
     }
     _aim = false;
     if (GetGo(1) && GetGo(0)) {
-        UnitTurn::TurnBack(*GetGo(0));
+        UnitTurn::TurnBack(*GetGo(0), _turretTurn);
     }
 }
 

@@ -9,6 +9,7 @@
 // dies under construction stops its production button and timer.
 
 #include "engine_interfaces/Object.h"
+#include "engine_interfaces/Tween.h"
 #include "units/TroopEntity.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ private:
     void _setPartsActive(bool active);
 
     bool _aim = false;
+    engine::Tween _turretTurn;  ///< the turret's running turn, if any
     engine::BehaviorTree* _behaviorTree = nullptr;
     engine::Handle<engine::GameObject> _buidingObject;
     float _buildingEndTime = -1;  ///< [s, battle clock] -1 before construction starts

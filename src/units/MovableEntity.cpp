@@ -193,7 +193,7 @@ void MovableEntity::RotationWithAction(const engine::Vector3& end, std::function
         _rotationing = false;
         action();
     };
-    if (UnitTurn::TurnToward(Owner(), end, _info->UpRoration, finish)) {
+    if (UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, finish)) {
         PlayMoveAnimation();
     } else {
         finish();
@@ -262,7 +262,7 @@ bool MovableEntity::IsMoveArrived() const {
 bool MovableEntity::IsMoving() const { return _currentPath && _canMove(); }
 
 void MovableEntity::_killTurn() {
-    engine::Tweens::Kill(Owner());
+    _bodyTurn.Kill();
     _rotationing = false;
     _turnKilled();
 }

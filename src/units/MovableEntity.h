@@ -15,6 +15,7 @@
 #include "engine_interfaces/Object.h"
 #include "engine_interfaces/Path.h"
 #include "engine_interfaces/Routine.h"
+#include "engine_interfaces/Tween.h"
 #include "units/TroopEntity.h"
 
 #include <functional>
@@ -90,8 +91,8 @@ public:
     virtual void PlayIdleAnimation() {}
 
 protected:
-    /// Kills every tween on the unit object: a turn in progress stops where it is and no longer
-    /// counts as turning.
+    /// Ends the unit object's turn (the only tween on it): a turn in progress stops where it is
+    /// and no longer counts as turning.
     void _killTurn();
     /// A turn of the unit object was killed; kinds that turn it to aim forget their aim here.
     virtual void _turnKilled() {}
@@ -122,6 +123,7 @@ private:
     engine::Vector3 _moveTarget = engine::InfinityVector();
     engine::Handle<engine::GameObject> _moveEffect;
     bool _rotationing = false;
+    engine::Tween _bodyTurn;  ///< the unit object's running turn, if any
     std::vector<engine::Vector3> _targetPath;
     engine::Handle<engine::AudioSource> _moveAudioSource;
     int _pathHandlerToken = 0;

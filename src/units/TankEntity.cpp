@@ -3,7 +3,7 @@
 #include "tables/TroopInfo.h"
 #include "units/UnitTurn.h"
 
-void TankEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim); }
+void TankEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn); }
 
 bool TankEntity::AimReady() const { return !_aim; }
 
@@ -13,6 +13,6 @@ void TankEntity::RemoveFireTargetAfter() {
     MovableEntity::RemoveFireTargetAfter();
     _aim = false;
     if (GetGo(1) && GetGo(0)) {
-        UnitTurn::TurnBack(*GetGo(0));
+        UnitTurn::TurnBack(*GetGo(0), _turretTurn);
     }
 }

@@ -2,6 +2,7 @@
 // A multi-part mobile unit: its main part is a turret that turns toward the target, also while
 // the hull drives, and turns back to straight ahead when the target goes.
 
+#include "engine_interfaces/Tween.h"
 #include "units/MovableEntity.h"
 
 class TankEntity : public MovableEntity {
@@ -14,4 +15,5 @@ public:
 
 private:
     bool _aim = false;
+    engine::Tween _turretTurn;  ///< the turret's running turn, if any
 };

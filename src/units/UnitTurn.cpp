@@ -17,7 +17,7 @@ bool IsOffTarget(const engine::GameObject& part, const engine::Vector3& target) 
     return AngleTo(part, target) >= kAimToleranceDegrees;
 }
 
-bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
+bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond, engine::Tween& turn,
                 std::function<void()> onDone) {
     const float seconds = AngleTo(part, target) / degreesPerSecond;
     // A speed of 0 gives an endless (or undefined) turn: such a part does not turn at all.
@@ -25,24 +25,26 @@ bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float d
         return false;
     }
     const engine::Quaternion goal = engine::LookRotation(target - part.GetTransform().Position());
-    engine::Tweens::Kill(part);
-    engine::Tweens::Rotate(part, goal, seconds).OnComplete(std::move(onDone));
+    turn.Kill();
+    turn = engine::Tweens::Rotate(part, goal, seconds);
+    turn.OnComplete(std::move(onDone));
     return true;
 }
 
-void TurnBack(engine::GameObject& part) {
-    engine::Tweens::Kill(part);
+void TurnBack(engine::GameObject& part, engine::Tween& turn) {
+    turn.Kill();
     const float yaw = part.GetTransform().LocalEulerAngles().y;
     const float seconds = std::abs(yaw / 360.0f * kTurnBackSecondsPerTurn);
-    engine::Tweens::RotateLocal(part, engine::Quaternion(1, 0, 0, 0), seconds);
+    turn = engine::Tweens::RotateLocal(part, engine::Quaternion(1, 0, 0, 0), seconds);
 }
 
-void AimPart(engine::GameObject* part, const TroopEntity* target, float degreesPerSecond, bool& aiming) {
+void AimPart(engine::GameObject* part, const TroopEntity* target, float degreesPerSecond, bool& aiming,
+             engine::Tween& turn) {
     if (!part || !target) {
         return;
     }
     aiming = true;
-    if (!TurnToward(*part, target->GetPosition(), degreesPerSecond, [&aiming] { aiming = false; })) {
+    if (!TurnToward(*part, target->GetPosition(), degreesPerSecond, turn, [&aiming] { aiming = false; })) {
         aiming = false;
     }
 }
