@@ -1,0 +1,32 @@
+#pragma once
+// The one GL program every widget polygon is drawn with: positions in screen pixels, a texture
+// read according to each vertex's UiShading, premultiplied-alpha output.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class UiShader {
+public:
+    /// Compiles and links the program on the current context; null with `error` set (holding
+    /// the compiler's or linker's log) when that fails.
+    static std::unique_ptr<UiShader> Create(std::string& error);
+    ~UiShader();
+    UiShader(const UiShader&) = delete;
+    UiShader& operator=(const UiShader&) = delete;
+
+    /// Makes the program current for a screen of `width` × `height` pixels, sampling unit 0.
+    void Use(float width, float height) const;
+
+private:
+    UiShader(uint32_t program, int screenLocation, int textureLocation)
+        : _program(program), _screenLocation(screenLocation), _textureLocation(textureLocation) {}
+
+    uint32_t _program;
+    int _screenLocation;
+    int _textureLocation;
+};
+
+}  // namespace engine
