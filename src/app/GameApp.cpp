@@ -88,9 +88,9 @@ void GameApp::BuildTableLoaders() {
     NetLoader::One->SetHttpClient(_http.get());
 }
 
-void GameApp::_frame() {
+void GameApp::StepFrame(double seconds) {
     _http->Poll();
-    _world.StepFrame(1.0 / engine::Application::TargetFrameRate());
+    _world.StepFrame(seconds);
 }
 
 bool GameApp::RunHeadlessUntil(const std::function<bool()>& done, double maxSeconds) {
@@ -99,7 +99,7 @@ bool GameApp::RunHeadlessUntil(const std::function<bool()>& done, double maxSeco
         if (std::chrono::steady_clock::now() > deadline || engine::Application::IsQuitting()) {
             return done();
         }
-        _frame();
+        StepFrame(1.0 / engine::Application::TargetFrameRate());
         if (_http->PendingCount() > 0) {
             // Nothing moves until the server answers; do not spin the CPU meanwhile.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

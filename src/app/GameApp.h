@@ -38,11 +38,13 @@ public:
 
     /// Runs headless frames until `done` holds; false when `maxSeconds` of real time passed.
     bool RunHeadlessUntil(const std::function<bool()>& done, double maxSeconds);
+    /// One frame of `seconds` (real time in a window, the target frame time headless): the
+    /// HTTP client's answers first, then the World's frame step.
+    void StepFrame(double seconds);
 
     engine::World& World() { return _world; }
 
 private:
-    void _frame();
     void _applyTableSource(const GameOptions& options);
     engine::HttpSettings _httpSettings(const GameOptions& options) const;
 

@@ -3,10 +3,42 @@
 
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
+#include "app/WindowCommand.h"
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <iostream>
+
+namespace {
+
+constexpr int kLargestWindowSide = 16384;
+
+// "540x960" into a window size; an empty string when it reads, otherwise what is wrong.
+std::string ParseWindowSize(const std::string& text, engine::WindowSettings& window) {
+    const std::string expected = "expected WIDTHxHEIGHT in screen points, such as 540x960, not \"" + text + "\"";
+    const size_t cross = text.find('x');
+    if (cross == std::string::npos) {
+        return expected;
+    }
+    int width = 0;
+    int height = 0;
+    const char* end = text.data() + text.size();
+    const auto [widthEnd, widthError] = std::from_chars(text.data(), text.data() + cross, width);
+    const auto [heightEnd, heightError] = std::from_chars(text.data() + cross + 1, end, height);
+    if (widthError != std::errc() || heightError != std::errc() || widthEnd != text.data() + cross ||
+        heightEnd != end) {
+        return expected;
+    }
+    if (width < 1 || height < 1 || width > kLargestWindowSide || height > kLargestWindowSide) {
+        return "each side must be from 1 to " + std::to_string(kLargestWindowSide) + ", not \"" + text + "\"";
+    }
+    window.width = width;
+    window.height = height;
+    return "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Armorfront: a portrait real-time battle game"};
@@ -17,7 +49,27 @@ int main(int argc, char** argv) {
     std::string assetRoot;
     uint64_t seed = 0;
     bool headless = false;
-    app.add_flag("--headless", headless, "run without a window: start-up to the home screen");
+    auto* headlessFlag = app.add_flag("--headless", headless, "run without a window: start-up to the home screen");
+    WindowOptions window;
+    auto* windowOption =
+        app.add_option_function<std::string>(
+               "--window",
+               [&window](const std::string& size) {
+                   if (const std::string problem = ParseWindowSize(size, window.window); !problem.empty()) {
+                       throw CLI::ValidationError("--window", problem);
+                   }
+               },
+               "window size in screen points (default 540x960)")
+            ->type_name("WxH");
+    auto* fullscreenFlag = app.add_flag("--fullscreen", window.window.fullscreen, "cover the screen (F11 switches)");
+    std::string screenshot;
+    auto* screenshotOption = app.add_option("--screenshot", screenshot, "save the frame shown at --screenshot-at as PNG and exit");
+    auto* screenshotAt = app.add_option("--screenshot-at", window.screenshot.atSeconds, "seconds after start for --screenshot (default 0: the first frame)")
+                             ->check(CLI::NonNegativeNumber);
+    screenshotAt->needs(screenshotOption);
+    for (CLI::Option* windowed : {windowOption, fullscreenFlag, screenshotOption}) {
+        headlessFlag->excludes(windowed);
+    }
     app.add_flag("--log", options.log, "write the debug log to standard error");
     app.add_option("--data-dir", dataDirectory, "where settings and statistics are kept");
     app.add_option("--assets", assetRoot, "the game's resource folder")->check(CLI::ExistingDirectory);
@@ -86,6 +138,6 @@ int main(int argc, char** argv) {
     if (headless) {
         return RunHeadless(options);
     }
-    std::cerr << "armorfront: this build has no window front end yet; run it with --headless\n";
-    return 2;
+    window.screenshot.file = screenshot;
+    return RunWindow(options, window);
 }

@@ -1,0 +1,124 @@
+#include "platform/sdl/FrameLoop.h"
+
+#include "engine_interfaces/Application.h"
+#include "platform/core/World.h"
+#include "platform/sdl/Screenshot.h"
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace engine {
+namespace {
+
+// While minimised nothing is drawn: wake now and then only to see whether that changed.
+constexpr int kPausedWaitMs = 100;
+
+std::chrono::duration<double> TargetFrameTime() {
+    return std::chrono::duration<double>(1.0 / Application::TargetFrameRate());
+}
+
+}  // namespace
+
+FrameLoop::FrameLoop(SdlWindow& window) : _window(window), _input(window.Id(), window.Width(), window.Height()) {}
+
+bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
+                    std::string& error) {
+    Clock::time_point previous = Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+    while (!Application::IsQuitting()) {
+        _pollEvents(world);
+        if (Application::IsQuitting()) {
+            break;
+        }
+        if (_paused) {
+            SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+            previous = Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+            continue;
+        }
+        const Clock::time_point frameStart = Clock::now();
+        _syncScreen();
+        callbacks.step(std::chrono::duration<double>(frameStart - previous).count());
+        previous = frameStart;
+        callbacks.draw(_window.DrawableWidth(), _window.DrawableHeight());
+        ++_frames;
+        if (!screenshot.file.empty() && world.GetClock().realTime >= screenshot.atSeconds) {
+            Application::Quit();
+            return SaveScreenshot(screenshot.file, _window.DrawableWidth(), _window.DrawableHeight(), error);
+        }
+        _window.Swap();
+        _waitForNextFrame(frameStart);
+    }
+    return true;
+}
+
+void FrameLoop::_pollEvents(World& world) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            world.NotifyQuit();
+            Application::Quit();
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+                _window.ToggleFullscreen();
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            _handleWindowEvent(world, event);
+            break;
+        default:
+            break;
+        }
+        _input.Handle(event);
+    }
+    _input.Flush();
+}
+
+void FrameLoop::_handleWindowEvent(World& world, const SDL_Event& event) {
+    if (event.window.windowID != _window.Id()) {
+        return;
+    }
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        _setPaused(world, true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        _setPaused(world, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void FrameLoop::_setPaused(World& world, bool paused) {
+    if (paused != _paused) {
+        _paused = paused;
+        world.NotifyPause(paused);
+    }
+}
+
+void FrameLoop::_syncScreen() {
+    const int width = _window.Width();
+    const int height = _window.Height();
+    if (width != _screenWidth || height != _screenHeight) {
+        _screenWidth = width;
+        _screenHeight = height;
+        Application::SetScreenSize(width, height);
+        _input.SetWindowSize(width, height);
+    }
+    _window.SetKeepAwake(Application::NeverSleep());
+}
+
+void FrameLoop::_waitForNextFrame(Clock::time_point frameStart) const {
+    const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+    if (Clock::now() < next) {
+        std::this_thread::sleep_until(next);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// The window's frame loop on real clocks: poll the input, step the World by the real time the
+// last frame took, draw, show, then wait out the rest of the frame the target frame rate allows.
+//
+// Around that it keeps the World in step with the window: the screen size follows the window
+// (resizing, F11 between window and full screen), whether the display may sleep follows
+// Application::NeverSleep, minimising the window pauses the game (World::NotifyPause: true,
+// and no frames run until it is restored: false), and closing it quits
+// (World::NotifyQuit, then the loop ends). Application::Quit also ends it after that frame.
+//
+// A screenshot can be asked for: the first frame drawn once the World's real clock reaches the
+// requested time is saved as a PNG, and the loop ends.
+
+#include "platform/sdl/SdlInput.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class SdlWindow;
+class World;
+
+struct ScreenshotRequest {
+    std::filesystem::path file;  ///< empty: no screenshot
+    double atSeconds = 0;        ///< [s] of the World's real clock
+};
+
+struct FrameCallbacks {
+    /// Advances the game by one frame of `seconds` real time (World::StepFrame and whatever the
+    /// caller polls with it).
+    std::function<void(double seconds)> step;
+    /// Draws the World into the drawable of `widthPixels` x `heightPixels` (not yet shown).
+    std::function<void(int widthPixels, int heightPixels)> draw;
+};
+
+class FrameLoop {
+public:
+    explicit FrameLoop(SdlWindow& window);
+
+    /// Runs frames until the window closes or the game quits.
+    ///  [out] error  why a requested screenshot could not be written
+    /// Returns false when a requested screenshot failed, true otherwise.
+    bool Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot, std::string& error);
+
+    /// Frames run so far.
+    long long Frames() const { return _frames; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void _pollEvents(World& world);
+    void _handleWindowEvent(World& world, const union SDL_Event& event);
+    void _setPaused(World& world, bool paused);
+    void _syncScreen();
+    /// Sleeps until the frame that began at `frameStart` has lasted one target frame time.
+    void _waitForNextFrame(Clock::time_point frameStart) const;
+
+    SdlWindow& _window;
+    SdlInput _input;
+    bool _paused = false;
+    int _screenWidth = 0;
+    int _screenHeight = 0;
+    long long _frames = 0;
+};
+
+}  // namespace engine
