@@ -33,7 +33,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     }
     // Whether the display may sleep is the game's choice (SetKeepAwake), not SDL's default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Touches arrive as finger events; the mouse copies SDL makes of them would count twice.
+    // The mouse is a finger of its own; touch copies SDL could make of its clicks would count
+    // twice (SdlInput likewise skips the mouse copies of touches).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open a window on (") + SDL_GetError() + ")";

@@ -1,0 +1,60 @@
+#include "window/WindowFixture.h"
+
+#include "engine_interfaces/Application.h"
+
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace window_test {
+namespace {
+
+constexpr double kMaxRunSeconds = 10;
+
+}  // namespace
+
+void WindowFixture::SetUp() {
+    START_XVFB_OR_SKIP(server);
+    windowTitle = "armorfront-window-test-" + std::to_string(getpid());
+    engine::WindowSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.title = windowTitle;
+    std::string error;
+    window = engine::SdlWindow::Open(settings, error);
+    ASSERT_NE(window, nullptr) << error;
+    engine::Application::SetScreenSize(kWidth, kHeight);
+}
+
+void WindowFixture::TearDown() { window.reset(); }
+
+bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
+    // xdotool finds the window by its title (unique to this process), then acts relative to it.
+    const std::string command = "xdotool search --sync --name '^" + windowTitle + "$' " + xdotoolArguments;
+    int xdotoolExit = -1;
+    std::thread driver([&] { xdotoolExit = RunOnDisplay(*server, command); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxRunSeconds);
+    engine::FrameLoop loop(*window);
+    const engine::FrameCallbacks callbacks{
+        [&](double seconds) {
+            world.StepFrame(seconds);
+            if (done() || std::chrono::steady_clock::now() > deadline) {
+                engine::Application::Quit();
+            }
+        },
+        [](int width, int height) {
+            glViewport(0, 0, width, height);
+            glClear(GL_COLOR_BUFFER_BIT);
+        },
+    };
+    std::string error;
+    loop.Run(world, callbacks, {}, error);
+    driver.join();
+    world.App().quitting = false;  // the next run in the same test starts afresh
+    EXPECT_EQ(xdotoolExit, 0) << command;
+    return done();
+}
+
+}  // namespace window_test

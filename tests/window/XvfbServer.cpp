@@ -1,0 +1,101 @@
+#include "window/XvfbServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace window_test {
+namespace {
+
+constexpr int kStartTimeoutMs = 15000;
+
+[[noreturn]] void ExecXvfb(int displayFd) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    const std::string fd = std::to_string(displayFd);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1080x1920x24",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Reads the display number Xvfb writes once it is ready; empty on time-out or exit.
+std::string ReadDisplayNumber(int fd) {
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1) {
+            return "";
+        }
+        if (c == '\n') {
+            return number;
+        }
+        number += c;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& whyNot) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        whyNot = std::string("pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        whyNot = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        ExecXvfb(fds[1]);
+    }
+    close(fds[1]);
+    const std::string number = ReadDisplayNumber(fds[0]);
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        whyNot = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed (package xvfb)"
+                                                                   : "Xvfb did not start";
+        return nullptr;
+    }
+    return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + number));
+}
+
+XvfbServer::~XvfbServer() {
+    kill(_pid, SIGTERM);
+    int status = 0;
+    waitpid(_pid, &status, 0);
+}
+
+void XvfbServer::UseInThisProcess() const {
+    setenv("DISPLAY", _display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+int RunOnDisplay(const XvfbServer& server, const std::string& command) {
+    const std::string line = "DISPLAY=" + server.Display() + " " + command;
+    const int status = std::system(line.c_str());
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace window_test

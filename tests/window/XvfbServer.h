@@ -1,0 +1,48 @@
+#pragma once
+// A virtual X display for window tests: an Xvfb server started on a display number it picks
+// itself (so tests running at once never collide), listening on no TCP port, stopped again when
+// the object goes.
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace window_test {
+
+class XvfbServer {
+public:
+    /// Starts Xvfb with one 1080 x 1920 screen of 24-bit colour and waits until it takes clients.
+    ///  [out] whyNot  why no server could be started (Xvfb missing, it failed, it hung)
+    /// Returns null on failure, with `whyNot` set.
+    static std::unique_ptr<XvfbServer> Start(std::string& whyNot);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    /// The display name, such as ":3".
+    const std::string& Display() const { return _display; }
+    /// Sets DISPLAY (and SDL's choice of the X11 driver) for this process and its children.
+    void UseInThisProcess() const;
+
+private:
+    XvfbServer(pid_t pid, std::string display) : _pid(pid), _display(std::move(display)) {}
+
+    pid_t _pid;
+    std::string _display;
+};
+
+/// Runs a shell command on the test display; its exit code (-1 when it could not run).
+int RunOnDisplay(const XvfbServer& server, const std::string& command);
+
+}  // namespace window_test
+
+/// Starts an X server into `server` or skips the test, saying why.
+#define START_XVFB_OR_SKIP(server)                                                            \
+    do {                                                                                      \
+        std::string whyNot;                                                                   \
+        server = window_test::XvfbServer::Start(whyNot);                                      \
+        if (!server) {                                                                        \
+            GTEST_SKIP() << "no X server could be started for the window tests: " << whyNot; \
+        }                                                                                     \
+        server->UseInThisProcess();                                                           \
+    } while (false)
