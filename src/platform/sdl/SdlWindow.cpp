@@ -57,10 +57,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     }
     // Wait for the display's refresh where there is one; the frame loop paces itself anyway.
     SDL_GL_SetSwapInterval(1);
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, context, settings.width, settings.height));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, void* context) : _window(window), _context(context) {
+SdlWindow::SdlWindow(SDL_Window* window, void* context, int width, int height)
+    : _window(window), _context(context), _windowedWidth(width), _windowedHeight(height) {
     SDL_EnableScreenSaver();
 }
 
@@ -96,7 +97,14 @@ int SdlWindow::DrawableHeight() const {
 }
 
 void SdlWindow::ToggleFullscreen() {
-    SDL_SetWindowFullscreen(_window, IsFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!IsFullscreen()) {
+        SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+        SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(_window, 0);
+    // Without a window manager to put it back, the window would keep the display's size.
+    SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
 }
 
 bool SdlWindow::IsFullscreen() const {

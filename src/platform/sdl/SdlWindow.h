@@ -55,11 +55,13 @@ public:
     SDL_Window* Native() const { return _window; }
 
 private:
-    SdlWindow(SDL_Window* window, void* context);
+    SdlWindow(SDL_Window* window, void* context, int width, int height);
 
     SDL_Window* _window;
     void* _context;  ///< SDL_GLContext
     bool _keepAwake = false;
+    int _windowedWidth;   ///< [screen points] the size to go back to from full screen
+    int _windowedHeight;
 };
 
 }  // namespace engine
