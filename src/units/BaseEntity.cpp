@@ -2,12 +2,11 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
-#include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Templates.h"
-#include "shell/AudioController.h"
 #include "tables/TroopEffectInfo.h"
 #include "tables/TroopInfo.h"
+#include "units/UnitContext.h"
 
 void BaseEntity::SetStageInfo(const StageInfo* stageInfo, int fullHP) {
     _stageInfo = stageInfo;
@@ -17,9 +16,7 @@ void BaseEntity::SetStageInfo(const StageInfo* stageInfo, int fullHP) {
 
 void BaseEntity::InitAfter() {
     SetHp(_fullHP);
-    if (BattleUIController::One) {
-        BattleUIController::One->AddEntityTips();
-    }
+    units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });
 }
 
 int BaseEntity::GetFullHP() const { return _fullHP; }
@@ -41,10 +38,8 @@ void BaseEntity::DamageAfter() {
     if (const TroopEffectInfo* effects = GetEffectInfo()) {
         _weakEffect = _showEffect(effects->WeakName, effects->Weak);
     }
-    const TroopSoundInfo* sounds = GetTroopSoundInfo();
-    if (sounds && AudioController::One) {
-        AudioController::One->PlayWeak(*sounds, GetSoundAudioSource());
-    }
+    units::WithSounds(*this, [](AudioController& audio, const TroopSoundInfo& sounds,
+                                AudioController::SourceList sources) { audio.PlayWeak(sounds, sources); });
 }
 
 void BaseEntity::Dead() {
@@ -61,10 +56,8 @@ engine::Routine BaseEntity::_coBaseDead() {
         if (const TroopEffectInfo* effects = GetEffectInfo()) {
             _smashEffect = _showEffect(effects->DestroyName, effects->Destroy);
         }
-        const TroopSoundInfo* sounds = GetTroopSoundInfo();
-        if (sounds && AudioController::One) {
-            AudioController::One->PlayDeath(*sounds, GetSoundAudioSource());
-        }
+        units::WithSounds(*this, [](AudioController& audio, const TroopSoundInfo& sounds,
+                                    AudioController::SourceList sources) { audio.PlayDeath(sounds, sources); });
     }
     co_await engine::NextFrame{};
     if (BaseManager::One) {
@@ -81,10 +74,7 @@ void BaseEntity::_swapMainPart(const std::string& name) {
         engine::GameObject::Destroy(_go);
         _go = nullptr;
     }
-    std::shared_ptr<const engine::Template> look;
-    if (BattleController::One) {
-        look = BattleController::One->GetTroopAsset(name, BattleController::kSceneAssets);
-    }
+    const std::shared_ptr<const engine::Template> look = units::TroopAsset(name, BattleController::kSceneAssets);
     if (engine::GameObject* part = look ? engine::Templates::Instantiate(look, &Owner()) : nullptr) {
         SetGo({part});
         SetGoLocalPosition({0, 0, 0});

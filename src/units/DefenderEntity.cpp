@@ -1,8 +1,6 @@
 #include "units/DefenderEntity.h"
 
-#include "battle/BattleController.h"
 #include "battle/TimeSequenceController.h"
-#include "battle_ui/BattleUIController.h"
 #include "battle_ui/TroopCircle.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/BehaviorTree.h"
@@ -10,14 +8,13 @@
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/Templates.h"
 #include "tables/TroopInfo.h"
+#include "units/UnitContext.h"
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
 
 namespace {
 
 const std::string kDefenderTreePath = "Behaviors/DefenderBehavior";
-
-float BattleClock() { return BattleController::One ? BattleController::One->GetBattlePass() : 0.0f; }
 
 }  // namespace
 
@@ -51,20 +48,16 @@ void DefenderEntity::BuildingStart() {
     }
     _setPartsActive(false);
     _buidingObject = _makeBuildingSite();
-    _buildingEndTime = BattleClock() + static_cast<float>(_info->Traning);
-    if (BattleUIController::One) {
-        BattleUIController::One->AddEntityTips();
-    }
+    _buildingEndTime = units::BattleClock() + static_cast<float>(_info->Traning);
+    units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });
     if (TroopItem* item = _item.Get()) {
         item->StartDefenderProduce();
     }
 }
 
 engine::GameObject* DefenderEntity::_makeBuildingSite() {
-    std::shared_ptr<const engine::Template> site;
-    if (BattleController::One) {
-        site = BattleController::One->GetTroopAsset(_info->ProducePrefab, BattleController::kTroopAssets);
-    }
+    const std::shared_ptr<const engine::Template> site =
+        units::TroopAsset(_info->ProducePrefab, BattleController::kTroopAssets);
     // Without its template (already logged by the lookup) the site is an empty stand-in, so the
     // building still goes through its construction time.
     engine::GameObject* object =
@@ -75,7 +68,7 @@ engine::GameObject* DefenderEntity::_makeBuildingSite() {
 
 void DefenderEntity::Heart(float deltaTime) {
     TroopEntity::Heart(deltaTime);
-    if (IsBuilding() && _buildingEndTime < BattleClock()) {
+    if (IsBuilding() && _buildingEndTime < units::BattleClock()) {
         _buildingFinished();
     }
 }
@@ -108,7 +101,7 @@ float DefenderEntity::GetProgressValue() const {
     if (_info->Traning <= 0) {
         return 1;
     }
-    return 1 - (_buildingEndTime - BattleClock()) / static_cast<float>(_info->Traning);
+    return 1 - (_buildingEndTime - units::BattleClock()) / static_cast<float>(_info->Traning);
 }
 
 bool DefenderEntity::IgnoreAim() const { return IsBuilding() && _info->ProduceIgnoreHit; }

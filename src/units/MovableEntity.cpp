@@ -1,17 +1,15 @@
 #include "units/MovableEntity.h"
 
-#include "battle/BattleController.h"
 #include "battle_ui/BattleDrawPlane.h"
-#include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
 #include "engine_interfaces/Tween.h"
-#include "shell/AudioController.h"
 #include "tables/TroopEffectInfo.h"
 #include "tables/TroopInfo.h"
+#include "units/UnitContext.h"
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
 
@@ -32,8 +30,6 @@ const std::string kMoveEvent = "Move";
 BattleDrawPlane* DrawPlane() { return BattleDrawPlane::One; }
 
 }  // namespace
-
-MovableEntity::MovableEntity() = default;
 
 void MovableEntity::InitAfter() {
     _moveAi = Owner().GetComponent<engine::PathFollower>();
@@ -58,9 +54,7 @@ void MovableEntity::InitAfter() {
         _behaviorTree->SetExternalBehavior(IsMy() ? kMyTreePath : kEnemyTreePath);
         _behaviorTree->EnableBehavior();
     }
-    if (BattleUIController::One) {
-        BattleUIController::One->AddEntityTips();
-    }
+    units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });
 }
 
 void MovableEntity::Heart(float deltaTime) {
@@ -82,9 +76,7 @@ void MovableEntity::_chaseStep() {
         }
         return;
     }
-    // Chasing a wreck would keep the unit from fighting anything else: the order ends here.
     ClearManualFireTarget();
-    MoveArrived();
 }
 
 bool MovableEntity::_hasManualFireTarget() const { return _manualFireTarget.Id() != engine::ObjectId{}; }
@@ -103,9 +95,7 @@ void MovableEntity::CancelSelectAfter() {
 
 void MovableEntity::Dead() {
     TroopEntity::Dead();
-    _setCanMove(false);
-    _stopMoveAudio();
-    _stopMoveEffect(true);
+    _stopTravelling();
     if (_seeker) {
         _seeker->RemovePathHandler(_pathHandlerToken);
     }
@@ -121,11 +111,8 @@ void MovableEntity::StopAll() {
 
 engine::Routine MovableEntity::_coStopAll() {
     co_await engine::NextFrame{};
-    _setCanMove(false);
-    _currentPath = nullptr;
+    _stopTravelling();
     PlayIdleAnimation();
-    _stopMoveEffect(true);
-    _stopMoveAudio();
 }
 
 void MovableEntity::SetFireTarget(TroopEntity* target) {
@@ -154,9 +141,17 @@ void MovableEntity::ClearManualFireTarget() {
     if (!_hasManualFireTarget()) {
         return;
     }
+    const TroopEntity* target = GetManualFireTarget();
+    const bool chasingAWreck = !target || target->IsDead();
     TroopEntity::ClearManualFireTarget();
     if (_moveAi) {
         _moveAi->destination = engine::InfinityVector();
+    }
+    // An order whose target died before it was reached ends where the unit stands: driving on
+    // to the wreck would only keep it from the fights around it.
+    if (chasingAWreck) {
+        _stopTravelling();
+        PlayIdleAnimation();
     }
 }
 
@@ -223,10 +218,7 @@ void MovableEntity::FireMoveEvent() {
 }
 
 void MovableEntity::MoveArrived() {
-    _setCanMove(false);
-    _currentPath = nullptr;
-    _stopMoveEffect(true);
-    _stopMoveAudio();
+    _stopTravelling();
     if (IsSelect() && DrawPlane()) {
         DrawPlane()->ClearLine();
         DrawPlane()->ClearTargetPoint();
@@ -302,10 +294,19 @@ void MovableEntity::_seekAPath(const std::shared_ptr<const engine::Path>& path) 
     PlayMoveAnimation();
     // Re-planning delivers a path every few steps while chasing; the loop already playing goes
     // on rather than a new loop being started on another source each time.
-    const TroopSoundInfo* sounds = GetTroopSoundInfo();
-    if (!_moveAudioSource && sounds && AudioController::One) {
-        _moveAudioSource = AudioController::One->PlayMove(*sounds, GetSoundAudioSource());
+    if (!_moveAudioSource) {
+        units::WithSounds(*this, [this](AudioController& audio, const TroopSoundInfo& sounds,
+                                        AudioController::SourceList sources) {
+            _moveAudioSource = audio.PlayMove(sounds, sources);
+        });
     }
+}
+
+void MovableEntity::_stopTravelling() {
+    _setCanMove(false);
+    _currentPath = nullptr;
+    _stopMoveEffect(true);
+    _stopMoveAudio();
 }
 
 void MovableEntity::_haltForFight() {

@@ -35,8 +35,6 @@ public:
     /// Legs longer than this [world units] start their path request at once, without turning.
     static constexpr float kTurnFirstDistance = 30;
 
-    MovableEntity();
-
     // --- set-up and per-step work (TroopEntity hooks) ---
     void InitAfter() override;
     void Heart(float deltaTime) override;
@@ -49,6 +47,8 @@ public:
     void SetFireTarget(TroopEntity* target) override;
     void SetManualFireTarget(TroopEntity* target) override;
     void MoveManual2FireTarget() override;
+    /// Ends a chase: the follower plans toward nothing. An order whose target has died (or gone)
+    /// also stops the unit where it stands.
     void ClearManualFireTarget() override;
     void RemoveFireTargetAfter() override;
 
@@ -110,8 +110,11 @@ private:
     void _stopMoveAudio();
     /// Halts for a fight: can-move off, move effect paused, move sound stopped.
     void _haltForFight();
+    /// Ends the current leg where the unit stands: can-move off, no path, move effect retired,
+    /// move sound stopped.
+    void _stopTravelling();
     /// While chasing: the follower plans toward the ordered target; an ordered target that has
-    /// died (or is gone) is dropped and the unit stops where it is.
+    /// died (or is gone) is dropped.
     void _chaseStep();
     bool _hasManualFireTarget() const;
     engine::Routine _coStopAll();

@@ -104,6 +104,16 @@ TEST_F(MovementTest, ANewOrderDuringATurnStartsOverFromTheCurrentHeading) {
     EXPECT_LT(engine::AngleBetween(unit->Owner().GetTransform().Forward(), Vector3(1, 0, 0)), 1.0f);
 }
 
+TEST_F(MovementTest, AShortLegToATakenPlaceEndsBesideTheOccupant) {
+    auto* occupant = Spawn(*tankRecord, {0, 0, -10}, true);
+    occupant->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+    auto* unit = Spawn<MovableEntity>(*tankRecord, {-10, 0, -20}, true);
+    unit->MoveTo(occupant->GetPosition());  // within 30 and off its heading: it turns first
+    ASSERT_TRUE(StepUntil([&] { return engine::IsInfinity(unit->GetMoveTarget()); }, 1000))
+        << "its tree moves the leg to a free spot once, and the unit gets there";
+    EXPECT_NEAR(Flat(unit->GetPosition(), occupant->GetPosition()), 2 * occupant->GetRadius() + 0.1f, 0.6f);
+}
+
 TEST_F(MovementTest, AnEnemyHaltsForAFightAndDrivesOnAfterItsTargetDies) {
     auto* defender = Spawn(*tankRecord, {0, 0, -20}, true);
     defender->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
@@ -171,14 +181,17 @@ TEST_F(MovementTest, AnOrderedTargetThatDiesBeforeItIsReachedIsDroppedAndTheUnit
     }
     auto* hunter = Spawn<MovableEntity>(*tankRecord, {-6, 0, -14}, true);
     hunter->SetManualFireTarget(quarry);
-    Steps(20);
+    ASSERT_TRUE(StepUntil([&] { return hunter->IsMoving(); }, 100));
     ASSERT_EQ(hunter->GetFireTarget(), nullptr);
 
+    ASSERT_TRUE(hunter->IsMoving()) << "on its way to the quarry";
     quarry->Damage(quarry->GetCurrentHP(), nullptr);
     quarry->Dead();
-    ASSERT_TRUE(StepUntil([&] { return hunter->GetFireTarget() == bystander; }, 100));
+    Steps(1);
     EXPECT_EQ(hunter->GetManualFireTarget(), nullptr);
+    EXPECT_FALSE(hunter->IsMoving()) << "it no longer heads for the wreck";
     EXPECT_TRUE(engine::IsInfinity(hunter->Owner().GetComponent<engine::PathFollower>()->destination));
+    ASSERT_TRUE(StepUntil([&] { return hunter->GetFireTarget() == bystander; }, 100));
 }
 
 TEST_F(MovementTest, TheStopCommandClearsTheQueueAndAStoppedUnitStaysPut) {
