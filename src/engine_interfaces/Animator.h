@@ -54,7 +54,9 @@ public:
     bool IsPlaying() const;
 
     /// The clip in `slot` (override or default); null when empty or unknown.
-    std::shared_ptr<const AnimationClip> GetClip(std::string_view slot) const { return _controller.GetClip(slot); }
+    std::shared_ptr<const AnimationClip> GetClip(std::string_view slot) const {
+        return _controller.GetClip(slot);
+    }
     /// [s] length of the clip in `slot`; 0 when empty or unknown.
     float GetClipLength(std::string_view slot) const { return _controller.GetClipLength(slot); }
 

@@ -59,7 +59,7 @@ TEST_F(AnimatorTest, TracksInterpolateLinearlyAndHoldOutsideTheirKeys) {
     const struct {
         float time;
         Vector3 expected;
-    } cases[] = {{-1, {0, 0, 0}}, {0, {0, 0, 0}},      {0.5f, {5, 0, 0}},
+    } cases[] = {{-1, {0, 0, 0}}, {0, {0, 0, 0}},    {0.5f, {5, 0, 0}},
                  {1, {10, 0, 0}}, {2, {10, 135, 0}}, {5, {10, 270, 0}}};
     for (const auto& c : cases) {
         const Vector3 value = track.Evaluate(c.time);
@@ -93,7 +93,8 @@ TEST_F(AnimatorTest, BadClipsAreRefusedOnceWithTheirReason) {
          "track 0: key times must be 0 or more and must not fall"},
         {R"({"length": 1, "tracks": [{"property": "scale", "keys": [[0, [1, 1]]]}]})",
          "track 0: a key must be [time, [x, y, z]]"},
-        {R"({"length": 1, "tracks": [{"property": "scale", "keys": []}]})", "track 0: \"keys\" must be a non-empty array"},
+        {R"({"length": 1, "tracks": [{"property": "scale", "keys": []}]})",
+         "track 0: \"keys\" must be a non-empty array"},
         {"[1, 2", "not a JSON object"},
     };
     for (const auto& c : cases) {
@@ -103,7 +104,8 @@ TEST_F(AnimatorTest, BadClipsAreRefusedOnceWithTheirReason) {
         EXPECT_EQ(AnimationClip::Load("Prefabs/Running/Clips/Bad"), nullptr) << c.json;
         EXPECT_EQ(AnimationClip::Load("Prefabs/Running/Clips/Bad"), nullptr) << c.json;
         EXPECT_EQ(log.CountStartingWith("animation clip"), 1) << c.json;
-        EXPECT_TRUE(log.Contains(std::string("animation clip \"Prefabs/Running/Clips/Bad\": ") + c.reason)) << c.json;
+        EXPECT_TRUE(log.Contains(std::string("animation clip \"Prefabs/Running/Clips/Bad\": ") + c.reason))
+            << c.json;
     }
     log.Clear();
     EXPECT_EQ(AnimationClip::Load("Prefabs/Running/Clips/Missing"), nullptr);
@@ -115,7 +117,8 @@ TEST_F(AnimatorTest, ControllersWithBrokenLinksAreRefused) {
         const char* json;
         const char* reason;
     } cases[] = {
-        {R"({"slots": {"A": ""}, "states": [{"name": "S", "slot": "B"}]})", "state \"S\" shows unknown slot \"B\""},
+        {R"({"slots": {"A": ""}, "states": [{"name": "S", "slot": "B"}]})",
+         "state \"S\" shows unknown slot \"B\""},
         {R"({"slots": {"A": ""}, "states": [{"name": "S", "slot": "A", "next": "T"}]})",
          "state \"S\" moves on to unknown state \"T\""},
         {R"({"slots": {"A": ""}, "states": [{"name": "S", "slot": "A"}, {"name": "S", "slot": "A"}]})",
@@ -234,7 +237,9 @@ TEST_F(AnimatorTest, UnknownStatesAreRefusedAndLoggedOncePerName) {
     EXPECT_FALSE(animator->Play("Fly"));
     EXPECT_FALSE(animator->Play("Fly"));
     EXPECT_EQ(animator->CurrentState(), "Attack");
-    EXPECT_EQ(log.CountStartingWith("Animator \"Part\": controller \"AnimatorController/Unit\" has no state \"Fly\""), 1);
+    EXPECT_EQ(log.CountStartingWith(
+                  "Animator \"Part\": controller \"AnimatorController/Unit\" has no state \"Fly\""),
+              1);
 
     engine::Animator* bare = MakePart();
     EXPECT_FALSE(bare->Play("Attack"));
@@ -284,7 +289,8 @@ TEST_F(AnimatorTest, TemplateAnimatorsPoseTheNodesBuiltAfterThem) {
       "children": [{"name": "Body", "children": [{"name": "Barrel", "position": [0, 0, 5]}]}]})");
     engine::GameObject* turret = engine::Templates::Instantiate("Parts/Turret");
     ASSERT_NE(turret, nullptr);
-    EXPECT_TRUE(log.Contains("Animator \"Turret\": \"overrides\" slot \"Hit\" must name a clip path or \"\""));
+    EXPECT_TRUE(
+        log.Contains("Animator \"Turret\": \"overrides\" slot \"Hit\" must name a clip path or \"\""));
     auto* animator = turret->GetComponent<engine::Animator>();
     EXPECT_EQ(animator->CurrentState(), "Blank");
     world.StepFrame(0.2);  // 0.1 s of clip at half speed

@@ -43,7 +43,8 @@ protected:
         AddTableLoaderComponents(*controllers);
         NetLoader::Release = true;
         controllers->GetComponent<NetLoader>()->LoadInfos();
-        EXPECT_TRUE(world.RunUntil([&] { return controllers->GetComponent<NetLoader>()->Process == 24; }, 100));
+        EXPECT_TRUE(
+            world.RunUntil([&] { return controllers->GetComponent<NetLoader>()->Process == 24; }, 100));
         NetLoader::Release = false;
         registry = controllers->GetComponent<InfoManager>();
         // Only the engine's own components: the placeholders must not need game code.
@@ -75,8 +76,9 @@ protected:
         for (const auto& [id, troop] : registry->AllTroopDic) {
             const bool headquarters = troop.BID == 100;  // its looks are scene pieces
             add(headquarters ? kScenes : kTroops, troop.Prefab);
-            for (const std::string* name : {&troop.Prefab1, &troop.Prefab2, &troop.BrokenPrefab, &troop.BrokenPrefab1,
-                                            &troop.BrokenPrefab2, &troop.ProducePrefab}) {
+            for (const std::string* name :
+                 {&troop.Prefab1, &troop.Prefab2, &troop.BrokenPrefab, &troop.BrokenPrefab1,
+                  &troop.BrokenPrefab2, &troop.ProducePrefab}) {
                 add(kTroops, *name);
             }
             add(headquarters ? kScenes : kTroops, troop.Smash);
@@ -187,7 +189,8 @@ TEST_F(GeneratedTemplatesTest, DeathsLastOneToTwoSecondsAndReloadsMatchTheirSoun
         }
         const TroopSoundInfo* sounds = registry->TroopSoundDic.Find(id);
         if (!clips.ReloadName.empty() && sounds != nullptr && sounds->Reload >= 0) {
-            EXPECT_NEAR(engine::AnimationClip::Load(kClips + clips.ReloadName)->Length(), sounds->ReloadTime, 1e-3f)
+            EXPECT_NEAR(engine::AnimationClip::Load(kClips + clips.ReloadName)->Length(), sounds->ReloadTime,
+                        1e-3f)
                 << clips.ReloadName;
         }
     }

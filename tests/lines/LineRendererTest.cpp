@@ -60,7 +60,8 @@ TEST_F(LineRendererTest, CirclesNeedThreePointsARadiusAndANormal) {
 TEST_F(LineRendererTest, AutomaticLinesFollowTheirDrawingTransformAndOthersDoNot) {
     engine::GameObject* plane = engine::GameObject::Create("Plane");
     plane->GetTransform().SetPosition({10, 0, 0});
-    LineRenderer* follows = Lines::Create("Follows", {{0, 0, 0}, {0, 0, 1}}, 30, engine::LineJoins::None, plane);
+    LineRenderer* follows =
+        Lines::Create("Follows", {{0, 0, 0}, {0, 0, 1}}, 30, engine::LineJoins::None, plane);
     LineRenderer* once = Lines::Create("Once", {{0, 0, 0}}, 30, engine::LineJoins::None, plane);
     EXPECT_FALSE(follows->IsDrawn());
     follows->Draw3DAuto();
@@ -125,8 +126,13 @@ TEST_F(LineRendererTest, TemplateLinesReadTheirLookAndDrawWithTheFirstFrame) {
     engine::RegisterLineComponents();
     engine::GameObject* object = engine::GameObject::Create("Ring");
     auto* line = object->AddComponent<LineRenderer>();
-    line->Load({{"points", {{0, 0, 0}, {1, 0, 0}}}, {"width", 12}, {"color", "#FF000080"},
-                {"texture", "Prefabs/Running/UI/Line"}, {"textureScale", 2}, {"joins", "weld"}, {"auto", true}});
+    line->Load({{"points", {{0, 0, 0}, {1, 0, 0}}},
+                {"width", 12},
+                {"color", "#FF000080"},
+                {"texture", "Prefabs/Running/UI/Line"},
+                {"textureScale", 2},
+                {"joins", "weld"},
+                {"auto", true}});
     EXPECT_EQ(line->PointCount(), 2);
     EXPECT_FLOAT_EQ(line->Width(), 12);
     EXPECT_NEAR(line->Color().a, 0.5f, 1e-2f);

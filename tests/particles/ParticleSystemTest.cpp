@@ -58,8 +58,12 @@ TEST_F(ParticleSystemTest, APlayingSystemEmitsAtItsRateUntilStoppedThenFadesOut)
 }
 
 TEST_F(ParticleSystemTest, AOneShotBurstsOnceAndStopsAfterItsDuration) {
-    ParticleSystem* system = Make({{"duration", 0.5}, {"looping", false}, {"rate", 0},
-                                   {"bursts", {{0, 12}, {0.3, 3}}}, {"lifetime", 1}, {"maxParticles", 50}});
+    ParticleSystem* system = Make({{"duration", 0.5},
+                                   {"looping", false},
+                                   {"rate", 0},
+                                   {"bursts", {{0, 12}, {0.3, 3}}},
+                                   {"lifetime", 1},
+                                   {"maxParticles", 50}});
     world.StepFrame(0.1);
     EXPECT_EQ(system->ParticleCount(), 12);
     Run(0.3);
@@ -87,11 +91,16 @@ TEST_F(ParticleSystemTest, LoopingCyclesBurstAgainAndPlayWhilePlayingChangesNoth
 }
 
 TEST_F(ParticleSystemTest, ParticlesLeaveAlongTheObjectsAxisAndFall) {
-    ParticleSystem* system = Make({{"rate", 0}, {"bursts", {{0, 8}}}, {"spread", 0}, {"speed", 2},
-                                   {"direction", {0, 0, 1}}, {"gravity", 10}, {"lifetime", 5}});
+    ParticleSystem* system = Make({{"rate", 0},
+                                   {"bursts", {{0, 8}}},
+                                   {"spread", 0},
+                                   {"speed", 2},
+                                   {"direction", {0, 0, 1}},
+                                   {"gravity", 10},
+                                   {"lifetime", 5}});
     system->Owner().GetTransform().SetPosition({1, 2, 3});
     system->Owner().GetTransform().SetEulerAngles({0, 90, 0});  // local +z points along world +x
-    world.StepFrame(0.1);  // emitted at the end of this frame
+    world.StepFrame(0.1);                                       // emitted at the end of this frame
     world.StepFrame(0.1);
     ASSERT_EQ(system->ParticleCount(), 8);
     for (const engine::Particle& particle : system->Particles()) {
@@ -115,8 +124,8 @@ TEST_F(ParticleSystemTest, SizeAndColourFollowEachParticlesAgeAlsoWhenTheyShrink
 }
 
 TEST_F(ParticleSystemTest, DrawsRepeatByNameAndSeedAndDifferOtherwise) {
-    const nlohmann::json settings = {{"rate", 0}, {"bursts", {{0, 10}}}, {"spread", 60}, {"speed", {1, 3}},
-                                     {"radius", 0.5}, {"lifetime", {1, 2}}};
+    const nlohmann::json settings = {{"rate", 0},       {"bursts", {{0, 10}}}, {"spread", 60},
+                                     {"speed", {1, 3}}, {"radius", 0.5},       {"lifetime", {1, 2}}};
     ParticleSystem* first = Make(settings, "Smoke");
     ParticleSystem* same = Make(settings, "Smoke");
     nlohmann::json seeded = settings;
@@ -161,14 +170,20 @@ TEST_F(ParticleSystemTest, SystemsThatDoNotPlayOnAwakeWaitAndBadSettingsAreNamed
     EXPECT_TRUE(idle->IsStopped());
     EXPECT_EQ(idle->EmittedCount(), 0);
 
-    ParticleSystem* bad = Make({{"rate", "fast"}, {"duration", 0}, {"bursts", {{0, -1}}}, {"blend", "glow"},
-                                {"lifetime", {2, 1}}, {"direction", {0, 0, 0}}},
+    ParticleSystem* bad = Make({{"rate", "fast"},
+                                {"duration", 0},
+                                {"bursts", {{0, -1}}},
+                                {"blend", "glow"},
+                                {"lifetime", {2, 1}},
+                                {"direction", {0, 0, 0}}},
                                "Spark");
     EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"rate\" must be a number"));
     EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"duration\" must be at least 0.01 s"));
-    EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"bursts\" must be an array of [time >= 0, count >= 0]"));
+    EXPECT_TRUE(
+        log.Contains("ParticleSystem \"Spark\": \"bursts\" must be an array of [time >= 0, count >= 0]"));
     EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"blend\" \"glow\" is not one of the known names"));
-    EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"lifetime\" must be a number or [min, max] with min <= max"));
+    EXPECT_TRUE(log.Contains(
+        "ParticleSystem \"Spark\": \"lifetime\" must be a number or [min, max] with min <= max"));
     EXPECT_TRUE(log.Contains("ParticleSystem \"Spark\": \"direction\" must not be zero"));
     EXPECT_FLOAT_EQ(bad->rate, 10);
     EXPECT_TRUE(bad->bursts.empty());

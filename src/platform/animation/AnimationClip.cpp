@@ -66,12 +66,14 @@ std::optional<AnimationTrack> ReadTrack(const nlohmann::ordered_json& entry, std
         problem = "\"path\" must be a string";
         return std::nullopt;
     }
-    const std::optional<AnimatedProperty> property = PropertyByName(entry.value("property", nlohmann::ordered_json()));
+    const std::optional<AnimatedProperty> property =
+        PropertyByName(entry.value("property", nlohmann::ordered_json()));
     if (!property) {
         problem = "\"property\" must be \"position\", \"rotation\" or \"scale\"";
         return std::nullopt;
     }
-    std::optional<std::vector<AnimationKey>> keys = ReadKeys(entry.value("keys", nlohmann::ordered_json()), problem);
+    std::optional<std::vector<AnimationKey>> keys =
+        ReadKeys(entry.value("keys", nlohmann::ordered_json()), problem);
     if (!keys) {
         return std::nullopt;
     }
@@ -108,7 +110,8 @@ std::shared_ptr<const AnimationClip> ReadClip(const std::string& path) {
         }
         tracks.push_back(std::move(*track));
     }
-    return std::make_shared<const AnimationClip>(path, length.get<float>(), loop.get<bool>(), std::move(tracks));
+    return std::make_shared<const AnimationClip>(path, length.get<float>(), loop.get<bool>(),
+                                                 std::move(tracks));
 }
 
 }  // namespace
@@ -128,8 +131,12 @@ Vector3 AnimationTrack::Evaluate(float time) const {
     return before.value + (after->value - before.value) * fraction;
 }
 
-std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path) { return Cache().Get(path, ReadClip); }
+std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view path) {
+    return Cache().Get(path, ReadClip);
+}
 
-void AnimationClip::ClearCache() { Cache().Clear(); }
+void AnimationClip::ClearCache() {
+    Cache().Clear();
+}
 
 }  // namespace engine

@@ -14,7 +14,9 @@ namespace {
 
 using Host = SystemHost<AnimationSystem>;
 
-bool HasEnded(const AnimationClip* clip, float time) { return !clip || (!clip->Loop() && time >= clip->Length()); }
+bool HasEnded(const AnimationClip* clip, float time) {
+    return !clip || (!clip->Loop() && time >= clip->Length());
+}
 
 void LoadOverrides(const ComponentProperties& reader, AnimatorOverrideController& overrides) {
     const nlohmann::json& list = reader.At("overrides");
@@ -84,9 +86,13 @@ bool Animator::IsPlaying() const {
     return _clip->Loop() ? _clip->Length() > 0 : _time < _clip->Length();
 }
 
-void Animator::SetSpeed(float speed) { _speed = std::max(speed, 0.0f); }
+void Animator::SetSpeed(float speed) {
+    _speed = std::max(speed, 0.0f);
+}
 
-void Animator::OnEnable() { Host::Get().Animators().Add(this); }
+void Animator::OnEnable() {
+    Host::Get().Animators().Add(this);
+}
 
 void Animator::OnDisable() {
     if (AnimationSystem* system = Host::Find()) {
@@ -102,7 +108,8 @@ void Animator::Load(const nlohmann::json& properties) {
     }
     std::string controllerPath;
     reader.Read("controller", controllerPath);
-    AnimatorOverrideController overrides(controllerPath.empty() ? nullptr : AnimatorController::Load(controllerPath));
+    AnimatorOverrideController overrides(controllerPath.empty() ? nullptr
+                                                                : AnimatorController::Load(controllerPath));
     if (reader.Has("overrides")) {
         LoadOverrides(reader, overrides);
     }
@@ -118,8 +125,8 @@ void Animator::Advance(float deltaTime) {
     // A clip that ended hands its leftover time to the next state. A chain of empty states is
     // walked at most once round, so states that lead to each other cannot hold the frame.
     const AnimatorController& controller = *_controller.Controller();
-    for (size_t hops = 0; hops < controller.States().size() && HasEnded(_clip.get(), _time) && !_state->next.empty();
-         ++hops) {
+    for (size_t hops = 0;
+         hops < controller.States().size() && HasEnded(_clip.get(), _time) && !_state->next.empty(); ++hops) {
         const float leftover = _clip ? _time - _clip->Length() : 0.0f;
         _enter(controller.FindState(_state->next), leftover);
     }
@@ -178,6 +185,8 @@ void Animator::_pose() {
     }
 }
 
-void RegisterAnimationComponents() { ComponentRegistry::Register<Animator>("Animator"); }
+void RegisterAnimationComponents() {
+    ComponentRegistry::Register<Animator>("Animator");
+}
 
 }  // namespace engine

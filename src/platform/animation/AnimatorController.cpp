@@ -18,7 +18,7 @@ AssetCache<AnimatorController>& Cache() {
 
 // The slots with their default clips, or none with `problem` set.
 std::optional<std::vector<AnimatorController::Slot>> ReadSlots(const nlohmann::ordered_json& list,
-                                                                std::string& problem) {
+                                                               std::string& problem) {
     if (!list.is_object() || list.empty()) {
         problem = "\"slots\" must be an object of slot names and clip paths";
         return std::nullopt;
@@ -36,8 +36,8 @@ std::optional<std::vector<AnimatorController::Slot>> ReadSlots(const nlohmann::o
 }
 
 std::optional<AnimatorState> ReadState(const nlohmann::ordered_json& entry, std::string& problem) {
-    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() || !entry.contains("slot") ||
-        !entry["slot"].is_string()) {
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
+        !entry.contains("slot") || !entry["slot"].is_string()) {
         problem = "needs a \"name\" and a \"slot\" string";
         return std::nullopt;
     }
@@ -142,6 +142,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     return Cache().Get(path, ReadController);
 }
 
-void AnimatorController::ClearCache() { Cache().Clear(); }
+void AnimatorController::ClearCache() {
+    Cache().Clear();
+}
 
 }  // namespace engine

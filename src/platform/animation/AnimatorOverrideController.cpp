@@ -9,8 +9,8 @@ bool AnimatorOverrideController::SetClip(std::string_view slot, std::shared_ptr<
         return false;
     }
     if (!_controller->HasSlot(slot)) {
-        Log::Error("animator controller \"" + _controller->Path() + "\" has no clip slot \"" + std::string(slot) +
-                   "\"");
+        Log::Error("animator controller \"" + _controller->Path() + "\" has no clip slot \"" +
+                   std::string(slot) + "\"");
         return false;
     }
     _overrides.insert_or_assign(std::string(slot), std::move(clip));

@@ -8,7 +8,8 @@ void LogBadAsset(const char* what, const std::string& path, const std::string& p
     Log::Error(std::string(what) + " \"" + path + "\": " + problem);
 }
 
-std::optional<nlohmann::ordered_json> ReadAssetJson(const std::string& path, ResourceKind kind, const char* what) {
+std::optional<nlohmann::ordered_json> ReadAssetJson(const std::string& path, ResourceKind kind,
+                                                    const char* what) {
     const std::optional<std::string> text = Resources::Shared().LoadText(path, kind);
     if (!text) {
         LogBadAsset(what, path, "not found");

@@ -12,7 +12,8 @@
 namespace engine {
 
 /// The parsed file of `path`, or none (logged as "<what> \"<path>\": <reason>").
-std::optional<nlohmann::ordered_json> ReadAssetJson(const std::string& path, ResourceKind kind, const char* what);
+std::optional<nlohmann::ordered_json> ReadAssetJson(const std::string& path, ResourceKind kind,
+                                                    const char* what);
 
 /// Logs a malformed asset: "<what> \"<path>\": <problem>".
 void LogBadAsset(const char* what, const std::string& path, const std::string& problem);

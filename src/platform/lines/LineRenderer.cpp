@@ -52,7 +52,9 @@ void LineRenderer::SetWidth(float pixels) {
     _width = pixels;
 }
 
-void LineRenderer::SetDrawTransform(GameObject* object) { Owner().SetParent(object, false); }
+void LineRenderer::SetDrawTransform(GameObject* object) {
+    Owner().SetParent(object, false);
+}
 
 void LineRenderer::Draw3D() {
     const Transform& transform = GetTransform();
@@ -68,7 +70,9 @@ void LineRenderer::Draw3DAuto() {
     Draw3D();
 }
 
-void LineRenderer::OnEnable() { Host::Get().Lines().Add(this); }
+void LineRenderer::OnEnable() {
+    Host::Get().Lines().Add(this);
+}
 
 void LineRenderer::OnDisable() {
     if (LineDrawSystem* system = Host::Find()) {

@@ -30,13 +30,17 @@ void Lines::Destroy(Handle<LineRenderer>& line) {
     line.Reset();
 }
 
-void Lines::SetCamera3D(GameObject* camera) { Host::Get().Camera() = Handle<GameObject>(camera); }
+void Lines::SetCamera3D(GameObject* camera) {
+    Host::Get().Camera() = Handle<GameObject>(camera);
+}
 
 GameObject* Lines::Camera3D() {
     LineDrawSystem* system = Host::Find();
     return system ? system->Camera().Get() : nullptr;
 }
 
-void RegisterLineComponents() { ComponentRegistry::Register<LineRenderer>("LineRenderer"); }
+void RegisterLineComponents() {
+    ComponentRegistry::Register<LineRenderer>("LineRenderer");
+}
 
 }  // namespace engine

@@ -3,8 +3,8 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
-#include "platform/particles/ParticleSimulationSystem.h"
 #include "platform/core/SystemHost.h"
+#include "platform/particles/ParticleSimulationSystem.h"
 #include "platform/presentation/ComponentProperties.h"
 
 #include <glm/gtc/constants.hpp>
@@ -53,8 +53,8 @@ bool ReadBursts(const ComponentProperties& reader, std::vector<ParticleBurst>& o
     const nlohmann::json& list = reader.At("bursts");
     std::vector<ParticleBurst> bursts;
     for (const nlohmann::json& entry : list.is_array() ? list : nlohmann::json::array()) {
-        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number() || !entry[1].is_number_integer() ||
-            entry[0].get<float>() < 0 || entry[1].get<int>() < 0) {
+        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number() ||
+            !entry[1].is_number_integer() || entry[0].get<float>() < 0 || entry[1].get<int>() < 0) {
             break;
         }
         bursts.push_back({entry[0].get<float>(), entry[1].get<int>()});
@@ -107,7 +107,9 @@ void ParticleSystem::Awake() {
     }
 }
 
-void ParticleSystem::OnEnable() { Host::Get().Systems().Add(this); }
+void ParticleSystem::OnEnable() {
+    Host::Get().Systems().Add(this);
+}
 
 void ParticleSystem::OnDisable() {
     if (ParticleSimulationSystem* system = Host::Find()) {
@@ -149,7 +151,8 @@ void ParticleSystem::Load(const nlohmann::json& properties) {
     reader.Read("radius", radius);
     reader.Read("gravity", gravity);
     reader.ReadColorRange("color", colorStart, colorEnd);
-    reader.ReadName("blend", {{"alpha", ParticleBlend::Alpha}, {"additive", ParticleBlend::Additive}}, _blend);
+    reader.ReadName("blend", {{"alpha", ParticleBlend::Alpha}, {"additive", ParticleBlend::Additive}},
+                    _blend);
     int seedValue = 0;
     if (reader.Read("seed", seedValue)) {
         seed = static_cast<uint64_t>(seedValue);
@@ -246,6 +249,8 @@ void ParticleSystem::_seedGenerator() {
     _seeded = true;
 }
 
-void RegisterParticleComponents() { ComponentRegistry::Register<ParticleSystem>("ParticleSystem"); }
+void RegisterParticleComponents() {
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+}
 
 }  // namespace engine

@@ -48,7 +48,8 @@ bool ComponentProperties::_readPair(const char* key, float& first, float& second
         second = value[1].get<float>();
         return true;
     }
-    Error(key, ordered ? "must be a number or [min, max] with min <= max" : "must be a number or [start, end]");
+    Error(key,
+          ordered ? "must be a number or [min, max] with min <= max" : "must be a number or [start, end]");
     return false;
 }
 
