@@ -57,6 +57,8 @@ public:
     static constexpr float kSightRayFactor = 2.0f;
     /// [world units] longest ray from the fire point to the target's hit volume.
     static constexpr float kFireRayLength = 100.0f;
+    /// [world units] how far above a point the ground probe starts (and half its length).
+    static constexpr float kGroundProbeHeight = 50.0f;
     /// [s] scaled time a wreck stands before it is smashed.
     static constexpr float kSmashDelay = 10.0f;
     /// [s] lifetime of an impact effect.
@@ -271,8 +273,11 @@ protected:
     /// The projectile object at the "FirePoint" marker, under TroopsParent, on the bullet layer;
     /// null (logged) without a projectile template.
     engine::GameObject* _spawnBullet();
-    /// Where a shot from `origin` [world] ends: on the target's hit volume, else the origin.
+    /// Where a shot from `origin` [world] ends: on the target's hit volume, else on the ground
+    /// under the target.
     engine::Vector3 _getFireEndPoint(const engine::Vector3& origin) const;
+    /// [world] the ground ("MapBottom") under `point`, or `point` itself without ground there.
+    static engine::Vector3 _groundBelow(const engine::Vector3& point);
     /// Hit or miss by the hit-chance row.
     bool _checkHit() const;
     /// nearest(rate x damage) while a boost runs, else 0.

@@ -219,7 +219,19 @@ engine::Vector3 TroopEntity::_getFireEndPoint(const engine::Vector3& origin) con
         engine::Physics::Raycast(origin, toward, kFireRayLength, NamedLayerBit(target->GetHitBoxLayer()), hit)) {
         return hit.point;
     }
-    return engine::Vector3(0);
+    // A muzzle already inside the target's hit volume finds no surface to meet. The shot then
+    // lands on the ground under the target rather than crossing the map to the world origin.
+    return _groundBelow(target->GetPosition());
+}
+
+engine::Vector3 TroopEntity::_groundBelow(const engine::Vector3& point) {
+    engine::RaycastHit hit;
+    engine::Vector3 above = point + engine::Vector3(0, kGroundProbeHeight, 0);
+    engine::LayerMask ground = NamedLayerBit(engine::Layers::NameToLayer(GameController::MapBottomLayerName));
+    if (engine::Physics::Raycast(above, engine::Vector3(0, -1, 0), 2 * kGroundProbeHeight, ground, hit)) {
+        return hit.point;
+    }
+    return point;
 }
 
 bool TroopEntity::_checkHit() const {

@@ -247,6 +247,18 @@ TEST_F(TroopFiringTest, AProjectileLandsThoughItsAttackerDiedAndUsesItsCurrentTa
     EXPECT_EQ(target->GetCurrentHP(), 95);
 }
 
+TEST_F(TroopFiringTest, AMuzzleInsideTheTargetLandsTheShotOnTheGroundUnderIt) {
+    Arm([](TroopInfo&) {});
+    // The fire point (one ahead, one up) lies inside the hit volume of a target this close.
+    target->Owner().GetTransform().SetPosition({-10, 0, -18.5f});
+    gunner->FireTarget();
+    std::vector<BulletMove*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_NEAR(glm::distance(bullets[0]->GetEndPoint(), engine::Vector3(-10, 0, -18.5f)), 0, 1e-4f);
+    Steps(4);
+    EXPECT_EQ(target->GetCurrentHP(), 55) << "the back is struck: 30 x 1.5";
+}
+
 TEST_F(TroopFiringTest, AMissedShotDealsNothing) {
     Arm([](TroopInfo& info) { info.HitID = -1; });
     gunner->FireTarget();
