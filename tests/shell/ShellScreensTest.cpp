@@ -6,10 +6,14 @@
 #include "battle/BattleController.h"
 #include "battle_ui/ScreensFixture.h"
 #include "engine_interfaces/Application.h"
+#include "engine_interfaces/Particles.h"
+#include "platform/core/World.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/CanvasScalerUtil.h"
+#include "shell/ParticlePlay.h"
+#include "shell/ShowFPS.h"
 #include "shell/GameResultPanel.h"
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
@@ -254,6 +258,43 @@ TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTh
     ASSERT_TRUE(world.RunUntil([] { return engine::SceneManager::FindScene("TinyField") == nullptr; }, 100));
     EXPECT_EQ(GameController::One->CurrentState, RunState::BattleStage);
     EXPECT_TRUE(Shown("StageSelectPanel"));
+}
+
+}  // namespace
+}  // namespace battle_ui_test
+
+namespace battle_ui_test {
+namespace {
+
+TEST(ShellPiecesTest, TheFrameCounterSetsTheRateAndShowsFramesPerRealSecondWithTwoDecimals) {
+    engine::World world;
+    engine::GameObject* counter = engine::GameObject::Create("FPS");
+    auto* text = counter->AddComponent<engine::Text>();
+    auto* fps = counter->AddComponent<ShowFPS>();
+    engine::LogCapture log;
+    world.StepFrame(1.0 / 60);
+    EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+    EXPECT_TRUE(log.Contains("targetFrameRate = 60"));
+    EXPECT_EQ(text->GetText(), "") << "nothing before the first interval is over";
+    for (int i = 0; i < 40; ++i) {
+        world.StepFrame(1.0 / 40);  // 1 s at 40 frames a second
+    }
+    EXPECT_NEAR(fps->currFPS, 40, 1);
+    EXPECT_EQ(text->GetText().size(), std::string("40.00").size());
+    EXPECT_EQ(text->GetText().substr(2), ".00");
+}
+
+TEST(ShellPiecesTest, AParticleStarterPlaysEverySystemOnItsObjectAndBelow) {
+    engine::World world;
+    engine::GameObject* effect = engine::GameObject::Create("Effect");
+    auto* own = effect->AddComponent<engine::ParticleSystem>();
+    auto* child = engine::GameObject::Create("Sparks", effect)->AddComponent<engine::ParticleSystem>();
+    own->Stop();
+    child->Stop();
+    effect->AddComponent<ParticlePlay>();
+    world.StepFrame(0.02);
+    EXPECT_FALSE(own->IsStopped());
+    EXPECT_FALSE(child->IsStopped());
 }
 
 }  // namespace
