@@ -1,14 +1,15 @@
 // Cost of the battle's fixed step with 1000 units (500 a side) on the shipped first stage:
 // the whole frame of exactly one fixed step (behaviour trees, path following, projectiles,
-// the battle drive), and the battle drive alone (the player's base with its units, forts and
+// the battle drive); the battle drive alone (the player's base with its units, forts and
 // income, the enemy barracks with theirs, the HUD's bars over every unit and the production
-// timers). Reported per step and per unit, with the heap allocations per step of the drive
-// (it should make none).
+// timers); and the two sides' share of it without the HUD. Reported per step and per unit,
+// with the heap allocations per step of the drive and of the sides (these should make none).
 
 #include "app/GameApp.h"
 #include "battle/BarracksManager.h"
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/TimeSequenceController.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "shell/UIController.h"
@@ -35,8 +36,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -124,8 +129,22 @@ ShippedBattle& Battle() {
 
 void ReportPerUnit(benchmark::State& state) {
     const double steps = static_cast<double>(state.iterations());
-    state.counters["per_unit"] = benchmark::Counter(steps * 2 * kUnitsPerSide,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] = benchmark::Counter(
+        steps * 2 * kUnitsPerSide, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+/// Runs `step` once per iteration, counting the heap allocations it makes.
+template <class Step>
+void MeasureStep(benchmark::State& state, Step step) {
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        step();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    ReportPerUnit(state);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_BattleFrame(benchmark::State& state) {
@@ -140,17 +159,20 @@ BENCHMARK(BM_BattleFrame)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 void BM_BattleDrive(benchmark::State& state) {
     Battle();
-    BattleController& battle = *BattleController::One;
-    long long allocations = 0;
-    for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
-        battle.Heart(kStep);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    }
-    ReportPerUnit(state);
-    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    MeasureStep(state, [] { BattleController::One->Heart(kStep); });
 }
 BENCHMARK(BM_BattleDrive)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_BattleSides(benchmark::State& state) {
+    Battle();
+    BarracksManager* barracks = BattleController::One->GetBarracksManager();
+    MeasureStep(state, [barracks] {
+        BaseManager::One->Heart(kStep);
+        barracks->Heart(kStep);
+        TimeSequenceController::One->Heart(kStep);
+    });
+}
+BENCHMARK(BM_BattleSides)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,8 +16,8 @@ void BarracksManager::LoadInfo(const ::StageInfo& stageInfo) {
     _loadStage(stageInfo);
     ProduceInfo = InfoManager::One->TroopProduceDic.Find(stageInfo.BaseProduceID);
     if (ProduceInfo == nullptr) {
-        engine::Log::Error("BarracksManager: stage " + std::to_string(stageInfo.ID) + " names no production list " +
-                           std::to_string(stageInfo.BaseProduceID));
+        engine::Log::Error("BarracksManager: stage " + std::to_string(stageInfo.ID) +
+                           " names no production list " + std::to_string(stageInfo.BaseProduceID));
     }
 }
 
@@ -28,8 +28,8 @@ void BarracksManager::_loadStage(const ::StageInfo& stageInfo) {
     if (AttachmentInfo != nullptr) {
         BarrackPoints = AttachmentInfo->BarrackPoints;
     } else {
-        engine::Log::Error("BarracksManager: stage " + std::to_string(stageInfo.ID) + " names no attachment " +
-                           std::to_string(stageInfo.AttachmentID));
+        engine::Log::Error("BarracksManager: stage " + std::to_string(stageInfo.ID) +
+                           " names no attachment " + std::to_string(stageInfo.AttachmentID));
     }
     Troops.clear();
 }
@@ -60,14 +60,17 @@ void BarracksManager::Heart(float deltaTime) {
 }
 
 bool BarracksManager::NeedNormalProduce() const {
-    return BattleController::One->GetBattlePass() - _lastNormalProduce > static_cast<float>(StageInfo->ProduceInterval);
+    return BattleController::One->GetBattlePass() - _lastNormalProduce >
+           static_cast<float>(StageInfo->ProduceInterval);
 }
 
 bool BarracksManager::NeedRaidProduce() const {
     return BattleController::One->GetBattlePass() - _lastRaidProduce > static_cast<float>(StageInfo->RaidCD);
 }
 
-bool BarracksManager::NeedShowHand() const { return !_showHand && SpaceRemain <= StageInfo->Finally; }
+bool BarracksManager::NeedShowHand() const {
+    return !_showHand && SpaceRemain <= StageInfo->Finally;
+}
 
 void BarracksManager::ProduceNormalTroops() {
     const int space = engine::Random::Shared().Range(StageInfo->ProduceSpaceMin, StageInfo->ProduceSpaceMax);
@@ -101,7 +104,8 @@ void BarracksManager::ProduceToops(int space) {
         return;
     }
     std::vector<const TroopInfo*> troops = ProduceInfo->GetTroops(space);
-    engine::Log::Debug("prodiuce space = " + std::to_string(space) + " , troops = " + std::to_string(troops.size()));
+    engine::Log::Debug("prodiuce space = " + std::to_string(space) +
+                       " , troops = " + std::to_string(troops.size()));
     BattleController::One->StartRoutine(_coProduce(std::move(troops)), "_coProduce");
 }
 

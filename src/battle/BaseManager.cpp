@@ -24,18 +24,21 @@ constexpr float kEarningInterval = 1.0f;
 }  // namespace
 
 void BaseManager::InAwake() {
-    engine::Gestures::SetPickableLayers({GameController::SelectBoxLayerName, GameController::MapBottomLayerName});
+    engine::Gestures::SetPickableLayers(
+        {GameController::SelectBoxLayerName, GameController::MapBottomLayerName});
     // Registered for the whole run; the handlers themselves do nothing outside a battle.
     engine::Gestures::Add(
-        engine::GestureEvent::SimpleTap, [this](const engine::Gesture& gesture) { _playerTap(gesture); }, this);
+        engine::GestureEvent::SimpleTap, [this](const engine::Gesture& gesture) { _playerTap(gesture); },
+        this);
     engine::Gestures::Add(
         engine::GestureEvent::DragStart,
         [this](const engine::Gesture& gesture) { _moveDefenderPrepareStart(gesture); }, this);
     engine::Gestures::Add(
-        engine::GestureEvent::Drag, [this](const engine::Gesture& gesture) { _moveDefenderPrepare(gesture); }, this);
-    engine::Gestures::Add(
-        engine::GestureEvent::DragEnd, [this](const engine::Gesture& gesture) { _moveDefenderPrepareEnd(gesture); },
+        engine::GestureEvent::Drag, [this](const engine::Gesture& gesture) { _moveDefenderPrepare(gesture); },
         this);
+    engine::Gestures::Add(
+        engine::GestureEvent::DragEnd,
+        [this](const engine::Gesture& gesture) { _moveDefenderPrepareEnd(gesture); }, this);
 }
 
 // --- Set-up ------------------------------------------------------------------------------------
@@ -61,7 +64,8 @@ void BaseManager::LoadInfo(const StageInfo& stageInfo, const RankInfo& rankInfo)
 
     _loadBase();
     _loadForts();
-    BattleUIController::One->BattleStart(_resource, stageInfo.StageSpace, stageInfo.SpaceLimit, rankInfo.Space);
+    BattleUIController::One->BattleStart(_resource, stageInfo.StageSpace, stageInfo.SpaceLimit,
+                                         rankInfo.Space);
 }
 
 void BaseManager::_loadBase() {
@@ -88,8 +92,8 @@ void BaseManager::_loadBase() {
     if (auto* avoidance = wrapper->GetComponent<engine::LocalAvoidance>()) {
         avoidance->SetEnabled(false);
     }
-    engine::GameObject* part = battle.InstantiateTroopAsset(record->Prefab, BattleController::kSceneAssets,
-                                                            battle.TroopsParent);
+    engine::GameObject* part =
+        battle.InstantiateTroopAsset(record->Prefab, BattleController::kSceneAssets, battle.TroopsParent);
     const TroopInAttachment& placement = _attachmentInfo->Base;
     wrapper->GetTransform().SetPosition(placement.TroopPosition);
     wrapper->GetTransform().SetEulerAngles(placement.TroopRotation);
@@ -131,9 +135,13 @@ void BaseManager::AddResource(int resource) {
     BattleUIController::One->AddResourece(resource);
 }
 
-void BaseManager::AddEarning(int add) { _earning += add; }
+void BaseManager::AddEarning(int add) {
+    _earning += add;
+}
 
-void BaseManager::SubEarning(int sub) { _earning -= sub; }
+void BaseManager::SubEarning(int sub) {
+    _earning -= sub;
+}
 
 void BaseManager::AddStageSpaceLimit(int limit) {
     _totalSpace += limit;
@@ -154,11 +162,17 @@ void BaseManager::_autoAddResource() {
 
 // --- Units -------------------------------------------------------------------------------------
 
-bool BaseManager::IsBaseDead() const { return _baseEntity == nullptr || _baseEntity->IsDead(); }
+bool BaseManager::IsBaseDead() const {
+    return _baseEntity == nullptr || _baseEntity->IsDead();
+}
 
-int BaseManager::GetCurrentHP() const { return _baseEntity ? _baseEntity->GetCurrentHP() : 0; }
+int BaseManager::GetCurrentHP() const {
+    return _baseEntity ? _baseEntity->GetCurrentHP() : 0;
+}
 
-engine::GameObject* BaseManager::GetBase() const { return _baseEntity ? &_baseEntity->Owner() : nullptr; }
+engine::GameObject* BaseManager::GetBase() const {
+    return _baseEntity ? &_baseEntity->Owner() : nullptr;
+}
 
 engine::Vector3 BaseManager::GetBasePosition() const {
     return _baseEntity ? _baseEntity->GetPosition() : engine::Vector3(0, 0, 0);

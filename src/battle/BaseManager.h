@@ -189,8 +189,8 @@ private:
     int _earning = 0;
     int _currentSpace = 0;
     int _totalSpace = 0;
-    float _passTime = 0;         ///< [s] driven step time since the battle began
-    float _lastEarningTime = 0;  ///< [s] _passTime at the last income tick
+    float _passTime = 0;                 ///< [s] driven step time since the battle began
+    float _lastEarningTime = 0;          ///< [s] _passTime at the last income tick
     std::vector<FortEntity*> _fortList;  ///< empty when the map has no forts
     TroopEntity* _selectedEntity = nullptr;
     std::shared_ptr<const engine::Template> _tapEffect;

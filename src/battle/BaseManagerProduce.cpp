@@ -123,7 +123,9 @@ const TroopInfo* BaseManager::GetUpdateTroopInfo() const {
     return nullptr;
 }
 
-bool BaseManager::IsUpdating() const { return _selectedEntity != nullptr && _selectedEntity->IsUpdating(); }
+bool BaseManager::IsUpdating() const {
+    return _selectedEntity != nullptr && _selectedEntity->IsUpdating();
+}
 
 void BaseManager::StartUpdateTroop() {
     TroopEntity* unit = _selectedEntity;

@@ -60,9 +60,13 @@ void BaseManager::AttackAddition(float addRate, float delay) {
     }
 }
 
-void BaseManager::SupportAttackPrepare(const SupportInfo& supportInfo) { _prepareSupportInfo = &supportInfo; }
+void BaseManager::SupportAttackPrepare(const SupportInfo& supportInfo) {
+    _prepareSupportInfo = &supportInfo;
+}
 
-void BaseManager::SupportAttackCancel() { _prepareSupportInfo = nullptr; }
+void BaseManager::SupportAttackCancel() {
+    _prepareSupportInfo = nullptr;
+}
 
 void BaseManager::SupportAttack(const SupportInfo& supportInfo, const engine::Vector3& screenPos) {
     // The same ground point a move order takes: the camera ray's hit, at height 0.
@@ -74,7 +78,8 @@ void BaseManager::SupportAttack(const SupportInfo& supportInfo, const engine::Ve
 }
 
 engine::Routine BaseManager::_coSupportAttack(const SupportInfo* info, engine::Vector3 point) {
-    const float lifetime = info->FirstBulletDelay + info->BulletInterval * static_cast<float>(info->BulletCount);
+    const float lifetime =
+        info->FirstBulletDelay + info->BulletInterval * static_cast<float>(info->BulletCount);
     _placeEffect(info->ScopeEffectID, point, lifetime);
     co_await engine::WaitSeconds{info->FirstBulletDelay};
     const bool randomPoint = info->BulletCount != 1;
@@ -84,17 +89,19 @@ engine::Routine BaseManager::_coSupportAttack(const SupportInfo* info, engine::V
     }
 }
 
-void BaseManager::_supportAttackBullet(const SupportInfo& info, const engine::Vector3& point, bool randomPoint) {
+void BaseManager::_supportAttackBullet(const SupportInfo& info, const engine::Vector3& point,
+                                       bool randomPoint) {
     // Without a positive scope there is no disc to draw a point from: the shell hits the target.
-    const engine::Vector3 impact = randomPoint && info.Scope > 0 ? _randomImpactPoint(point, info.Scope) : point;
+    const engine::Vector3 impact =
+        randomPoint && info.Scope > 0 ? _randomImpactPoint(point, info.Scope) : point;
     engine::Log::Debug("attackPos : " + FormatPoint(impact));
     _placeEffect(info.AttackEffectID, impact, EffectDuration(info.AttackEffectID));
     if (InfoManager::One->TroopSoundDic.Contains(info.SoundID)) {
         AudioController::One->PlaySupportSceneSoundByTroopSoundInfo(info.SoundID);
     }
     BattleController& battle = *BattleController::One;
-    if (engine::GameObject* crater =
-            battle.InstantiateTroopAsset(info.BulletCrater, BattleController::kSceneAssets, battle.TroopsParent)) {
+    if (engine::GameObject* crater = battle.InstantiateTroopAsset(
+            info.BulletCrater, BattleController::kSceneAssets, battle.TroopsParent)) {
         crater->GetTransform().SetPosition(impact + kCraterLift);
         StartRoutine(_coCraterDestroy(crater), "_coCraterDestroy");
     }
@@ -142,7 +149,8 @@ engine::Routine BaseManager::_coCraterDestroy(engine::Handle<engine::GameObject>
         engine::GameObject::Destroy(crater.Get());
         co_return;
     }
-    engine::Tweens::Fade(renderer->GetMaterial(), std::string(engine::Material::kColor), 0, kCraterFadeSeconds)
+    engine::Tweens::Fade(renderer->GetMaterial(), std::string(engine::Material::kColor), 0,
+                         kCraterFadeSeconds)
         .SetTarget(*object)
         .OnComplete([crater] { engine::GameObject::Destroy(crater.Get()); });
 }

@@ -53,7 +53,8 @@ UnitPlan PlanUnit(int bid, bool main, bool second, bool third) {
         return second && !third ? UnitPlan{UnitClass::Defender, 2} : UnitPlan{UnitClass::Defender, 1};
     }
     if (!second) {
-        return third ? UnitPlan{UnitClass::None, 0, "it names a third part (Prefab2) without a second (Prefab1)"}
+        return third ? UnitPlan{UnitClass::None, 0,
+                                "it names a third part (Prefab2) without a second (Prefab1)"}
                      : UnitPlan{UnitClass::Armored, 1};
     }
     return {UnitClass::Tank, third ? 3 : 2};
@@ -209,13 +210,19 @@ float BattleController::GetBattlePass() const {
     return static_cast<float>(engine::Time::ScaledTime() - _battleStartTime);
 }
 
-void BattleController::BattleStop() { engine::Time::SetTimeScale(0); }
+void BattleController::BattleStop() {
+    engine::Time::SetTimeScale(0);
+}
 
-void BattleController::BattleMoveOn() { engine::Time::SetTimeScale(1); }
+void BattleController::BattleMoveOn() {
+    engine::Time::SetTimeScale(1);
+}
 
 // --- Unit registry ------------------------------------------------------------------------------
 
-void BattleController::AddTroops(TroopEntity* entity) { _allTroops.push_back(entity); }
+void BattleController::AddTroops(TroopEntity* entity) {
+    _allTroops.push_back(entity);
+}
 
 void BattleController::RemoveTroop(TroopEntity* troop) {
     auto found = std::find(_allTroops.begin(), _allTroops.end(), troop);
@@ -257,7 +264,8 @@ engine::GameObject* BattleController::LoadEntityWraper() {
     if (!_entityWraper) {
         _entityWraper = engine::Templates::Load(std::string(_assetFolder(kTroopAssets)) + EntityWraperName);
         if (!_entityWraper) {
-            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName + " is missing");
+            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName +
+                               " is missing");
             return nullptr;
         }
     }
@@ -276,9 +284,11 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
         GetTroopAsset(info.Prefab1, kTroopAssets),
         GetTroopAsset(info.Prefab2, kTroopAssets),
     };
-    const UnitPlan plan = PlanUnit(info.BID, templates[0] != nullptr, templates[1] != nullptr, templates[2] != nullptr);
+    const UnitPlan plan =
+        PlanUnit(info.BID, templates[0] != nullptr, templates[1] != nullptr, templates[2] != nullptr);
     if (plan.unitClass == UnitClass::None) {
-        engine::Log::Error("LoadTroopEntity: troop " + std::to_string(info.ID) + " cannot be built: " + plan.refusal);
+        engine::Log::Error("LoadTroopEntity: troop " + std::to_string(info.ID) +
+                           " cannot be built: " + plan.refusal);
         return nullptr;
     }
     engine::GameObject* wrapper = LoadEntityWraper();

@@ -116,7 +116,7 @@ private:
     std::vector<TroopEntity*> _allTroops;
     std::unordered_map<std::string, std::shared_ptr<const engine::Template>> _prefabAssetDic;
     std::shared_ptr<const engine::Template> _entityWraper;  ///< kept for the whole run
-    double _battleStartTime = 0;                             ///< [s] scaled game time
+    double _battleStartTime = 0;                            ///< [s] scaled game time
     std::shared_ptr<BarracksManager> _barracksManager;
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;

@@ -44,7 +44,9 @@ void EndlessBarracksManager::Heart(float deltaTime) {
     _produceShowTick();
 }
 
-bool EndlessBarracksManager::NeedRaidProduce() const { return BattleController::One->GetBattlePass() > _nextProduce; }
+bool EndlessBarracksManager::NeedRaidProduce() const {
+    return BattleController::One->GetBattlePass() > _nextProduce;
+}
 
 void EndlessBarracksManager::ProduceRaidTroops() {
     const std::vector<const EndlessInfo*>* waves = _waveList();

@@ -37,7 +37,7 @@ private:
     void _produceShowTick();
     const std::vector<const EndlessInfo*>* _waveList() const;
 
-    int _stageIndex = 0;  ///< the endless stage ID: key of the wave list
-    int _waveIndex = 1;   ///< number of the next wave
+    int _stageIndex = 0;     ///< the endless stage ID: key of the wave list
+    int _waveIndex = 1;      ///< number of the next wave
     float _nextProduce = 0;  ///< [s] battle clock after which the next wave is due
 };

@@ -12,7 +12,9 @@ namespace {
 
 const std::string kNoName;
 
-const std::string& EffectName(const EffectInfo* effect) { return effect ? effect->Name : kNoName; }
+const std::string& EffectName(const EffectInfo* effect) {
+    return effect ? effect->Name : kNoName;
+}
 
 }  // namespace
 
@@ -36,8 +38,8 @@ void FortEntity::Init(const FortInfo& info) {
 }
 
 engine::GameObject* FortEntity::_placeEffect(const EffectInfo* effect) const {
-    engine::GameObject* object =
-        BattleController::One->InstantiateTroopAsset(EffectName(effect), BattleController::kEffectAssets, &Owner());
+    engine::GameObject* object = BattleController::One->InstantiateTroopAsset(
+        EffectName(effect), BattleController::kEffectAssets, &Owner());
     if (object != nullptr) {
         object->GetTransform().SetLocalPosition(engine::Vector3(0, 0, 0));
     }
@@ -118,13 +120,27 @@ void FortEntity::_lostCallback() {
     BaseManager::One->SubStageSpaceLimit(_info->SpaceLimit);
 }
 
-int FortEntity::GetResource() const { return _info->Resources; }
-int FortEntity::GetSpaceLimit() const { return _info->SpaceLimit; }
-float FortEntity::GetScope() const { return _info->Scope; }
-float FortEntity::GetBarWidth() const { return _info->BarWidth; }
-float FortEntity::GetBarPosZ() const { return _info->BarPosZ; }
-float FortEntity::GetHoldDelay() const { return _info->WaitForHold; }
-float FortEntity::GetLostDelay() const { return _info->WaitForLost; }
+int FortEntity::GetResource() const {
+    return _info->Resources;
+}
+int FortEntity::GetSpaceLimit() const {
+    return _info->SpaceLimit;
+}
+float FortEntity::GetScope() const {
+    return _info->Scope;
+}
+float FortEntity::GetBarWidth() const {
+    return _info->BarWidth;
+}
+float FortEntity::GetBarPosZ() const {
+    return _info->BarPosZ;
+}
+float FortEntity::GetHoldDelay() const {
+    return _info->WaitForHold;
+}
+float FortEntity::GetLostDelay() const {
+    return _info->WaitForLost;
+}
 
 engine::Vector3 FortEntity::GetTipsPosition() const {
     return Owner().GetTransform().Position() + engine::Vector3(0, 0, _info->BarPosZ);

@@ -9,7 +9,8 @@ namespace {
 
 template <class Entries>
 auto FindEntry(Entries& entries, const TroopItem* item) {
-    return std::find_if(entries.begin(), entries.end(), [item](const auto& entry) { return entry.first == item; });
+    return std::find_if(entries.begin(), entries.end(),
+                        [item](const auto& entry) { return entry.first == item; });
 }
 
 }  // namespace
@@ -60,8 +61,9 @@ void TimeSequenceController::Heart(float deltaTime) {
 }
 
 void TimeSequenceController::_eraseEmptied() {
-    _sequence.erase(std::remove_if(_sequence.begin(), _sequence.end(), [](const Entry& entry) { return !entry.second; }),
-                    _sequence.end());
+    _sequence.erase(
+        std::remove_if(_sequence.begin(), _sequence.end(), [](const Entry& entry) { return !entry.second; }),
+        _sequence.end());
 }
 
 void TimeSequenceController::Remove(TroopItem* item) {

@@ -40,5 +40,5 @@ private:
     std::vector<Entry> _sequence;
     std::vector<const TroopItem*> _removeKeys;
     std::vector<std::unique_ptr<TimerAction>> _retired;  ///< removed during the current pass
-    bool _stepping = false;  ///< inside Heart's pass over the timers
+    bool _stepping = false;                              ///< inside Heart's pass over the timers
 };

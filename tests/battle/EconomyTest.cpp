@@ -19,7 +19,9 @@ protected:
     void SetUp() override { StartBattle(); }
 
     /// Brings the funds to exactly `funds`.
-    static void SetFunds(int funds) { BaseManager::One->AddResource(funds - BaseManager::One->GetResource()); }
+    static void SetFunds(int funds) {
+        BaseManager::One->AddResource(funds - BaseManager::One->GetResource());
+    }
 
     /// Pays for `count` orders of `troopId`; false when one is refused.
     static bool Order(int troopId, int count = 1) {

@@ -48,7 +48,8 @@ TEST_F(EndlessTest, WavesFollowTheirRecordsAndTheLastOneRepeats) {
     for (const Expected& wave : waves) {
         log.Clear();
         endless->ProduceRaidTroops();
-        EXPECT_EQ(log.CountStartingWith("prodiuce space = " + std::to_string(wave.space) + " , troops = "), 1);
+        EXPECT_EQ(log.CountStartingWith("prodiuce space = " + std::to_string(wave.space) + " , troops = "),
+                  1);
         EXPECT_EQ(endless->GetWaveIndex(), wave.nextIndex);
         EXPECT_FALSE(endless->NeedRaidProduce());
         EXPECT_GE(UntilNextWave(), wave.minPause - 0.001f);

@@ -108,7 +108,8 @@ TEST_F(LifecycleTest, TheFactoryBuildsTheClassTheRecordCallsFor) {
     odd.BID = 7;
     for (const TroopInfo* refused : {&Troop(kBrokenRecord), static_cast<const TroopInfo*>(&odd)}) {
         EXPECT_EQ(battle().LoadTroopEntity(*refused, true), nullptr);
-        EXPECT_EQ(log.CountStartingWith("LoadTroopEntity: troop " + std::to_string(refused->ID) + " cannot be built"),
+        EXPECT_EQ(log.CountStartingWith("LoadTroopEntity: troop " + std::to_string(refused->ID) +
+                                        " cannot be built"),
                   1);
     }
     EXPECT_EQ(battle().GetAllToops().size(), registered) << "the factory registers nothing itself";
@@ -129,7 +130,8 @@ TEST_F(LifecycleTest, TheFirstLookupOfANameDecidesItsFolderForTheBattle) {
 
     LeaveBattle();
     StartBattle();
-    EXPECT_NE(battle().GetTroopAsset("Soldier", BattleController::kTroopAssets), nullptr) << "a new battle, a new cache";
+    EXPECT_NE(battle().GetTroopAsset("Soldier", BattleController::kTroopAssets), nullptr)
+        << "a new battle, a new cache";
 }
 
 TEST_F(LifecycleTest, NothingAdvancesWhileAStoryIsOpen) {

@@ -98,8 +98,9 @@ TEST_F(ShippedBattleTest, BeatingTheEnemyWinsAndAdvancesTheStage) {
     }
     ASSERT_TRUE(RunUntil([] { return State() == RunState::NormalBattleResult; }, 30));
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1);
-    EXPECT_GE(BattleController::One->GetDestroyTankCount() + BattleController::One->GetDestroyDenfenderCount(),
-              static_cast<int>(enemies.size()));
+    EXPECT_GE(
+        BattleController::One->GetDestroyTankCount() + BattleController::One->GetDestroyDenfenderCount(),
+        static_cast<int>(enemies.size()));
 }
 
 }  // namespace

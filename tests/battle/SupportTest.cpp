@@ -36,7 +36,8 @@ protected:
     void Bombard(const SupportInfo& support, const engine::Vector3& target) {
         SupportController::One->CallSupport(support, nullptr);
         Tap(target);
-        RunSeconds(support.FirstBulletDelay + support.BulletInterval * static_cast<float>(support.BulletCount) + 0.1f);
+        RunSeconds(support.FirstBulletDelay +
+                   support.BulletInterval * static_cast<float>(support.BulletCount) + 0.1f);
     }
 
     SupportController& supports() const { return *SupportController::One; }
@@ -63,7 +64,8 @@ TEST_F(SupportTest, EffectsFollowTheType) {
     const int funds = base.GetResource();
     const int limit = base.GetTotalSpace();
     supports().CallSupport(Support(kNoEffectSupport));
-    EXPECT_FALSE(supports().CanSupport(Support(kNoEffectSupport))) << "a support without effect still cools down";
+    EXPECT_FALSE(supports().CanSupport(Support(kNoEffectSupport)))
+        << "a support without effect still cools down";
     EXPECT_EQ(base.GetResource(), funds);
     EXPECT_EQ(base.GetTotalSpace(), limit);
 
@@ -163,7 +165,8 @@ TEST_F(SupportTest, OneShellOrNoScopeHitsTheTappedPoint) {
                 impacts.push_back(line.text);
             }
         }
-        ASSERT_EQ(static_cast<int>(impacts.size()), bombardment->BulletCount) << "support " << bombardment->ID;
+        ASSERT_EQ(static_cast<int>(impacts.size()), bombardment->BulletCount)
+            << "support " << bombardment->ID;
         for (const std::string& impact : impacts) {
             EXPECT_EQ(impact, impacts.front()) << "every shell on the tapped point";
         }

@@ -41,7 +41,8 @@ TEST(TimerActionTest, EndsInTheFirstStepPastItsDurationAndOnlyOnce) {
         EXPECT_EQ(timer.ticks, c.stepsToEnd - 1) << "a tick in every step before the end";
         timer.Heart(0.25f);
         EXPECT_EQ(timer.ends, 1);
-        EXPECT_EQ(timer.GetProgressTime(), 0.25f * static_cast<float>(c.stepsToEnd)) << "no progress once ended";
+        EXPECT_EQ(timer.GetProgressTime(), 0.25f * static_cast<float>(c.stepsToEnd))
+            << "no progress once ended";
     }
 }
 

@@ -40,7 +40,9 @@ namespace {
 const std::filesystem::path kShippedAssets = ARMORFRONT_SOURCE_ASSETS;
 
 /// A template of one empty node (a visual part, an effect, a look).
-std::string EmptyNode(const std::string& name) { return R"({"name": ")" + name + R"("})"; }
+std::string EmptyNode(const std::string& name) {
+    return R"({"name": ")" + name + R"("})";
+}
 
 void WriteAssets(const testing_support::TempDirectory& root) {
     const std::string wrapper = "Prefabs/Running/Troops/EntityWraper.prefab.json";
@@ -65,8 +67,8 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     EXPECT_EQ(err.str(), "");
 }
 
-TroopInfo MakeTroop(int id, int bid, int tid, int star, const std::string& prefab, const std::string& prefab1 = "",
-                const std::string& prefab2 = "") {
+TroopInfo MakeTroop(int id, int bid, int tid, int star, const std::string& prefab,
+                    const std::string& prefab1 = "", const std::string& prefab2 = "") {
     TroopInfo troop;
     troop.ID = id;
     troop.BID = bid;
@@ -232,9 +234,10 @@ void BattleFixture::_addRecords() {
     tables.AllTroopDic.TryAdd(1000, MakeTroop(1000, 100, 1000, 0, "HQ"));
     tables.AllTroopDic.TryAdd(kInfantry, MakeTroop(kInfantry, TroopEntity::BIDSolider, 1, 0, "Soldier"));
     tables.AllTroopDic.TryAdd(kTank, MakeTroop(kTank, TroopEntity::BIDTank, 2, 0, "TankBody", "TankTurret"));
-    tables.AllTroopDic.TryAdd(kTankStar1, MakeTroop(kTankStar1, TroopEntity::BIDTank, 2, 1, "TankBody", "TankTurret"));
-    tables.AllTroopDic.TryAdd(kBrokenRecord, MakeTroop(kBrokenRecord, TroopEntity::BIDArmored, 4, 0, "TankBody", "",
-                                                   "TankTurret"));
+    tables.AllTroopDic.TryAdd(kTankStar1,
+                              MakeTroop(kTankStar1, TroopEntity::BIDTank, 2, 1, "TankBody", "TankTurret"));
+    tables.AllTroopDic.TryAdd(
+        kBrokenRecord, MakeTroop(kBrokenRecord, TroopEntity::BIDArmored, 4, 0, "TankBody", "", "TankTurret"));
     tables.AllTroopDic.TryAdd(kTower, MakeTroop(kTower, TroopEntity::BIDDefender, 5, 0, "Tower"));
     tables.AllTroopDic.TryAdd(kEnemySmall, MakeTroop(kEnemySmall, TroopEntity::BIDSolider, 11, 0, "Soldier"));
     tables.AllTroopDic.TryAdd(kEnemyLarge, MakeTroop(kEnemyLarge, TroopEntity::BIDSolider, 12, 0, "Soldier"));
@@ -392,9 +395,17 @@ TroopEntity* BattleFixture::Spawn(int troopId, bool my, const engine::Vector3& p
     return unit;
 }
 
-const StageInfo& BattleFixture::Stage(int id) const { return InfoManager::One->StageDic.At(id); }
-const TroopInfo& BattleFixture::Troop(int id) const { return InfoManager::One->AllTroopDic.At(id); }
-const SupportInfo& BattleFixture::Support(int id) const { return InfoManager::One->SupportDic.At(id); }
-InfoManager& BattleFixture::Tables() const { return *InfoManager::One; }
+const StageInfo& BattleFixture::Stage(int id) const {
+    return InfoManager::One->StageDic.At(id);
+}
+const TroopInfo& BattleFixture::Troop(int id) const {
+    return InfoManager::One->AllTroopDic.At(id);
+}
+const SupportInfo& BattleFixture::Support(int id) const {
+    return InfoManager::One->SupportDic.At(id);
+}
+InfoManager& BattleFixture::Tables() const {
+    return *InfoManager::One;
+}
 
 }  // namespace battle_test
