@@ -40,11 +40,11 @@ void ParticleBatcher::Finish() {
     _order.resize(_alpha.size());
     std::iota(_order.begin(), _order.end(), 0);
     std::sort(_order.begin(), _order.end(), [this](int a, int b) { return _alphaDepth[a] > _alphaDepth[b]; });
-    _sorted.clear();
+    _instances.clear();
     for (int index : _order) {
-        _sorted.push_back(_alpha[index]);
+        _instances.push_back(_alpha[index]);
     }
-    _alpha.swap(_sorted);
+    _instances.insert(_instances.end(), _additive.begin(), _additive.end());
 }
 
 }  // namespace engine

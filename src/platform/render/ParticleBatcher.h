@@ -1,7 +1,8 @@
 #pragma once
-// The particle billboards of a frame, in two arrays the GL side draws with one instanced draw
-// each: alpha-blended particles sorted far to near (over every system, so smoke from two
-// wrecks mixes right), and additive ones unsorted (their sum does not depend on order).
+// The particle billboards of a frame, in one array the GL side draws with one instanced draw
+// per blend mode: first the alpha-blended particles sorted far to near (over every system, so
+// smoke from two wrecks mixes right), then the additive ones unsorted (their sum does not
+// depend on order).
 // Pure CPU work; steady state allocates nothing.
 
 #include "engine_interfaces/Math.h"
@@ -27,12 +28,13 @@ public:
     ///  [in] cameraPosition, cameraForward  [world] for the depth of each particle
     void Add(const ParticleSystem& system, const ViewFrustum& frustum, const Vector3& cameraPosition,
              const Vector3& cameraForward);
-    /// Sorts the alpha-blended particles far to near.
+    /// Lays out Instances().
     void Finish();
 
-    /// Far to near after Finish.
-    const std::vector<ParticleInstance>& Alpha() const { return _alpha; }
-    const std::vector<ParticleInstance>& Additive() const { return _additive; }
+    /// The alpha-blended particles far to near, then the additive ones.
+    const std::vector<ParticleInstance>& Instances() const { return _instances; }
+    int AlphaCount() const { return static_cast<int>(_alpha.size()); }
+    int AdditiveCount() const { return static_cast<int>(_additive.size()); }
     /// [world units] least depth of an added particle's near edge, or +infinity for none.
     float NearestDepth() const { return _nearest; }
 
@@ -41,7 +43,7 @@ private:
     std::vector<float> _alphaDepth;
     std::vector<ParticleInstance> _additive;
     std::vector<int> _order;
-    std::vector<ParticleInstance> _sorted;
+    std::vector<ParticleInstance> _instances;
     float _nearest = 0;
 };
 
