@@ -96,7 +96,8 @@ std::string SimulationReport::ToJson() const {
     report["mode"] = mode;
     report["seed"] = seed;
     report["result"] = result;
-    report["battleTime"] = battleTime;
+    // The float's own shortest digits, not those of the double it widens to.
+    report["battleTime"] = std::stod(engine::FormatFloat(battleTime));
     report["destroyedTanks"] = destroyedTanks;
     report["destroyedDefenders"] = destroyedDefenders;
     report["wave"] = wave;

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string_view>
+#include <typeinfo>
 
 namespace engine {
 
@@ -61,6 +62,7 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* _owner = nullptr;
+    const std::type_info* _type = nullptr;  ///< dynamic type, set when attached
     unsigned _updates;
     bool _enabled = true;
     bool _awoken = false;

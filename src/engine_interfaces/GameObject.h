@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -72,11 +73,13 @@ public:
         return raw;
     }
 
-    /// First component of type T on this object, or null.
+    /// First component of type T on this object, or null. For a `final` T the lookup is a
+    /// comparison of type identities (lookups run per widget per frame); otherwise a cast
+    /// that also finds classes derived from T.
     template <class T>
     T* GetComponent() const {
         for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get())) {
+            if (T* match = _as<T>(component.get())) {
                 return match;
             }
         }
@@ -130,13 +133,22 @@ private:
     void _notifyDestroy();
     void _setScene(Scene* scene);
     void _updateActiveInHierarchy(bool parentActive);
+    /// `component` as a T, or null.
+    template <class T>
+    static T* _as(Component* component) {
+        if constexpr (std::is_final_v<T>) {
+            return component->_type == &typeid(T) ? static_cast<T*>(component) : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
     template <class T>
     void _collect(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) {
             return;
         }
         for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get())) {
+            if (T* match = _as<T>(component.get())) {
                 found.push_back(match);
             }
         }

@@ -15,7 +15,7 @@
 
 namespace engine {
 
-class Button : public Component {
+class Button final : public Component {
 public:
     using Listener = std::function<void()>;
 

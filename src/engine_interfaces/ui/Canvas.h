@@ -25,7 +25,7 @@ namespace engine {
 
 class LayoutRect;
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     Canvas();
 

@@ -17,7 +17,7 @@
 
 namespace engine {
 
-class CanvasScaler : public Component {
+class CanvasScaler final : public Component {
 public:
     /// [reference units] the size the canvas is designed at.
     Vector2 ReferenceResolution() const { return _referenceResolution; }

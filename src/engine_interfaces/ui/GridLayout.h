@@ -28,7 +28,7 @@ namespace engine {
 
 class LayoutRect;
 
-class GridLayout : public Component {
+class GridLayout final : public Component {
 public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     struct Padding {

@@ -33,7 +33,7 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 enum class FillOrigin { Left, Right, Bottom, Top, BottomLeft, TopLeft, TopRight, BottomRight };
 
-class Image : public Graphic {
+class Image final : public Graphic {
 public:
     /// The sprite drawn, or null (the image then draws a plain rectangle of its colour).
     const std::shared_ptr<const Sprite>& GetSprite() const { return _sprite; }

@@ -51,7 +51,7 @@ struct Rect {
     }
 };
 
-class LayoutRect : public Component {
+class LayoutRect final : public Component {
 public:
     Vector2 AnchorMin() const;
     Vector2 AnchorMax() const;

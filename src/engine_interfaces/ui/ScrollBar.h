@@ -22,7 +22,7 @@ namespace engine {
 
 class LayoutRect;
 
-class ScrollBar : public Component {
+class ScrollBar final : public Component {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 

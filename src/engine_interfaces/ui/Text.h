@@ -29,7 +29,7 @@ enum class TextAlignment {
     LowerRight,
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
     /// The text as set, tags included.
     const std::string& GetText() const { return _text; }

@@ -92,6 +92,7 @@ void GameObject::_notifyDestroy() {
 void GameObject::_attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
     raw._owner = this;
+    raw._type = &typeid(raw);
     _components.push_back(std::move(component));
     if (_activeInHierarchy && !_deferAwake) {
         _wake(raw);
