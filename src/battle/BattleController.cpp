@@ -106,10 +106,13 @@ void BattleController::LoadBattle(const StageInfo& stageInfo) {
 
 engine::Routine BattleController::_coLoadBattle() {
     // Spread over frames while the loading screen shows.
-    for (int step = 0; step < 3; ++step) {
-        _loadNavigation(step);
-        co_await engine::NextFrame{};
-    }
+    const std::string& scene = _currentStageInfo->Scene;
+    LogNavigationFailure(engine::Navigation::SnapToScene(scene));
+    co_await engine::NextFrame{};
+    LogNavigationFailure(engine::Navigation::LoadCachedData("Graphs/" + scene));
+    co_await engine::NextFrame{};
+    LogNavigationFailure(engine::Navigation::BuildFromCachedData());
+    co_await engine::NextFrame{};
     CameraController::One->IntoBattle(_currentStageInfo);
     co_await engine::NextFrame{};
     if (BarracksManager* barracks = GetBarracksManager()) {
@@ -127,21 +130,6 @@ engine::Routine BattleController::_coLoadBattle() {
     _finishLoading();
     co_await engine::NextFrame{};
     _startBattle();
-}
-
-void BattleController::_loadNavigation(int step) {
-    const std::string& scene = _currentStageInfo->Scene;
-    switch (step) {
-        case 0:
-            LogNavigationFailure(engine::Navigation::SnapToScene(scene));
-            break;
-        case 1:
-            LogNavigationFailure(engine::Navigation::LoadCachedData("Graphs/" + scene));
-            break;
-        default:
-            LogNavigationFailure(engine::Navigation::BuildFromCachedData());
-            break;
-    }
 }
 
 void BattleController::_finishLoading() {

@@ -106,7 +106,6 @@ protected:
 
 private:
     engine::Routine _coLoadBattle();
-    void _loadNavigation(int step);
     void _finishLoading();
     void _startBattle();
     void _battleOver();

@@ -59,6 +59,12 @@ TEST_F(EndlessTest, WavesFollowTheirRecordsAndTheLastOneRepeats) {
     }
     RunSeconds(31);
     EXPECT_TRUE(endless->NeedRaidProduce());
+    // Usage statistics hear the number of the next wave after each wave.
+    const std::string statistics = testing_support::ReadFile(data.Path() / "statistics.jsonl");
+    for (const char* wave : {"2", "3"}) {
+        EXPECT_NE(statistics.find(std::string(R"({"event":"setUser","user":")") + wave + "\"}"),
+                  std::string::npos);
+    }
     EXPECT_EQ(endless->GetRemainSpace(), 99999) << "delivered troops spend nothing that counts";
 }
 
