@@ -140,5 +140,29 @@ TEST_F(EconomyTest, AnOrderTheFactoryCannotBuildIsRefunded) {
     EXPECT_EQ(log.CountStartingWith("LoadTroopEntity: troop 4 cannot be built"), 1);
 }
 
+TEST_F(EconomyTest, UpgradesAreOfferedByTheNextStarAndPaidEvenIntoDebt) {
+    EXPECT_EQ(BaseManager::One->GetUpdateTroopInfo(), nullptr) << "nothing selected";
+    TroopEntity* tank = Spawn(kTank, true, engine::Vector3(10, 0, 10));
+    Tap(tank->GetPosition());
+    ASSERT_EQ(BaseManager::One->GetSelectedEntity(), tank);
+    EXPECT_EQ(BaseManager::One->GetUpdateTroopInfo(), &Troop(kTankStar1));
+
+    SetFunds(20);  // the next star costs 50
+    BaseManager::One->StartUpdateTroop();
+    EXPECT_EQ(BaseManager::One->GetResource(), -30);
+    EXPECT_TRUE(BaseManager::One->IsUpdating());
+    BaseManager::One->StartUpdateTroop();
+    EXPECT_EQ(BaseManager::One->GetResource(), -30) << "one upgrade at a time";
+
+    // Star 1 has no star 2 record: nothing is offered and nothing can be paid for.
+    TroopEntity* veteran = Spawn(kTankStar1, true, engine::Vector3(-10, 0, 10));
+    Tap(veteran->GetPosition());
+    ASSERT_EQ(BaseManager::One->GetSelectedEntity(), veteran);
+    EXPECT_EQ(BaseManager::One->GetUpdateTroopInfo(), nullptr);
+    BaseManager::One->StartUpdateTroop();
+    EXPECT_EQ(BaseManager::One->GetResource(), -30);
+    EXPECT_FALSE(BaseManager::One->IsUpdating());
+}
+
 }  // namespace
 }  // namespace battle_test
