@@ -41,8 +41,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -70,8 +74,8 @@ std::filesystem::path WriteAssets() {
          "components": [{"type": "BoxCollider", "size": [240, 1, 240]}]}]})");
     std::ostringstream out, err;
     engine::BakeNavMeshCommand("BenchField", root, out, err);
-    for (const char* file : {"Prefabs/Running/Troops/EntityWraper.prefab.json", "Behaviors/MyMovableBehavior.xml",
-                             "Behaviors/EnemyMovableBehavior.xml"}) {
+    for (const char* file : {"Prefabs/Running/Troops/EntityWraper.prefab.json",
+                             "Behaviors/MyMovableBehavior.xml", "Behaviors/EnemyMovableBehavior.xml"}) {
         WriteFile(root / file, ReadFile(kShippedAssets / file));
     }
     WriteFile(root / "Prefabs/Running/Troops/Hull.prefab.json", R"({"name": "Hull"})");
@@ -172,8 +176,8 @@ void BM_BattleStep(benchmark::State& state) {
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
     const double steps = static_cast<double>(state.iterations());
-    state.counters["per_unit"] = benchmark::Counter(steps * 2 * kUnitsPerSide,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] = benchmark::Counter(
+        steps * 2 * kUnitsPerSide, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
 }
 // 25 s of battle: the march, the clash in the middle, and the fight.

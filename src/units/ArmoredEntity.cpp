@@ -11,7 +11,9 @@ void ArmoredEntity::AimTarget() {
     RotationWithAction(target->GetPosition(), [this] { _aim = false; });
 }
 
-bool ArmoredEntity::AimReady() const { return !_aim && _standsStill() && !IsRotationing(); }
+bool ArmoredEntity::AimReady() const {
+    return !_aim && _standsStill() && !IsRotationing();
+}
 
 bool ArmoredEntity::NeedAim() const {
     const TroopEntity* target = GetFireTarget();
@@ -26,6 +28,10 @@ void ArmoredEntity::MoveTo(engine::Vector3 target) {
     MovableEntity::MoveTo(target);
 }
 
-bool ArmoredEntity::_standsStill() const { return IsMoveArrived() || !IsMoving(); }
+bool ArmoredEntity::_standsStill() const {
+    return IsMoveArrived() || !IsMoving();
+}
 
-void ArmoredEntity::_turnKilled() { _aim = false; }
+void ArmoredEntity::_turnKilled() {
+    _aim = false;
+}

@@ -19,9 +19,13 @@ void BaseEntity::InitAfter() {
     units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });
 }
 
-int BaseEntity::GetFullHP() const { return _fullHP; }
+int BaseEntity::GetFullHP() const {
+    return _fullHP;
+}
 
-int BaseEntity::GetSpace() const { return 0; }
+int BaseEntity::GetSpace() const {
+    return 0;
+}
 
 void BaseEntity::Heart(float /*deltaTime*/) {
     if (GetCurrentHP() <= 0 && !IsDead()) {
@@ -56,8 +60,9 @@ engine::Routine BaseEntity::_coBaseDead() {
         if (const TroopEffectInfo* effects = GetEffectInfo()) {
             _smashEffect = _showEffect(effects->DestroyName, effects->Destroy);
         }
-        units::WithSounds(*this, [](AudioController& audio, const TroopSoundInfo& sounds,
-                                    AudioController::SourceList sources) { audio.PlayDeath(sounds, sources); });
+        units::WithSounds(*this,
+                          [](AudioController& audio, const TroopSoundInfo& sounds,
+                             AudioController::SourceList sources) { audio.PlayDeath(sounds, sources); });
     }
     co_await engine::NextFrame{};
     if (BaseManager::One) {
@@ -74,7 +79,8 @@ void BaseEntity::_swapMainPart(const std::string& name) {
         engine::GameObject::Destroy(_go);
         _go = nullptr;
     }
-    const std::shared_ptr<const engine::Template> look = units::TroopAsset(name, BattleController::kSceneAssets);
+    const std::shared_ptr<const engine::Template> look =
+        units::TroopAsset(name, BattleController::kSceneAssets);
     if (engine::GameObject* part = look ? engine::Templates::Instantiate(look, &Owner()) : nullptr) {
         SetGo({part});
         SetGoLocalPosition({0, 0, 0});

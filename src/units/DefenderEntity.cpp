@@ -34,7 +34,9 @@ void DefenderEntity::InitAfter() {
     }
 }
 
-void DefenderEntity::SetTroopItem(TroopItem* item) { _item = item; }
+void DefenderEntity::SetTroopItem(TroopItem* item) {
+    _item = item;
+}
 
 void DefenderEntity::BuildingStart() {
     if (RangeCircle) {
@@ -60,8 +62,8 @@ engine::GameObject* DefenderEntity::_makeBuildingSite() {
         units::TroopAsset(_info->ProducePrefab, BattleController::kTroopAssets);
     // Without its template (already logged by the lookup) the site is an empty stand-in, so the
     // building still goes through its construction time.
-    engine::GameObject* object =
-        site ? engine::Templates::Instantiate(site, &Owner()) : engine::GameObject::Create("BuildingSite", &Owner());
+    engine::GameObject* object = site ? engine::Templates::Instantiate(site, &Owner())
+                                      : engine::GameObject::Create("BuildingSite", &Owner());
     object->GetTransform().SetLocalPosition({0, 0, 0});
     return object;
 }
@@ -92,7 +94,9 @@ void DefenderEntity::_setPartsActive(bool active) {
     }
 }
 
-bool DefenderEntity::IsBuilding() const { return static_cast<bool>(_buidingObject); }
+bool DefenderEntity::IsBuilding() const {
+    return static_cast<bool>(_buidingObject);
+}
 
 float DefenderEntity::GetProgressValue() const {
     if (!IsBuilding()) {
@@ -104,15 +108,25 @@ float DefenderEntity::GetProgressValue() const {
     return 1 - (_buildingEndTime - units::BattleClock()) / static_cast<float>(_info->Traning);
 }
 
-bool DefenderEntity::IgnoreAim() const { return IsBuilding() && _info->ProduceIgnoreHit; }
+bool DefenderEntity::IgnoreAim() const {
+    return IsBuilding() && _info->ProduceIgnoreHit;
+}
 
-float DefenderEntity::GetPrepareRadius() const { return _info->Radius; }
+float DefenderEntity::GetPrepareRadius() const {
+    return _info->Radius;
+}
 
-void DefenderEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn); }
+void DefenderEntity::AimTarget() {
+    UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn);
+}
 
-bool DefenderEntity::AimReady() const { return !_aim; }
+bool DefenderEntity::AimReady() const {
+    return !_aim;
+}
 
-bool DefenderEntity::NeedAim() const { return UnitTurn::PartNeedsAim(GetGo(0), GetFireTarget(), _aim); }
+bool DefenderEntity::NeedAim() const {
+    return UnitTurn::PartNeedsAim(GetGo(0), GetFireTarget(), _aim);
+}
 
 void DefenderEntity::RemoveFireTargetAfter() {
     TroopEntity::RemoveFireTargetAfter();

@@ -27,7 +27,9 @@ const std::string kMyTreePath = "Behaviors/MyMovableBehavior";
 const std::string kEnemyTreePath = "Behaviors/EnemyMovableBehavior";
 const std::string kMoveEvent = "Move";
 
-BattleDrawPlane* DrawPlane() { return BattleDrawPlane::One; }
+BattleDrawPlane* DrawPlane() {
+    return BattleDrawPlane::One;
+}
 
 }  // namespace
 
@@ -44,8 +46,8 @@ void MovableEntity::InitAfter() {
     _seeker = Owner().GetComponent<engine::PathRequester>();
     if (_seeker) {
         // The requester sits on this unit's object, so it never outlives this handler's target.
-        _pathHandlerToken =
-            _seeker->AddPathHandler([this](const std::shared_ptr<const engine::Path>& path) { _seekAPath(path); });
+        _pathHandlerToken = _seeker->AddPathHandler(
+            [this](const std::shared_ptr<const engine::Path>& path) { _seekAPath(path); });
     }
     _behaviorTree = Owner().GetComponent<engine::BehaviorTree>();
     if (_behaviorTree) {
@@ -79,7 +81,9 @@ void MovableEntity::_chaseStep() {
     ClearManualFireTarget();
 }
 
-bool MovableEntity::_hasManualFireTarget() const { return _manualFireTarget.Id() != engine::ObjectId{}; }
+bool MovableEntity::_hasManualFireTarget() const {
+    return _manualFireTarget.Id() != engine::ObjectId{};
+}
 
 void MovableEntity::SelectedAfter() {
     if (IsMoving() && DrawPlane()) {
@@ -200,7 +204,9 @@ void MovableEntity::SetNextTarget(const engine::Vector3& point) {
     _targetPath.push_back(point);
 }
 
-void MovableEntity::Add2Path(const engine::Vector3& point) { _targetPath.push_back(point); }
+void MovableEntity::Add2Path(const engine::Vector3& point) {
+    _targetPath.push_back(point);
+}
 
 void MovableEntity::MoveInPath() {
     if (_targetPath.empty()) {
@@ -251,7 +257,9 @@ bool MovableEntity::IsMoveArrived() const {
     return _currentPath && _moveAi && _moveAi->ReachedEndOfPath();
 }
 
-bool MovableEntity::IsMoving() const { return _currentPath && _canMove(); }
+bool MovableEntity::IsMoving() const {
+    return _currentPath && _canMove();
+}
 
 void MovableEntity::_killTurn() {
     _bodyTurn.Kill();
@@ -265,7 +273,9 @@ void MovableEntity::_setCanMove(bool canMove) {
     }
 }
 
-bool MovableEntity::_canMove() const { return _moveAi && _moveAi->canMove; }
+bool MovableEntity::_canMove() const {
+    return _moveAi && _moveAi->canMove;
+}
 
 void MovableEntity::_seekAPathPrepare(const engine::Vector3& target) {
     if (_seeker) {
@@ -317,7 +327,8 @@ void MovableEntity::_haltForFight() {
 
 void MovableEntity::_playMoveEffect() {
     if (engine::GameObject* effect = _moveEffect.Get()) {
-        for (engine::ParticleSystem* emitter : effect->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+        for (engine::ParticleSystem* emitter :
+             effect->GetComponentsInChildren<engine::ParticleSystem>(true)) {
             if (emitter->IsStopped()) {
                 emitter->Play();
             }

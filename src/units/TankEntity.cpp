@@ -3,11 +3,17 @@
 #include "tables/TroopInfo.h"
 #include "units/UnitTurn.h"
 
-void TankEntity::AimTarget() { UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn); }
+void TankEntity::AimTarget() {
+    UnitTurn::AimPart(GetGo(0), GetFireTarget(), _info->UpRoration, _aim, _turretTurn);
+}
 
-bool TankEntity::AimReady() const { return !_aim; }
+bool TankEntity::AimReady() const {
+    return !_aim;
+}
 
-bool TankEntity::NeedAim() const { return UnitTurn::PartNeedsAim(GetGo(0), GetFireTarget(), _aim); }
+bool TankEntity::NeedAim() const {
+    return UnitTurn::PartNeedsAim(GetGo(0), GetFireTarget(), _aim);
+}
 
 void TankEntity::RemoveFireTargetAfter() {
     MovableEntity::RemoveFireTargetAfter();

@@ -17,8 +17,8 @@ bool IsOffTarget(const engine::GameObject& part, const engine::Vector3& target) 
     return AngleTo(part, target) >= kAimToleranceDegrees;
 }
 
-bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond, engine::Tween& turn,
-                std::function<void()> onDone) {
+bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
+                engine::Tween& turn, std::function<void()> onDone) {
     const float seconds = AngleTo(part, target) / degreesPerSecond;
     // A speed of 0 gives an endless (or undefined) turn: such a part does not turn at all.
     if (!(seconds > kMinTurnSeconds) || !std::isfinite(seconds)) {

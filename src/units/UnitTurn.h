@@ -31,8 +31,8 @@ bool IsOffTarget(const engine::GameObject& part, const engine::Vector3& target);
 /// Ends the turn `turn` and starts one of `part` toward `target` at `degreesPerSecond` in its
 /// place; `onDone` runs when it ends. A turn under kMinTurnSeconds does not start: returns
 /// false, `turn` runs on and `onDone` is not called.
-bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond, engine::Tween& turn,
-                std::function<void()> onDone);
+bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
+                engine::Tween& turn, std::function<void()> onDone);
 /// Ends `turn` and turns `part` back to local rotation zero over
 /// |yaw / 360 × kTurnBackSecondsPerTurn| seconds, yaw being its local yaw in [0, 360).
 void TurnBack(engine::GameObject& part, engine::Tween& turn);

@@ -43,7 +43,9 @@ protected:
         barracks->SpaceRemain = 0;
         barracks->Troops.clear();
     }
-    int Endings() const { return log.CountStartingWith("BattleFailure") + log.CountStartingWith("BattleSuccess"); }
+    int Endings() const {
+        return log.CountStartingWith("BattleFailure") + log.CountStartingWith("BattleSuccess");
+    }
 
     engine::BehaviorTree* battleTree = nullptr;
 };

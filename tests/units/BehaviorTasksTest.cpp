@@ -5,8 +5,8 @@
 #include "units/UnitsFixture.h"
 
 #include "engine_interfaces/BehaviorTree.h"
-#include "engine_interfaces/Time.h"
 #include "engine_interfaces/PathFollower.h"
+#include "engine_interfaces/Time.h"
 #include "units/TankEntity.h"
 #include "units/behavior/MovementTasks.h"
 
@@ -71,14 +71,14 @@ TEST_F(BehaviorTasksTest, SimpleLeavesAnswerByTheirUnit) {
         {mine, "HasMoveTargetCheck", TaskStatus::Failure},
         {mine, "HasArrivedCheck", TaskStatus::Failure},
         {mine, "WaitingTask", TaskStatus::Running},
-        {mine, "ChangeArrivedTask", TaskStatus::Success},  // even when it has not arrived
+        {mine, "ChangeArrivedTask", TaskStatus::Success},         // even when it has not arrived
         {mine, "DefenderProduceOverCheck", TaskStatus::Failure},  // not a defence building
         {mine, "NeedReloadCheck", TaskStatus::Failure},
         {mine, "NeedFireGapCheck", TaskStatus::Failure},
         {mine, "AimReadyCheck", TaskStatus::Success},
-        {mine, "NeedAimCheck", TaskStatus::Failure},  // no target
+        {mine, "NeedAimCheck", TaskStatus::Failure},    // no target
         {mine, "FireTargetTask", TaskStatus::Failure},  // no target
-        {mine, "MoveTask", TaskStatus::Success},  // an empty queue does nothing
+        {mine, "MoveTask", TaskStatus::Success},        // an empty queue does nothing
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Tick(*c.unit, c.leaf), c.expected) << c.leaf << (c.unit == mine ? " (mine)" : " (enemy)");
@@ -109,7 +109,8 @@ TEST_F(BehaviorTasksTest, DeathCheckSucceedsAtExactlyZeroAndDeathTaskKillsOnce) 
     EXPECT_TRUE(unit->IsDead());
     EXPECT_EQ(static_cast<int>(bases->GetTroopEntities().size()), before - 1);
     EXPECT_EQ(Tick(*unit, "DeathTask"), TaskStatus::Success);
-    EXPECT_EQ(static_cast<int>(bases->GetTroopEntities().size()), before - 1) << "a second death changes nothing";
+    EXPECT_EQ(static_cast<int>(bases->GetTroopEntities().size()), before - 1)
+        << "a second death changes nothing";
 }
 
 TEST_F(BehaviorTasksTest, AimTargetTaskFailsEvenThoughItStartedATurn) {
@@ -147,7 +148,8 @@ TEST_F(BehaviorTasksTest, FireIntervalCheckWaitsForTheIntervalOfRealTime) {
     TroopEntity* unit = QuietUnit({-10, 0, -20}, true);
     TroopEntity* enemy = QuietUnit({-10, 0, -12}, false);
     unit->SetFireTarget(enemy);
-    EXPECT_EQ(Tick(*unit, "FireIntervalCheck"), TaskStatus::Failure) << "0.5 s of real time have not passed yet";
+    EXPECT_EQ(Tick(*unit, "FireIntervalCheck"), TaskStatus::Failure)
+        << "0.5 s of real time have not passed yet";
     Steps(25);
     EXPECT_EQ(Tick(*unit, "FireIntervalCheck"), TaskStatus::Success);
     EXPECT_EQ(Tick(*unit, "FireTargetTask"), TaskStatus::Success);
@@ -182,7 +184,8 @@ TEST_F(MovingTaskTest, AnOccupiedDestinationMovesBesideTheOccupant) {
     MovableEntity* unit = OnItsWay({10.5f, 0, -20});
     EXPECT_EQ(Tick(*unit, "MovingTask"), TaskStatus::Running);
     const Vector3 spot = unit->GetMoveTarget();
-    EXPECT_NEAR(glm::distance(spot, occupant->GetPosition()), 2 * occupant->GetRadius() + MovingTask::kSpotGap, 0.01f);
+    EXPECT_NEAR(glm::distance(spot, occupant->GetPosition()),
+                2 * occupant->GetRadius() + MovingTask::kSpotGap, 0.01f);
     EXPECT_EQ(spot.y, 0);
     EXPECT_EQ(battle->CheckVacancy(spot), nullptr);
 }
@@ -226,7 +229,8 @@ TEST_F(BehaviorTasksTest, TheMoveEventRunsTheMoveLeaf) {
     unit->FireMoveEvent();
     ASSERT_TRUE(StepUntil([&] { return !engine::IsInfinity(unit->GetMoveTarget()); }, 100));
     EXPECT_TRUE(unit->GetTargetPath().empty());
-    ASSERT_TRUE(StepUntil([&] { return engine::IsInfinity(unit->GetMoveTarget()); }, 600)) << "arrival is reported";
+    ASSERT_TRUE(StepUntil([&] { return engine::IsInfinity(unit->GetMoveTarget()); }, 600))
+        << "arrival is reported";
 }
 
 TEST_F(BehaviorTasksTest, TheUnitTreeFiresAtItsIntervalAndReloadsAfterItsLoad) {

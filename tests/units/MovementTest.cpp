@@ -21,7 +21,9 @@ namespace {
 
 using engine::Vector3;
 
-float Flat(const Vector3& a, const Vector3& b) { return glm::distance(Vector3(a.x, 0, a.z), Vector3(b.x, 0, b.z)); }
+float Flat(const Vector3& a, const Vector3& b) {
+    return glm::distance(Vector3(a.x, 0, a.z), Vector3(b.x, 0, b.z));
+}
 
 class MovementTest : public UnitsFixture {
 protected:

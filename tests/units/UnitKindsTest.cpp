@@ -42,9 +42,13 @@ protected:
         return dummy;
     }
     /// Stops a unit's own tree so that only the test acts on it.
-    static void Quiet(TroopEntity& unit) { unit.Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior(); }
+    static void Quiet(TroopEntity& unit) {
+        unit.Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+    }
 
-    static float TurretYaw(const TroopEntity& unit) { return unit.GetGo(0)->GetTransform().LocalEulerAngles().y; }
+    static float TurretYaw(const TroopEntity& unit) {
+        return unit.GetGo(0)->GetTransform().LocalEulerAngles().y;
+    }
 
     const TroopInfo* tankRecord = nullptr;
     const TroopInfo* armoredRecord = nullptr;
@@ -114,7 +118,8 @@ TEST_F(UnitKindsTest, AHaltedOnePartEnemyTurnsAndBecomesReadyToFire) {
     enemy->MoveTo({10, 0, -15});
     ASSERT_TRUE(StepUntil([&] { return enemy->GetFireTarget() == target; }, 600));
     EXPECT_FALSE(enemy->IsMoving()) << "an enemy halts for its fight";
-    ASSERT_TRUE(StepUntil([&] { return enemy->IsRotationing(); }, 50)) << "its tree turns it toward the target";
+    ASSERT_TRUE(StepUntil([&] { return enemy->IsRotationing(); }, 50))
+        << "its tree turns it toward the target";
     EXPECT_FALSE(enemy->AimReady());
     ASSERT_TRUE(StepUntil([&] { return enemy->AimReady(); }, 300));
     // Within what a turn of 0.01 s would cover at 90 degrees per second.
@@ -193,7 +198,8 @@ protected:
         baseRecord = &AddRecord(record);
         TroopEffectInfo effects;
         effects.ID = 1;
-        effects.Attack = effects.Move = effects.Dead = effects.Broken = effects.Update = effects.ProduceOver = -1;
+        effects.Attack = effects.Move = effects.Dead = effects.Broken = effects.Update = effects.ProduceOver =
+            -1;
         effects.Weak = 7;
         effects.WeakName = "Smoke";
         effects.Destroy = 8;
@@ -207,8 +213,8 @@ protected:
         base->SetMy();
         base->SetStageInfo(nullptr, fullHP);
         base->Init(baseRecord);
-        base->SetGo({engine::Templates::Instantiate(battle->GetTroopAsset("HQ", BattleController::kSceneAssets),
-                                                    wrapper)});
+        base->SetGo({engine::Templates::Instantiate(
+            battle->GetTroopAsset("HQ", BattleController::kSceneAssets), wrapper)});
         base->SetGoLocalPosition({0, 0, 0});
         bases->_addTroop(base);
         return base;

@@ -63,7 +63,8 @@ inline const testing_support::TempDirectory& YardAssets() {
         std::ostringstream out, err;
         engine::BakeNavMeshCommand("UnitsYard", root.Path(), out, err);
         EXPECT_EQ(err.str(), "");
-        for (const char* tree : {"MyMovableBehavior", "EnemyMovableBehavior", "DefenderBehavior", "BattleBehavior"}) {
+        for (const char* tree :
+             {"MyMovableBehavior", "EnemyMovableBehavior", "DefenderBehavior", "BattleBehavior"}) {
             const std::string file = std::string("Behaviors/") + tree + ".xml";
             root.Write(file, testing_support::ReadFile(kAssets / file));
         }
@@ -76,7 +77,8 @@ inline const testing_support::TempDirectory& YardAssets() {
             root.Write(std::string("Prefabs/Running/Scenes/") + look + ".prefab.json", PartTemplate(look));
         }
         for (const char* effect : {"Dust", "Smoke", "Blast"}) {
-            root.Write(std::string("Prefabs/Running/Effects/") + effect + ".prefab.json", EffectTemplate(effect));
+            root.Write(std::string("Prefabs/Running/Effects/") + effect + ".prefab.json",
+                       EffectTemplate(effect));
         }
         return true;
     }();

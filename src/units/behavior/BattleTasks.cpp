@@ -12,7 +12,9 @@ engine::TaskStatus Answer(bool success) {
 }
 
 /// The battle's enemy side (normal or endless); null outside a battle.
-BarracksManager* Barracks(BattleController* battle) { return battle ? battle->GetBarracksManager() : nullptr; }
+BarracksManager* Barracks(BattleController* battle) {
+    return battle ? battle->GetBarracksManager() : nullptr;
+}
 
 /// Runs `order` on the barracks: Success, or Failure when there are none.
 template <class Order>
@@ -27,9 +29,13 @@ engine::TaskStatus OrderBarracks(BattleController* battle, Order order) {
 
 }  // namespace
 
-engine::TaskStatus InBattleCheck::Tick() { return Answer(_gc && _gc->IsInBattle()); }
+engine::TaskStatus InBattleCheck::Tick() {
+    return Answer(_gc && _gc->IsInBattle());
+}
 
-engine::TaskStatus BattleFailureCheck::Tick() { return Answer(_mm && _mm->IsBaseDead()); }
+engine::TaskStatus BattleFailureCheck::Tick() {
+    return Answer(_mm && _mm->IsBaseDead());
+}
 
 engine::TaskStatus BattleFailureTask::Tick() {
     if (!_bc) {
@@ -40,7 +46,8 @@ engine::TaskStatus BattleFailureTask::Tick() {
 }
 
 engine::TaskStatus BattleSuccessCheck::Tick() {
-    if (!_gc || (_gc->CurrentState != RunState::NormalBattleStart && _gc->CurrentState != RunState::NormalBattleEnd)) {
+    if (!_gc || (_gc->CurrentState != RunState::NormalBattleStart &&
+                 _gc->CurrentState != RunState::NormalBattleEnd)) {
         return engine::TaskStatus::Failure;
     }
     const BarracksManager* barracks = Barracks(_bc);

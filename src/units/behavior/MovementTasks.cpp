@@ -33,7 +33,9 @@ float LargestTroopRadius() {
     return largest;
 }
 
-bool OccupiesPoint(TroopEntity& unit, float distance) { return !unit.IsDead() && distance < 2 * unit.GetRadius(); }
+bool OccupiesPoint(TroopEntity& unit, float distance) {
+    return !unit.IsDead() && distance < 2 * unit.GetRadius();
+}
 
 /// True when some unit of either side may stand on `point`: the sides' spatial snapshots are
 /// asked for a living unit nearer than twice its radius, within the reach of the widest record.
@@ -43,7 +45,8 @@ bool MayBeOccupied(const engine::Vector3& point, BattleController& battle) {
     const engine::Vector3 center = point;
     const TroopGrid::Visitor occupies = OccupiesPoint;
     TroopIndex& index = TroopIndex::Get();
-    if (BaseManager::One && index.GridOf(BaseManager::One->GetTroopEntities()).FindFirst(center, -1, reach, occupies)) {
+    if (BaseManager::One &&
+        index.GridOf(BaseManager::One->GetTroopEntities()).FindFirst(center, -1, reach, occupies)) {
         return true;
     }
     const BarracksManager* barracks = battle.GetBarracksManager();
@@ -60,7 +63,9 @@ engine::TaskStatus HasArrivedCheck::Tick() {
     return engine::TaskStatus::Success;
 }
 
-engine::TaskStatus HasMoveTargetCheck::Tick() { return engine::TaskStatus::Failure; }
+engine::TaskStatus HasMoveTargetCheck::Tick() {
+    return engine::TaskStatus::Failure;
+}
 
 engine::TaskStatus MoveTask::Tick() {
     if (!_entity) {
@@ -100,7 +105,8 @@ engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEnti
     for (int draw = 0; draw < kMaxSpotDraws && blocker && blocker != _entity; ++draw) {
         const float angle = engine::Random::Shared().Range(0.0f, 2.0f * std::numbers::pi_v<float>);
         const float reach = 2 * blocker->GetRadius() + kSpotGap;
-        point = blocker->GetPosition() + engine::Vector3(reach * std::sin(angle), point.y, reach * std::cos(angle));
+        point = blocker->GetPosition() +
+                engine::Vector3(reach * std::sin(angle), point.y, reach * std::cos(angle));
         blocker = BattleController::One->CheckVacancy(point);
     }
     return point;

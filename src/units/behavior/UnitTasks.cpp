@@ -13,7 +13,9 @@ engine::TaskStatus Answer(bool success) {
 
 }  // namespace
 
-engine::TaskStatus DeathCheck::Tick() { return Answer(_entity && _entity->GetCurrentHP() <= 0); }
+engine::TaskStatus DeathCheck::Tick() {
+    return Answer(_entity && _entity->GetCurrentHP() <= 0);
+}
 
 engine::TaskStatus DeathTask::Tick() {
     // A unit dies once: its death takes it out of the registries and turns it into a wreck.
@@ -23,11 +25,17 @@ engine::TaskStatus DeathTask::Tick() {
     return engine::TaskStatus::Success;
 }
 
-engine::TaskStatus MyCheck::Tick() { return Answer(_entity && _entity->IsMy()); }
+engine::TaskStatus MyCheck::Tick() {
+    return Answer(_entity && _entity->IsMy());
+}
 
-engine::TaskStatus EnemyCheck::Tick() { return Answer(_entity && !_entity->IsMy()); }
+engine::TaskStatus EnemyCheck::Tick() {
+    return Answer(_entity && !_entity->IsMy());
+}
 
-void EnemyInRangeCheck::InOnAwake() { _movable = dynamic_cast<MovableEntity*>(_entity); }
+void EnemyInRangeCheck::InOnAwake() {
+    _movable = dynamic_cast<MovableEntity*>(_entity);
+}
 
 engine::TaskStatus EnemyInRangeCheck::Tick() {
     if (!_entity) {
@@ -50,7 +58,9 @@ engine::TaskStatus EnemyInRangeCheck::_keepTarget() {
     return engine::TaskStatus::Failure;
 }
 
-engine::TaskStatus NeedAimCheck::Tick() { return Answer(_entity && _entity->NeedAim()); }
+engine::TaskStatus NeedAimCheck::Tick() {
+    return Answer(_entity && _entity->NeedAim());
+}
 
 engine::TaskStatus AimTargetTask::Tick() {
     if (_entity) {
@@ -59,10 +69,13 @@ engine::TaskStatus AimTargetTask::Tick() {
     return engine::TaskStatus::Failure;
 }
 
-engine::TaskStatus AimReadyCheck::Tick() { return Answer(_entity && _entity->AimReady()); }
+engine::TaskStatus AimReadyCheck::Tick() {
+    return Answer(_entity && _entity->AimReady());
+}
 
 engine::TaskStatus FireIntervalCheck::Tick() {
-    return Answer(_entity && _entity->GetFireInterval() < engine::Time::RealTime() - _entity->GetLastFireTime());
+    return Answer(_entity &&
+                  _entity->GetFireInterval() < engine::Time::RealTime() - _entity->GetLastFireTime());
 }
 
 engine::TaskStatus FireTargetTask::Tick() {
@@ -73,7 +86,9 @@ engine::TaskStatus FireTargetTask::Tick() {
     return engine::TaskStatus::Success;
 }
 
-engine::TaskStatus NeedFireGapCheck::Tick() { return Answer(_entity && _entity->NeedFireGap()); }
+engine::TaskStatus NeedFireGapCheck::Tick() {
+    return Answer(_entity && _entity->NeedFireGap());
+}
 
 engine::TaskStatus FireGapTask::Tick() {
     if (_entity) {
@@ -82,7 +97,9 @@ engine::TaskStatus FireGapTask::Tick() {
     return engine::TaskStatus::Success;
 }
 
-engine::TaskStatus NeedReloadCheck::Tick() { return Answer(_entity && _entity->NeedReload()); }
+engine::TaskStatus NeedReloadCheck::Tick() {
+    return Answer(_entity && _entity->NeedReload());
+}
 
 engine::TaskStatus ReloadTask::Tick() {
     if (_entity) {
@@ -91,8 +108,14 @@ engine::TaskStatus ReloadTask::Tick() {
     return engine::TaskStatus::Success;
 }
 
-engine::TaskStatus WaitingTask::Tick() { return engine::TaskStatus::Running; }
+engine::TaskStatus WaitingTask::Tick() {
+    return engine::TaskStatus::Running;
+}
 
-void DefenderProduceOverCheck::InOnAwake() { _defender = dynamic_cast<DefenderEntity*>(_entity); }
+void DefenderProduceOverCheck::InOnAwake() {
+    _defender = dynamic_cast<DefenderEntity*>(_entity);
+}
 
-engine::TaskStatus DefenderProduceOverCheck::Tick() { return Answer(_defender && !_defender->IsBuilding()); }
+engine::TaskStatus DefenderProduceOverCheck::Tick() {
+    return Answer(_defender && !_defender->IsBuilding());
+}
