@@ -176,7 +176,8 @@ TEST_F(UiRendererTest, RadialFillOfAQuarterCoversAQuarter) {
 TEST_F(UiRendererTest, LaterSiblingsCoverEarlierOnesAndHiddenWidgetsAreNotDrawn) {
     engine::GameObject* under = MakeCanvas(1);
     engine::GameObject* over = MakeCanvas(2);
-    AddImage(under, {0, 0}, {100, 100}, {1, 0, 0, 1});
+    // A sprite under a plain rectangle: two textures, so batching must not swap them.
+    AddImage(under, {0, 0}, {100, 100}, {1, 1, 1, 1})->SetSprite(SolidSprite("Red", {255, 0, 0, 255}));
     AddImage(under, {50, 0}, {100, 100}, {0, 1, 0, 1});
     engine::Image* hidden = AddImage(under, {-120, 120}, {40, 40}, {1, 1, 1, 1});
     AddImage(&hidden->Owner(), {0, 0}, {20, 20}, {1, 1, 1, 1});

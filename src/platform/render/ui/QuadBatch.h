@@ -1,9 +1,12 @@
 #pragma once
-// Collects the screen-space polygons of one frame of widgets into one vertex and index array,
-// split into draws: each draw is a run of consecutive polygons sharing a texture, so draw order
-// (later over earlier) is kept while neighbours of one texture cost a single draw call.
+// Collects the screen-space polygons of one frame of widgets into one vertex and index array
+// and splits them into draws, one per texture run. Each widget's polygons form a group; at
+// Finish the groups are put in batching order (BatchingOrder.h): groups of one texture that
+// nothing of another texture lies between are drawn together, so the frame needs few draw
+// calls while every overlap still shows the later widget on top.
 
 #include "engine_interfaces/Math.h"
+#include "platform/render/ui/BatchingOrder.h"
 
 #include <cstdint>
 #include <span>
@@ -42,6 +45,8 @@ public:
     };
 
     void Clear();
+    /// Starts a new group: the next widget's polygons. (A texture change starts one too.)
+    void BeginGroup() { _groupOpen = false; }
     /// Adds a convex polygon of 3 or more corners (in order around it), fan-triangulated;
     /// fewer corners add nothing. Returns whether it was added.
     bool AddPolygon(uint32_t texture, UiShading shading, const Vector4& color, std::span<const UiCorner> corners);
@@ -49,17 +54,31 @@ public:
     bool AddQuad(uint32_t texture, UiShading shading, const Vector4& color, const UiCorner (&corners)[4]) {
         return AddPolygon(texture, shading, color, std::span<const UiCorner>(corners, 4));
     }
+    /// Orders the groups for drawing and makes the draws; call once after the last polygon.
+    void Finish();
 
     const std::vector<UiVertex>& Vertices() const { return _vertices; }
+    /// In drawing order after Finish.
     const std::vector<uint32_t>& Indices() const { return _indices; }
+    /// Empty until Finish.
     const std::vector<Draw>& Draws() const { return _draws; }
     /// Polygons added since the last Clear.
     int PolygonCount() const { return _polygons; }
 
 private:
+    struct GroupIndices {
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+
+    void _openGroup(uint32_t texture, const Rect& bounds);
+
     std::vector<UiVertex> _vertices;
     std::vector<uint32_t> _indices;
+    std::vector<PolygonGroup> _groups;
+    std::vector<GroupIndices> _groupIndices;
     std::vector<Draw> _draws;
+    bool _groupOpen = false;
     int _polygons = 0;
 };
 

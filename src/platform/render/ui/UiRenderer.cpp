@@ -190,6 +190,7 @@ void UiRenderer::Draw(World& world) {
     for (const Canvas* canvas : CanvasesInOrder(world)) {
         painter.PaintCanvas(*canvas);
     }
+    state.batch.Finish();
     state.stats.quads = state.batch.PolygonCount();
     state.stats.widgets = painter.WidgetsPainted();
     const World::AppState& app = world.App();

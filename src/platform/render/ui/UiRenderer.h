@@ -2,12 +2,13 @@
 // Draws every widget tree of a World in screen space with OpenGL 3.3 core: images (PNG sprites,
 // tint, the grey material, horizontal/vertical/radial fills), texts (colour-tagged runs through
 // a glyph atlas of a CJK font), and the bars that scroll bars and layout rectangles make of
-// their images. It only reads the widgets; it never changes the World.
+// their images. It only reads the widgets (layout reads bring rectangles up to date as usual).
 //
 // Order: canvases by Canvas::Order (equal orders in tree order), then each canvas's tree depth
 // first, a parent before its children and later siblings over earlier ones. Only objects active
-// in the hierarchy with enabled widgets are drawn. Consecutive quads of one texture and one
-// material share a draw call.
+// in the hierarchy with enabled widgets are drawn. Widgets of one texture are drawn with one
+// draw call wherever nothing of another texture overlaps between them (QuadBatch.h), so what is
+// on top stays on top.
 //
 // Coordinates: widget rectangles are screen pixels with the origin at the bottom-left
 // (LayoutRect::ScreenRect) over the World's screen size (Application::ScreenWidth/Height); they

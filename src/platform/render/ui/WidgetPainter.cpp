@@ -80,9 +80,11 @@ void WidgetPainter::_paintTree(const GameObject& object, const GameObject& canva
         return;
     }
     if (const Image* image = object.GetComponent<Image>(); image && image->Enabled()) {
+        _batch.BeginGroup();
         _paintImage(*image);
     }
     if (const Text* text = object.GetComponent<Text>(); text && text->Enabled()) {
+        _batch.BeginGroup();
         _paintText(*text);
     }
     for (const auto& child : object.Children()) {
