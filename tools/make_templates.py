@@ -186,6 +186,10 @@ def tracks(r, color, height):
                   [side * r * 0.52, height / 2, 0]) for side in (-1, 1)]
 
 
+# Height of an anti-tank gun's drum; the gun's pedestal rises from it.
+GUN_BASE_TOP = 0.45
+
+
 def turret_height(part):
     return max(0.35, part.radius * 0.34)
 
@@ -211,8 +215,10 @@ def turret_body(part, colors):
     r, (_, ay, az) = part.radius, part.attack
     height = turret_height(part)
     if part.kind == 3:  # an anti-tank gun: a shield instead of a turret
+        pedestal = ay - GUN_BASE_TOP
         body = [shape("Shield", "box", [r * 0.9, height * 1.6, 0.12], colors["main"], [0, ay - 0.1, r * 0.2]),
-                shape("Breech", "box", [0.35, 0.35, 0.7], colors["dark"], [0, ay, -0.1])]
+                shape("Breech", "box", [0.35, 0.35, 0.7], colors["dark"], [0, ay, -0.1]),
+                shape("Pedestal", "cylinder", [0.4, pedestal, 0.4], colors["dark"], [0, GUN_BASE_TOP + pedestal / 2, 0])]
         front = r * 0.2
     else:
         width, length = r * 0.95, r * 1.15
@@ -231,7 +237,7 @@ def hull_body(part, colors, turret_part):
     """The hull of a two- or three-part unit, below its turret (which sets its height)."""
     r = part.radius
     # the hull's top is the turret's bottom
-    top = turret_part.attack[1] - turret_height(turret_part) / 2 if turret_part.kind != 3 else 0.45
+    top = turret_part.attack[1] - turret_height(turret_part) / 2 if turret_part.kind != 3 else GUN_BASE_TOP
     if part.kind == 3:  # the gun's base: a low drum in sandbags
         return [shape("Base", "cylinder", [r * 1.2, top, r * 1.2], colors["dark"], [0, top / 2, 0]),
                 shape("Sandbags", "ring", [r * 2.0, 0, r * 2.0], "#8C7B5A", [0, 0.02, 0], inner=0.8)]

@@ -36,8 +36,6 @@ public:
         }
     }
 
-    size_t Size() const { return _items.size(); }
-
 private:
     std::vector<T*> _items;
     bool _hasGaps = false;
