@@ -92,17 +92,17 @@ struct RevolvedRow {
 /// The side of a solid of revolution through `rows` from bottom to top, each row with a seam
 /// column for the texture wrap. Rows of radius 0 (poles, tips) give one point per column; the
 /// triangles that collapse there are skipped.
-void Revolve(MeshWriter& writer, const std::vector<RevolvedRow>& rows) {
-    const int columns = MeshBuilder::kRoundSegments + 1;
+void Revolve(MeshWriter& writer, const std::vector<RevolvedRow>& rows, int segments) {
+    const int columns = segments + 1;
     uint32_t previous = 0;
     for (size_t row = 0; row < rows.size(); ++row) {
         const RevolvedRow& ring = rows[row];
         uint32_t first = 0;
         for (int i = 0; i < columns; ++i) {
-            const float angle = AngleOf(i, MeshBuilder::kRoundSegments);
+            const float angle = AngleOf(i, segments);
             const Vector3 normal = Around(angle, ring.normalOut, ring.normalUp);
             const uint32_t index = writer.Vertex(Around(angle, ring.radius, ring.y), normal,
-                                                 {Fraction(i, MeshBuilder::kRoundSegments), ring.v});
+                                                 {Fraction(i, segments), ring.v});
             first = i == 0 ? index : first;
         }
         if (row > 0) {
@@ -117,8 +117,8 @@ void Revolve(MeshWriter& writer, const std::vector<RevolvedRow>& rows) {
 
 /// The rows of a hemisphere of radius 0.5 round the centre height `centreY`, from its equator
 /// to its pole (`up`) or from its pole to its equator; `vEquator` and `vPole` are its texture rows.
-void AddHemisphereRows(std::vector<RevolvedRow>& rows, float centreY, bool up, float vEquator, float vPole) {
-    const int bands = MeshBuilder::kLatitudeBands;
+void AddHemisphereRows(std::vector<RevolvedRow>& rows, float centreY, bool up, float vEquator, float vPole,
+                       int bands) {
     for (int band = 0; band <= bands; ++band) {
         const int step = up ? band : bands - band;  // 0 at the equator
         const float latitude = glm::half_pi<float>() * Fraction(step, bands);
@@ -149,36 +149,39 @@ MeshData MeshBuilder::Box() {
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Cylinder() {
+MeshData MeshBuilder::Cylinder(MeshDetail detail) {
+    const int segments = DivisionsOf(detail).roundSegments;
     MeshWriter writer;
-    Revolve(writer, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}});
-    CircleCap(writer, 0.5f, {0, 1, 0}, kRoundSegments);
-    CircleCap(writer, -0.5f, {0, -1, 0}, kRoundSegments);
+    Revolve(writer, {{0.5f, -0.5f, 1, 0, 0}, {0.5f, 0.5f, 1, 0, 1}}, segments);
+    CircleCap(writer, 0.5f, {0, 1, 0}, segments);
+    CircleCap(writer, -0.5f, {0, -1, 0}, segments);
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Cone() {
+MeshData MeshBuilder::Cone(MeshDetail detail) {
+    const int segments = DivisionsOf(detail).roundSegments;
     MeshWriter writer;
     // The side rises 1 over a radius of 0.5: its normal leans up by 0.5 per unit outward.
-    Revolve(writer, {{0.5f, -0.5f, 1, 0.5f, 0}, {0, 0.5f, 1, 0.5f, 1}});
-    CircleCap(writer, -0.5f, {0, -1, 0}, kRoundSegments);
+    Revolve(writer, {{0.5f, -0.5f, 1, 0.5f, 0}, {0, 0.5f, 1, 0.5f, 1}}, segments);
+    CircleCap(writer, -0.5f, {0, -1, 0}, segments);
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Sphere() { return Capsule(1); }
+MeshData MeshBuilder::Sphere(MeshDetail detail) { return Capsule(1, detail); }
 
-MeshData MeshBuilder::Capsule(float heightOverDiameter) {
+MeshData MeshBuilder::Capsule(float heightOverDiameter, MeshDetail detail) {
+    const Divisions divisions = DivisionsOf(detail);
     const float height = std::max(1.0f, heightOverDiameter);
     const float centre = (height - 1) / 2;  // of each round end
     const float vStraight = 0.5f / height;    // texture rows split by length along the axis
     std::vector<RevolvedRow> rows;
-    AddHemisphereRows(rows, -centre, false, vStraight, 0);
+    AddHemisphereRows(rows, -centre, false, vStraight, 0, divisions.latitudeBands);
     if (centre == 0) {
         rows.pop_back();  // a sphere: the two equators are one row
     }
-    AddHemisphereRows(rows, centre, true, 1 - vStraight, 1);
+    AddHemisphereRows(rows, centre, true, 1 - vStraight, 1, divisions.latitudeBands);
     MeshWriter writer;
-    Revolve(writer, rows);
+    Revolve(writer, rows, divisions.roundSegments);
     return writer.Finish();
 }
 
@@ -193,26 +196,27 @@ MeshData MeshBuilder::Plane() {
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Disc() {
+MeshData MeshBuilder::Disc(MeshDetail detail) {
     MeshWriter writer;
-    CircleCap(writer, 0, {0, 1, 0}, kFlatSegments);
+    CircleCap(writer, 0, {0, 1, 0}, DivisionsOf(detail).flatSegments);
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Ring(float inner) {
+MeshData MeshBuilder::Ring(float inner, MeshDetail detail) {
+    const int segments = DivisionsOf(detail).flatSegments;
     const float innerRadius = 0.5f * std::clamp(inner, 0.0f, 0.999f);
     const Vector3 up{0, 1, 0};
     MeshWriter writer;
-    for (int i = 0; i < kFlatSegments; ++i) {
-        const float angle = AngleOf(i, kFlatSegments);
+    for (int i = 0; i < segments; ++i) {
+        const float angle = AngleOf(i, segments);
         const Vector3 outer = Around(angle, 0.5f, 0);
         const Vector3 hole = Around(angle, innerRadius, 0);
         writer.Vertex(outer, up, {outer.x + 0.5f, outer.z + 0.5f});
         writer.Vertex(hole, up, {hole.x + 0.5f, hole.z + 0.5f});
     }
-    for (int i = 0; i < kFlatSegments; ++i) {
+    for (int i = 0; i < segments; ++i) {
         const uint32_t outer = 2 * i, hole = 2 * i + 1;
-        const uint32_t nextOuter = 2 * ((i + 1) % kFlatSegments), nextHole = nextOuter + 1;
+        const uint32_t nextOuter = 2 * ((i + 1) % segments), nextHole = nextOuter + 1;
         writer.Quad(outer, nextOuter, nextHole, hole, up);
     }
     return writer.Finish();

@@ -22,6 +22,10 @@ struct MeshVertex {
     Vector2 uv{0, 0};
 };
 
+/// How finely round shapes are divided: Fine for what is seen large, Coarse for what covers
+/// only a few pixels (where 32 sides would be wasted on vertices nobody can tell apart).
+enum class MeshDetail { Fine, Coarse };
+
 struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;  ///< three per triangle
@@ -32,27 +36,30 @@ struct MeshData {
 
 class MeshBuilder {
 public:
-    /// Points round the circle of the round shapes.
-    static constexpr int kRoundSegments = 32;
-    /// Points round the flat circles (discs, rings): drawn large as range circles.
-    static constexpr int kFlatSegments = 64;
-    /// Latitude bands of each half of a sphere or round capsule end.
-    static constexpr int kLatitudeBands = 6;
+    /// The divisions of round shapes at one detail.
+    struct Divisions {
+        int roundSegments;  ///< points round the circle of solids
+        int flatSegments;   ///< points round flat circles (discs, rings: drawn large as range circles)
+        int latitudeBands;  ///< bands of each half of a sphere or round capsule end
+    };
+    static constexpr Divisions DivisionsOf(MeshDetail detail) {
+        return detail == MeshDetail::Fine ? Divisions{32, 64, 6} : Divisions{10, 16, 3};
+    }
 
     static MeshData Box();
     /// Standing along y, diameter 1 in x and z.
-    static MeshData Cylinder();
+    static MeshData Cylinder(MeshDetail detail = MeshDetail::Fine);
     /// Base at y = -0.5, tip at +0.5.
-    static MeshData Cone();
-    static MeshData Sphere();
+    static MeshData Cone(MeshDetail detail = MeshDetail::Fine);
+    static MeshData Sphere(MeshDetail detail = MeshDetail::Fine);
     /// Standing along y, diameter 1, total height `heightOverDiameter` (values below 1 are 1:
     /// a sphere); built at that height so that the y scale left for the instance is the
     /// renderer's height over its diameter.
-    static MeshData Capsule(float heightOverDiameter);
+    static MeshData Capsule(float heightOverDiameter, MeshDetail detail = MeshDetail::Fine);
     static MeshData Plane();
-    static MeshData Disc();
+    static MeshData Disc(MeshDetail detail = MeshDetail::Fine);
     /// Outer diameter 1, inner diameter `inner` (clamped to 0..0.999).
-    static MeshData Ring(float inner);
+    static MeshData Ring(float inner, MeshDetail detail = MeshDetail::Fine);
     /// Explicit triangles (every three points one triangle, counter-clockwise seen from the
     /// front), flat shaded. A trailing point or two that make no triangle are dropped.
     static MeshData Triangles(const std::vector<Vector3>& points);

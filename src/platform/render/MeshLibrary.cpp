@@ -4,66 +4,69 @@
 #include <cmath>
 
 namespace engine {
+namespace {
 
-MeshChoice MeshLibrary::Choose(const MeshRenderer& renderer) {
+/// Shape, detail and proportion (ring hole or capsule height, in steps) in one number.
+uint64_t KeyOf(PrimitiveShape shape, MeshDetail detail, int proportion = 0) {
+    return (static_cast<uint64_t>(shape) << 40) | (static_cast<uint64_t>(detail) << 32) |
+           static_cast<uint32_t>(proportion);
+}
+
+}  // namespace
+
+template <class Build>
+int MeshLibrary::_mesh(uint64_t key, Build&& build, bool flat, bool round) {
+    auto found = _shapes.find(key);
+    if (found == _shapes.end()) {
+        _meshes.push_back({build(), flat, round});
+        found = _shapes.emplace(key, Count() - 1).first;
+    }
+    return found->second;
+}
+
+MeshChoice MeshLibrary::Choose(const MeshRenderer& renderer, MeshDetail detail) {
     if (!renderer.Vertices().empty()) {
         auto found = _triangles.find(renderer.VerticesDigest());
         if (found == _triangles.end()) {
-            found = _triangles.emplace(renderer.VerticesDigest(), _add(MeshBuilder::Triangles(renderer.Vertices()), false))
-                        .first;
+            _meshes.push_back({MeshBuilder::Triangles(renderer.Vertices()), false, false});
+            found = _triangles.emplace(renderer.VerticesDigest(), Count() - 1).first;
         }
         return {found->second, {1, 1, 1}};
     }
+    const PrimitiveShape shape = renderer.Shape();
     const Vector3& size = renderer.Size();
     const Vector3 flatScale{size.x, 1, size.z};  // flat shapes have no thickness to scale
     using enum PrimitiveShape;
-    switch (renderer.Shape()) {
-    case Box: return {_cached(_box, &MeshBuilder::Box, false), size};
-    case Cylinder: return {_cached(_cylinder, &MeshBuilder::Cylinder, false), size};
-    case Cone: return {_cached(_cone, &MeshBuilder::Cone, false), size};
-    case Sphere: return {_cached(_sphere, &MeshBuilder::Sphere, false), size};
-    case Plane: return {_cached(_plane, &MeshBuilder::Plane, true), flatScale};
-    case Disc: return {_cached(_disc, &MeshBuilder::Disc, true), flatScale};
-    case Ring: return {_ring(renderer.Inner()), flatScale};
+    switch (shape) {
+    case Box: return {_mesh(KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Box(); }, false, false), size};
+    case Plane:
+        return {_mesh(KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Plane(); }, true, false), flatScale};
+    case Cylinder:
+        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Cylinder(detail); }, false, true), size};
+    case Cone: return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Cone(detail); }, false, true), size};
+    case Sphere:
+        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Sphere(detail); }, false, true), size};
+    case Disc:
+        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Disc(detail); }, true, true), flatScale};
+    case Ring: {
+        const int steps = static_cast<int>(std::lround(renderer.Inner() * kRingSteps));
+        const float inner = static_cast<float>(steps) / kRingSteps;
+        return {_mesh(KeyOf(shape, detail, steps), [inner, detail] { return MeshBuilder::Ring(inner, detail); }, true,
+                      true),
+                flatScale};
+    }
     case Capsule: {
         if (size.x <= 0) {
             return {};
         }
         const int steps = std::max(kCapsuleSteps, static_cast<int>(std::lround(size.y / size.x * kCapsuleSteps)));
         const float builtHeight = static_cast<float>(steps) / kCapsuleSteps;
-        return {_capsule(steps), {size.x, size.y / builtHeight, size.z}};
+        return {_mesh(KeyOf(shape, detail, steps), [builtHeight, detail] { return MeshBuilder::Capsule(builtHeight, detail); },
+                      false, true),
+                {size.x, size.y / builtHeight, size.z}};
     }
     }
     return {};
-}
-
-int MeshLibrary::_add(MeshData data, bool flat) {
-    _meshes.push_back({std::move(data), flat});
-    return Count() - 1;
-}
-
-int MeshLibrary::_cached(int& slot, MeshData (*build)(), bool flat) {
-    if (slot < 0) {
-        slot = _add(build(), flat);
-    }
-    return slot;
-}
-
-int MeshLibrary::_ring(float inner) {
-    const int step = static_cast<int>(std::lround(std::clamp(inner, 0.0f, 1.0f) * kRingSteps));
-    int& slot = _rings[step];
-    if (slot < 0) {
-        slot = _add(MeshBuilder::Ring(static_cast<float>(step) / kRingSteps), true);
-    }
-    return slot;
-}
-
-int MeshLibrary::_capsule(int steps) {
-    auto found = _capsules.find(steps);
-    if (found == _capsules.end()) {
-        found = _capsules.emplace(steps, _add(MeshBuilder::Capsule(static_cast<float>(steps) / kCapsuleSteps), false)).first;
-    }
-    return found->second;
 }
 
 }  // namespace engine

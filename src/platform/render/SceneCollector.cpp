@@ -41,6 +41,7 @@ void SceneCollector::Collect(World& world, const Camera& camera, const Vector2& 
     _view.position = eye.Position();
     _view.forward = eye.Forward();
     _view.view = camera.ViewMatrix();
+    _pixelsPerUnit = screenPixels.y * 0.5f / std::tan(glm::radians(camera.FieldOfView()) * 0.5f);
     const ViewFrustum frustum(camera.ProjectionMatrix() * _view.view);
     _frustum = &frustum;
     _nearest = std::numeric_limits<float>::infinity();
@@ -91,10 +92,11 @@ void SceneCollector::_addMesh(const MeshRenderer& renderer) {
     if (color.a <= 0) {
         return;  // faded out
     }
-    const MeshChoice choice = _meshes.Choose(renderer);
+    MeshChoice choice = _meshes.Choose(renderer);
     if (choice.mesh < 0) {
         return;
     }
+    // Both details of a round mesh have the same bounds.
     const MeshData& mesh = _meshes.Mesh(choice.mesh);
     const glm::mat4 model = glm::scale(renderer.GetTransform().WorldMatrix(), choice.scale);
     const Vector3 centre(model * Vector4(mesh.boundsCentre, 1));
@@ -105,6 +107,9 @@ void SceneCollector::_addMesh(const MeshRenderer& renderer) {
     }
     const float depth = glm::dot(centre - _view.position, _view.forward);
     _nearest = std::min(_nearest, depth - radius);
+    if (_meshes.IsRound(choice.mesh) && depth > radius && radius * _pixelsPerUnit < kCoarseBelowPixels * depth) {
+        choice.mesh = _meshes.Choose(renderer, MeshDetail::Coarse).mesh;
+    }
     const bool castsShadow =
         !_meshes.IsFlat(choice.mesh) && centre.y + half.y > kShadowPlaneHeight + kShadowMinimumRise;
     const int texture = renderer.Texture().empty() ? 0 : _textures.TextureFor(renderer.Texture());

@@ -4,7 +4,8 @@
 // CPU work (no GL), so tests can check what would be drawn without a context.
 //
 // Only objects active in the hierarchy and enabled components are gathered. Meshes wholly
-// outside the view and fully transparent ones are skipped. The near clipping plane is moved
+// outside the view and fully transparent ones are skipped; round meshes seen small are drawn
+// with their coarse version. The near clipping plane is moved
 // up to just before the nearest thing in view (never nearer than the camera's own): the
 // battle camera looks from 50 units or more, and a plane at 0.3 would leave too little depth
 // precision to keep ground decals a few millimetres apart from flickering through each other.
@@ -44,6 +45,9 @@ public:
     static constexpr float kShadowPlaneHeight = 0.03f;
     /// [world units] how far above that plane a mesh must reach to cast a shadow.
     static constexpr float kShadowMinimumRise = 0.05f;
+    /// [pixels] round meshes whose bounding radius on screen is smaller are drawn coarse: their
+    /// outline then strays from the true circle by well under a pixel.
+    static constexpr float kCoarseBelowPixels = 12;
 
     /// Both are kept by reference and must outlive the collector.
     SceneCollector(MeshLibrary& meshes, TextureSource& textures);
@@ -72,7 +76,8 @@ private:
     LineBatcher _lines;
     std::vector<const LineRenderer*> _drawnLines;
     const ViewFrustum* _frustum = nullptr;  ///< during Collect only
-    float _nearest = 0;  ///< [world units] least depth of anything gathered
+    float _nearest = 0;        ///< [world units] least depth of anything gathered
+    float _pixelsPerUnit = 1;  ///< [pixels] a world unit across at depth 1
 };
 
 }  // namespace engine

@@ -76,13 +76,21 @@ TEST_P(MeshShapeTest, UnitSizedFacingOutwardWithUnitNormals) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MeshShapeTest,
     testing::Values(ShapeCase{"box", &MeshBuilder::Box, false, {0.5f, 0.5f, 0.5f}},
-                    ShapeCase{"cylinder", &MeshBuilder::Cylinder, false, {0.5f, 0.5f, 0.5f}},
-                    ShapeCase{"cone", &MeshBuilder::Cone, false, {0.5f, 0.5f, 0.5f}},
-                    ShapeCase{"sphere", &MeshBuilder::Sphere, false, {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"cylinder", [] { return MeshBuilder::Cylinder(); }, false, {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"cone", [] { return MeshBuilder::Cone(); }, false, {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"sphere", [] { return MeshBuilder::Sphere(); }, false, {0.5f, 0.5f, 0.5f}},
                     ShapeCase{"capsule", [] { return MeshBuilder::Capsule(3); }, false, {0.5f, 1.5f, 0.5f}},
                     ShapeCase{"plane", &MeshBuilder::Plane, true, {0.5f, 0, 0.5f}},
-                    ShapeCase{"disc", &MeshBuilder::Disc, true, {0.5f, 0, 0.5f}},
-                    ShapeCase{"ring", [] { return MeshBuilder::Ring(0.6f); }, true, {0.5f, 0, 0.5f}}),
+                    ShapeCase{"disc", [] { return MeshBuilder::Disc(); }, true, {0.5f, 0, 0.5f}},
+                    ShapeCase{"ring", [] { return MeshBuilder::Ring(0.6f); }, true, {0.5f, 0, 0.5f}},
+                    ShapeCase{"coarse_cylinder", [] { return MeshBuilder::Cylinder(engine::MeshDetail::Coarse); },
+                              false, {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"coarse_cone", [] { return MeshBuilder::Cone(engine::MeshDetail::Coarse); }, false,
+                              {0.5f, 0.5f, 0.5f}},
+                    ShapeCase{"coarse_capsule", [] { return MeshBuilder::Capsule(2, engine::MeshDetail::Coarse); },
+                              false, {0.5f, 1, 0.5f}},
+                    ShapeCase{"coarse_ring", [] { return MeshBuilder::Ring(0.9f, engine::MeshDetail::Coarse); }, true,
+                              {0.5f, 0, 0.5f}}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(MeshBuilderTest, RingLeavesItsHoleOpen) {
@@ -155,6 +163,18 @@ TEST_F(MeshLibraryTest, RingHolesAndCapsuleProportionsMakeTheirOwnMeshes) {
     EXPECT_NEAR(same.scale.y, 1, 1e-5f);
     EXPECT_NE(library.Choose(*Renderer(PrimitiveShape::Capsule, {1, 1.5f, 1})).mesh, tall.mesh);
     EXPECT_EQ(library.Choose(*Renderer(PrimitiveShape::Capsule, {0, 2, 0})).mesh, -1);
+}
+
+TEST_F(MeshLibraryTest, RoundShapesHaveACoarseVersion) {
+    engine::MeshRenderer* sphere = Renderer(PrimitiveShape::Sphere, {1, 1, 1});
+    const int fine = library.Choose(*sphere).mesh;
+    const int coarse = library.Choose(*sphere, engine::MeshDetail::Coarse).mesh;
+    EXPECT_NE(fine, coarse);
+    EXPECT_TRUE(library.IsRound(fine));
+    EXPECT_LT(library.Mesh(coarse).vertices.size() * 4, library.Mesh(fine).vertices.size());
+    engine::MeshRenderer* box = Renderer(PrimitiveShape::Box, {1, 1, 1});
+    EXPECT_EQ(library.Choose(*box, engine::MeshDetail::Coarse).mesh, library.Choose(*box).mesh);
+    EXPECT_FALSE(library.IsRound(library.Choose(*box).mesh));
 }
 
 TEST_F(MeshLibraryTest, EqualVertexListsShareAMesh) {

@@ -131,6 +131,22 @@ TEST_F(SceneCollectorTest, TheNearPlaneMovesUpToTheNearestThingInView) {
     EXPECT_EQ(collector.View().nearPlane, camera->NearClipPlane());
 }
 
+TEST_F(SceneCollectorTest, RoundMeshesSeenSmallAreDrawnCoarse) {
+    const MeshRenderer* nearBall = Mesh("Near", PrimitiveShape::Sphere, {0, 0, 0}, {3, 3, 3});
+    const MeshRenderer* farBall = Mesh("Far", PrimitiveShape::Sphere, {0, -60, 60}, {0.5f, 0.5f, 0.5f});  // ~6 px
+    Mesh("NearBox", PrimitiveShape::Box, {3, 0, 0});
+    Mesh("FarBox", PrimitiveShape::Box, {3, -60, 60});
+    Collect();
+    ASSERT_EQ(Meshes().OpaqueBatches().size(), 3u);
+    int coarse = -1;
+    for (const engine::MeshBatch& batch : Meshes().OpaqueBatches()) {
+        if (library.IsRound(batch.mesh) && batch.mesh != library.Choose(*nearBall).mesh) {
+            coarse = batch.mesh;
+        }
+    }
+    EXPECT_EQ(coarse, library.Choose(*farBall, engine::MeshDetail::Coarse).mesh);
+}
+
 TEST_F(SceneCollectorTest, ParticlesAreGatheredByBlend) {
     auto burst = [](const std::string& name, const char* blend, GameObject* parent = nullptr) {
         GameObject* object = GameObject::Create(name, parent);

@@ -45,9 +45,10 @@ public:
     };
 
     /// Makes a renderer on the GL 3.3 core context current on this thread.
-    /// Returns null and sets `error` to a one-line reason when the font cannot be found or
-    /// opened (e.g. "no font matches \"WenQuanYi Micro Hei\" (install fonts-wqy-microhei)"), or
-    /// when the shaders do not build: the caller reports it at start-up and stops.
+    /// Returns null and sets `error` to a one-line reason when no installed font draws Chinese
+    /// (FontLocator.h: the message names the family and the package fonts-wqy-microhei), when
+    /// the font file cannot be opened, or when the shaders do not build: the caller reports it
+    /// at start-up and stops.
     static std::unique_ptr<UiRenderer> Create(std::string& error, const Options& options);
     static std::unique_ptr<UiRenderer> Create(std::string& error) { return Create(error, Options{}); }
 

@@ -134,7 +134,7 @@ void WidgetPainter::_paintImage(const Image& image) {
 
 void WidgetPainter::_paintText(const Text& text) {
     const LayoutRect* rect = text.GetLayoutRect();
-    if (!rect || text.FontSize() <= 0 || text.Runs().empty()) {
+    if (!rect || !(text.FontSize() > 0) || !std::isfinite(text.FontSize()) || text.Runs().empty()) {
         return;
     }
     const Rect local = rect->LocalRect();
