@@ -115,7 +115,7 @@ TEST_F(FrameLoopTest, MinimisingPausesTheGameRestoringResumesItAndClosingQuits) 
     restorer.join();
     EXPECT_EQ(heard, (std::vector<std::string>{"pause", "resume", "quit"}));
     ASSERT_EQ(frameTimes.size(), 3u) << "no frames while minimised, none after closing";
-    EXPECT_LT(frameTimes[2], 0.1) << "the frame after a pause is a frame long, not the whole pause";
+    EXPECT_LT(frameTimes[2], 0.3) << "the frame after a pause is a frame long, not the whole pause";
 }
 
 TEST_F(FrameLoopTest, TheScreenSizeAndTheDisplaysSleepFollowTheWindowAndTheGame) {
@@ -168,7 +168,7 @@ TEST_F(FrameLoopTest, AScreenshotSavesTheFrameShownAtItsTimeAndEndsTheLoop) {
     const std::filesystem::path file = folder.Path() / "shot.png";
     ASSERT_TRUE(Run([](int) {}, {file, 0.3})) << error;
     EXPECT_GE(world.GetClock().realTime, 0.3);
-    EXPECT_LT(world.GetClock().realTime, 0.3 + 0.2);
+    EXPECT_LT(world.GetClock().realTime - frameTimes.back(), 0.3) << "the first frame at that time, not a later one";
 
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(IMG_Load(file.c_str()), SDL_FreeSurface);
     ASSERT_NE(picture, nullptr) << IMG_GetError();

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace engine {
 namespace {
 
@@ -12,6 +14,25 @@ void RequestCoreContext() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+bool IsSet(const char* variable) {
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+// With no display named, SDL's probing only finds drivers that draw where nobody sees it (and
+// the probes write their own complaints); a driver named in SDL_VIDEODRIVER is always tried.
+bool NoDisplayNamed() {
+    return !IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+}
+
+// Without a display SDL falls back on drivers that show nothing. A player would wait before an
+// invisible game; only someone who names such a driver in SDL_VIDEODRIVER gets it.
+bool ShowsNothing(const char* driver) {
+    const std::string name = driver ? driver : "";
+    const bool invisible = name == "offscreen" || name == "dummy" || name == "evdev";
+    return invisible && !IsSet("SDL_VIDEODRIVER");
 }
 
 Uint32 WindowFlags(const WindowSettings& settings) {
@@ -36,8 +57,17 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     // The mouse is a finger of its own; touch copies SDL could make of its clicks would count
     // twice (SdlInput likewise skips the mouse copies of touches).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (NoDisplayNamed()) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY leads to one)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     RequestCoreContext();
