@@ -43,7 +43,8 @@ public:
         int latitudeBands;  ///< bands of each half of a sphere or round capsule end
     };
     static constexpr Divisions DivisionsOf(MeshDetail detail) {
-        return detail == MeshDetail::Fine ? Divisions{32, 64, 6} : Divisions{10, 16, 3};
+        // Multiples of 4, so the outline reaches the full extent along x and z.
+        return detail == MeshDetail::Fine ? Divisions{32, 64, 6} : Divisions{12, 16, 3};
     }
 
     static MeshData Box();
