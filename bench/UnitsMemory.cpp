@@ -6,9 +6,9 @@
 // bare wrapper.
 
 #include "app/ComponentSetup.h"
+#include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "battle_ui/BattleUIController.h"
-#include "battle/BaseManager.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Resources.h"
 #include "game_flow/GameController.h"
@@ -44,7 +44,9 @@ void operator delete(void* memory) noexcept {
     }
     std::free(memory);
 }
-void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
+void operator delete(void* memory, std::size_t) noexcept {
+    operator delete(memory);
+}
 
 namespace {
 
@@ -83,7 +85,8 @@ public:
         controllers->AddComponent<BaseManager>();
         controllers->AddComponent<BattleUIController>();
         rifleman = _tables->AllTroopDic.TryAdd(1, Record(1, TroopEntity::BIDSolider, "Inf_Rifle", ""));
-        tank = _tables->AllTroopDic.TryAdd(2, Record(2, TroopEntity::BIDTank, "Tank_Main_Hull", "Tank_Main_Turret"));
+        tank = _tables->AllTroopDic.TryAdd(
+            2, Record(2, TroopEntity::BIDTank, "Tank_Main_Hull", "Tank_Main_Turret"));
         // One of each first, so template caches and lazily made services are not counted.
         battle->LoadTroopEntity(*rifleman, true);
         battle->LoadTroopEntity(*tank, true);
@@ -119,7 +122,8 @@ void BM_UnitMemory(benchmark::State& state) {
     double wrapper = 0;
     for (auto _ : state) {
         Yard yard;
-        rifleman = BytesPer(yard, [&yard] { return &yard.battle->LoadTroopEntity(*yard.rifleman, true)->Owner(); });
+        rifleman =
+            BytesPer(yard, [&yard] { return &yard.battle->LoadTroopEntity(*yard.rifleman, true)->Owner(); });
         tank = BytesPer(yard, [&yard] { return &yard.battle->LoadTroopEntity(*yard.tank, true)->Owner(); });
         wrapper = BytesPer(yard, [&yard] { return yard.battle->LoadEntityWraper(); });
     }

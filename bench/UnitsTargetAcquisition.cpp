@@ -95,7 +95,8 @@ private:
         auto accept = [&unit](TroopEntity& candidate, float distance) {
             return !candidate.IgnoreAim() && unit.InSight(candidate, distance);
         };
-        return TroopGrid::ScanFirst(enemies, unit.GetPosition(), unit.GetIgnore(), unit.GetRange(), accept) != nullptr;
+        return TroopGrid::ScanFirst(enemies, unit.GetPosition(), unit.GetIgnore(), unit.GetRange(), accept) !=
+               nullptr;
     }
 
     engine::World _world;

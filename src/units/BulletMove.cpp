@@ -6,8 +6,8 @@
 
 BulletMove::BulletMove() : engine::Component(engine::kFixedUpdate) {}
 
-void BulletMove::Shoot(TroopEntity* attacker, TroopEntity* defender, const engine::Vector3& endPoint, bool hit,
-                       int bulletType) {
+void BulletMove::Shoot(TroopEntity* attacker, TroopEntity* defender, const engine::Vector3& endPoint,
+                       bool hit, int bulletType) {
     _attacker = attacker;
     _defender = defender;
     _endPoint = endPoint;
@@ -69,10 +69,11 @@ void BulletMove::_impact() {
         int value = attacker->GetFireDamageValue(StruckSide(*defender, attackerPosition));
         defender->Damage(value, attacker);
         defender->PlayHitEffect(bulletType, _endPoint, attackerPosition);
-        units::WithSounds(*defender, [defender, bulletType](AudioController& audio, const TroopSoundInfo& sounds,
-                                                            AudioController::SourceList sources) {
-            audio.PlayBulletHit(sounds, defender->GetBID(), sources, bulletType);
-        });
+        units::WithSounds(*defender,
+                          [defender, bulletType](AudioController& audio, const TroopSoundInfo& sounds,
+                                                 AudioController::SourceList sources) {
+                              audio.PlayBulletHit(sounds, defender->GetBID(), sources, bulletType);
+                          });
         if (bulletType == 1) {
             defender->PlayHitAnimation();
         }

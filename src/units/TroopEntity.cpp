@@ -23,7 +23,8 @@ const TroopInfo kNoRecord{};
 
 /// The record `id` of `table`, or null with an error line naming the link.
 template <class Record>
-const Record* LinkedRecord(const OrderedMap<Record>& table, int id, const TroopInfo& info, const char* column) {
+const Record* LinkedRecord(const OrderedMap<Record>& table, int id, const TroopInfo& info,
+                           const char* column) {
     const Record* record = table.Find(id);
     if (record == nullptr) {
         engine::Log::Error("TroopEntity: troop " + std::to_string(info.ID) + " names " + column + " " +
@@ -50,11 +51,15 @@ TroopEntity::TroopEntity() = default;
 
 TroopEntity::~TroopEntity() = default;
 
-const TroopInfo& TroopEntity::_record() const { return _info != nullptr ? *_info : kNoRecord; }
+const TroopInfo& TroopEntity::_record() const {
+    return _info != nullptr ? *_info : kNoRecord;
+}
 
 // ---- life cycle ----
 
-void TroopEntity::SetMy() { _my = true; }
+void TroopEntity::SetMy() {
+    _my = true;
+}
 
 void TroopEntity::Init(const TroopInfo* info) {
     if (info == nullptr) {
@@ -203,9 +208,13 @@ void TroopEntity::Damage(int value, TroopEntity* attacker) {
     DamageAfter();
 }
 
-void TroopEntity::SetHp(int hp) { _currentHP = hp; }
+void TroopEntity::SetHp(int hp) {
+    _currentHP = hp;
+}
 
-int TroopEntity::GetFullHP() const { return _record().HP; }
+int TroopEntity::GetFullHP() const {
+    return _record().HP;
+}
 
 void TroopEntity::Heart(float deltaTime) {
     // A selected unit's upgrade is completed by the HUD, which shows its progress.
@@ -259,7 +268,8 @@ void TroopEntity::Dead() {
         _selectBox->SetActive(false);
     }
     _hideAllCircle();
-    engine::Quaternion rotation = _go != nullptr ? _go->GetTransform().LocalRotation() : engine::Quaternion(1, 0, 0, 0);
+    engine::Quaternion rotation =
+        _go != nullptr ? _go->GetTransform().LocalRotation() : engine::Quaternion(1, 0, 0, 0);
     if (!_record().Crater.empty()) {
         if (auto crater = units::TroopAsset(_record().Crater, BattleController::kSceneAssets)) {
             engine::GameObject* made = engine::Templates::Instantiate(crater, &Owner());
@@ -365,35 +375,69 @@ void TroopEntity::TroopSmash() {
 
 // ---- state and records ----
 
-engine::Vector3 TroopEntity::GetPosition() const { return Owner().GetTransform().Position(); }
+engine::Vector3 TroopEntity::GetPosition() const {
+    return Owner().GetTransform().Position();
+}
 
 engine::Vector3 TroopEntity::GetTipsPosition() const {
     engine::Vector3 anchor = _tipsTran != nullptr ? _tipsTran->Position() : GetPosition();
     return anchor + engine::Vector3(0, 0, _record().BarPosZ);
 }
 
-int TroopEntity::GetHitBoxLayer() const { return _hitBox != nullptr ? _hitBox->Layer() : -1; }
+int TroopEntity::GetHitBoxLayer() const {
+    return _hitBox != nullptr ? _hitBox->Layer() : -1;
+}
 
 const std::string& TroopEntity::GetHitBoxLayerName() const {
     static const std::string kNone;
     return _hitBox != nullptr ? engine::Layers::LayerToName(_hitBox->Layer()) : kNone;
 }
 
-int TroopEntity::GetID() const { return _record().ID; }
-int TroopEntity::GetTID() const { return _record().TID; }
-int TroopEntity::GetBID() const { return _record().BID; }
-const std::string& TroopEntity::GetName() const { return _record().Name; }
-int TroopEntity::GetSpace() const { return _record().Space; }
-int TroopEntity::GetCost() const { return _record().Cost; }
-int TroopEntity::GetStarCount() const { return _record().Star; }
-const std::string& TroopEntity::GetStarImageName() const { return _record().StarImageName; }
-const std::string& TroopEntity::GetFlagName() const { return _record().TroopFlagImageName; }
-float TroopEntity::GetBarWidth() const { return _record().BarWidth; }
-float TroopEntity::GetRadius() const { return _record().Radius; }
-float TroopEntity::GetRange() const { return _record().Range; }
-float TroopEntity::GetIgnore() const { return _record().Ignore; }
-int TroopEntity::GetBulletSpeed() const { return _record().Speed; }
-float TroopEntity::GetFireInterval() const { return _record().Interval; }
+int TroopEntity::GetID() const {
+    return _record().ID;
+}
+int TroopEntity::GetTID() const {
+    return _record().TID;
+}
+int TroopEntity::GetBID() const {
+    return _record().BID;
+}
+const std::string& TroopEntity::GetName() const {
+    return _record().Name;
+}
+int TroopEntity::GetSpace() const {
+    return _record().Space;
+}
+int TroopEntity::GetCost() const {
+    return _record().Cost;
+}
+int TroopEntity::GetStarCount() const {
+    return _record().Star;
+}
+const std::string& TroopEntity::GetStarImageName() const {
+    return _record().StarImageName;
+}
+const std::string& TroopEntity::GetFlagName() const {
+    return _record().TroopFlagImageName;
+}
+float TroopEntity::GetBarWidth() const {
+    return _record().BarWidth;
+}
+float TroopEntity::GetRadius() const {
+    return _record().Radius;
+}
+float TroopEntity::GetRange() const {
+    return _record().Range;
+}
+float TroopEntity::GetIgnore() const {
+    return _record().Ignore;
+}
+int TroopEntity::GetBulletSpeed() const {
+    return _record().Speed;
+}
+float TroopEntity::GetFireInterval() const {
+    return _record().Interval;
+}
 
 const TroopSoundInfo* TroopEntity::GetTroopSoundInfo() const {
     return InfoManager::One != nullptr ? InfoManager::One->TroopSoundDic.Find(_record().SoundID) : nullptr;

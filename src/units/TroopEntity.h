@@ -167,7 +167,9 @@ public:
     const TroopClipsInfo* GetTroopClipsInfo() const { return _clipsInfo; }
     /// The record's troop-sound entry, or null when the table has none.
     const TroopSoundInfo* GetTroopSoundInfo() const;
-    const std::vector<engine::Handle<engine::AudioSource>>& GetSoundAudioSource() const { return _soundAudioSource; }
+    const std::vector<engine::Handle<engine::AudioSource>>& GetSoundAudioSource() const {
+        return _soundAudioSource;
+    }
     engine::AudioSource* GetVoiceAudioSource() const { return _voiceAudioSource.Get(); }
 
     // ---- targeting and firing ----

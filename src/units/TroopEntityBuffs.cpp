@@ -23,7 +23,9 @@ engine::Routine TroopEntity::_coIgnoreDamage(float delay) {
     _endIgnoreTime = -1;
 }
 
-bool TroopEntity::IsIgnoreDamage() const { return _endIgnoreTime > units::BattleClock(); }
+bool TroopEntity::IsIgnoreDamage() const {
+    return _endIgnoreTime > units::BattleClock();
+}
 
 // ---- restoration over time ----
 
@@ -95,7 +97,9 @@ int TroopEntity::GetUpdateExperience() const {
     return _record().Star > 2 ? -1 : GetSpace() * _record().AutoLevelUp;
 }
 
-int TroopEntity::GetUpdateCost() const { return _nextInfo != nullptr ? _nextInfo->Cost : 0; }
+int TroopEntity::GetUpdateCost() const {
+    return _nextInfo != nullptr ? _nextInfo->Cost : 0;
+}
 
 float TroopEntity::GetNextInfoTraning() const {
     return _nextInfo != nullptr ? static_cast<float>(_nextInfo->Traning) : 0.0f;
@@ -106,14 +110,17 @@ void TroopEntity::StartUpdate() {
         return;
     }
     if (_nextInfo == nullptr) {
-        engine::Log::Error("TroopEntity: upgrade of troop " + std::to_string(GetID()) + " without a next level");
+        engine::Log::Error("TroopEntity: upgrade of troop " + std::to_string(GetID()) +
+                           " without a next level");
         return;
     }
     _startUpdateTime = units::BattleClock();
     _endUpdateTime = _startUpdateTime + GetNextInfoTraning();
 }
 
-float TroopEntity::GetUpdateEndTime() const { return _startUpdateTime < 0 ? 0.0f : _endUpdateTime; }
+float TroopEntity::GetUpdateEndTime() const {
+    return _startUpdateTime < 0 ? 0.0f : _endUpdateTime;
+}
 
 void TroopEntity::UpdateSuccess() {
     if (!_dead && _nextInfo != nullptr) {

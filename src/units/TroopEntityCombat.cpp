@@ -45,7 +45,9 @@ void TroopEntity::FireTargetDead() {
     RemoveFireTargetAfter();
 }
 
-void TroopEntity::RemoveFireTarget() { FireTargetDead(); }
+void TroopEntity::RemoveFireTarget() {
+    FireTargetDead();
+}
 
 void TroopEntity::SetManualFireTarget(TroopEntity* target) {
     _manualFireTarget = target;
@@ -54,13 +56,18 @@ void TroopEntity::SetManualFireTarget(TroopEntity* target) {
     }
 }
 
-void TroopEntity::MoveManual2FireTarget() { SetFireTarget(_manualFireTarget.Get()); }
+void TroopEntity::MoveManual2FireTarget() {
+    SetFireTarget(_manualFireTarget.Get());
+}
 
-void TroopEntity::ClearManualFireTarget() { _manualFireTarget.Reset(); }
+void TroopEntity::ClearManualFireTarget() {
+    _manualFireTarget.Reset();
+}
 
 const std::vector<TroopEntity*>* TroopEntity::_enemyTroops() const {
     if (_my) {
-        BarracksManager* barracks = BattleController::One ? BattleController::One->GetBarracksManager() : nullptr;
+        BarracksManager* barracks =
+            BattleController::One ? BattleController::One->GetBarracksManager() : nullptr;
         return barracks != nullptr ? &barracks->GetTroopEntities() : nullptr;
     }
     return BaseManager::One != nullptr ? &BaseManager::One->GetTroopEntities() : nullptr;
@@ -137,7 +144,9 @@ void TroopEntity::_gapInit() {
     }
 }
 
-bool TroopEntity::NeedReload() const { return _record().Charge != 0 && _fireCount > _record().Bullet; }
+bool TroopEntity::NeedReload() const {
+    return _record().Charge != 0 && _fireCount > _record().Bullet;
+}
 
 void TroopEntity::Reload() {
     if (_dead) {
@@ -148,15 +157,18 @@ void TroopEntity::Reload() {
     _fireCount = 0;
     const TroopSoundInfo* sounds = GetTroopSoundInfo();
     if (sounds == nullptr) {
-        engine::Log::Error("TroopEntity: troop " + std::to_string(GetID()) + " reloads without a sound record " +
-                           std::to_string(_record().SoundID) + "; the reload takes no time");
+        engine::Log::Error("TroopEntity: troop " + std::to_string(GetID()) +
+                           " reloads without a sound record " + std::to_string(_record().SoundID) +
+                           "; the reload takes no time");
     } else {
         _lastFireTime += sounds->ReloadTime;
     }
     _gapInit();
 }
 
-bool TroopEntity::NeedFireGap() const { return _record().GapTime != 0 && _gapCount < 1; }
+bool TroopEntity::NeedFireGap() const {
+    return _record().GapTime != 0 && _gapCount < 1;
+}
 
 void TroopEntity::FireGap() {
     _lastFireTime += _record().GapTime;
@@ -188,7 +200,8 @@ void TroopEntity::FireTarget() {
 
 engine::GameObject* TroopEntity::_spawnBullet() {
     if (_effectInfo == nullptr || _effectInfo->BulletName.empty()) {
-        engine::Log::Error("TroopEntity: troop " + std::to_string(GetID()) + " fires without a projectile template");
+        engine::Log::Error("TroopEntity: troop " + std::to_string(GetID()) +
+                           " fires without a projectile template");
         return nullptr;
     }
     auto source = units::TroopAsset(_effectInfo->BulletName, BattleController::kEffectAssets);
@@ -216,7 +229,8 @@ engine::Vector3 TroopEntity::_getFireEndPoint(const engine::Vector3& origin) con
     engine::Vector3 toward = target->GetPosition() + engine::Vector3(0, 1, 0) - origin;
     engine::RaycastHit hit;
     if (glm::dot(toward, toward) > 0 &&
-        engine::Physics::Raycast(origin, toward, kFireRayLength, NamedLayerBit(target->GetHitBoxLayer()), hit)) {
+        engine::Physics::Raycast(origin, toward, kFireRayLength, NamedLayerBit(target->GetHitBoxLayer()),
+                                 hit)) {
         return hit.point;
     }
     // A muzzle already inside the target's hit volume finds no surface to meet. The shot then
@@ -247,7 +261,8 @@ int TroopEntity::GetFireDamageValue(int posIndex) const {
     const TroopInfo& info = _record();
     int base = posIndex == 0 ? info.DamageFront : posIndex == 1 ? info.DamageSide : info.DamageBack;
     TroopEntity* target = GetFireTarget();
-    const float* factor = _attackInfo != nullptr && target != nullptr ? _attackInfo->Map.Find(target->GetTID()) : nullptr;
+    const float* factor =
+        _attackInfo != nullptr && target != nullptr ? _attackInfo->Map.Find(target->GetTID()) : nullptr;
     if (factor == nullptr) {
         return base;
     }
@@ -257,4 +272,6 @@ int TroopEntity::GetFireDamageValue(int posIndex) const {
     return NearestEven(scaled);
 }
 
-int TroopEntity::GetBulletLayer() const { return _my ? GameController::MyBulletLayer : GameController::EnemyTeamLayer; }
+int TroopEntity::GetBulletLayer() const {
+    return _my ? GameController::MyBulletLayer : GameController::EnemyTeamLayer;
+}

@@ -75,7 +75,8 @@ void TroopEntity::SetClipsIn(engine::Animator* ani, int goType) {
         return;
     }
     PartClips part = ClipsOfPart(*_clipsInfo, goType);
-    engine::AnimatorOverrideController overrides(engine::AnimatorController::Load(kControllerFolder + part.controller));
+    engine::AnimatorOverrideController overrides(
+        engine::AnimatorController::Load(kControllerFolder + part.controller));
     std::shared_ptr<const engine::AnimationClip> dead = LoadClipsAsset(part.dead);
     overrides.SetClip("Blank", LoadClipsAsset(part.blank));
     overrides.SetClip("Attack", LoadClipsAsset(part.attack));
@@ -102,9 +103,13 @@ void TroopEntity::CommonAnimationPlay(const std::string& name) {
     }
 }
 
-void TroopEntity::PlayFireAnimation() { CommonAnimationPlay("Attack"); }
+void TroopEntity::PlayFireAnimation() {
+    CommonAnimationPlay("Attack");
+}
 
-void TroopEntity::PlayDeadAnimation() { CommonAnimationPlay("Dead"); }
+void TroopEntity::PlayDeadAnimation() {
+    CommonAnimationPlay("Dead");
+}
 
 void TroopEntity::PlayHitAnimation() {
     if (_clipsInfo != nullptr && _clipsInfo->Hit != -1) {
@@ -115,7 +120,8 @@ void TroopEntity::PlayHitAnimation() {
 // ---- effects ----
 
 float TroopEntity::_effectDuration(int effectId) {
-    const EffectInfo* effect = InfoManager::One != nullptr ? InfoManager::One->EffectDic.Find(effectId) : nullptr;
+    const EffectInfo* effect =
+        InfoManager::One != nullptr ? InfoManager::One->EffectDic.Find(effectId) : nullptr;
     return effect != nullptr ? effect->Duration : 0.0f;
 }
 
@@ -134,7 +140,8 @@ void TroopEntity::PlayFireEffect() {
     }
     auto source = units::TroopAsset(_effectInfo->AttackName, BattleController::kEffectAssets);
     engine::GameObject* marker = _attackPoint.Get();
-    engine::GameObject* effect = source ? engine::Templates::Instantiate(source, marker ? marker : &Owner()) : nullptr;
+    engine::GameObject* effect =
+        source ? engine::Templates::Instantiate(source, marker ? marker : &Owner()) : nullptr;
     if (effect == nullptr) {
         return;
     }
@@ -148,13 +155,15 @@ void TroopEntity::PlayFireEffect() {
     _fireEffect = effect;
 }
 
-void TroopEntity::PlayHitEffect(int bulletType, const engine::Vector3& position, const engine::Vector3& start) {
+void TroopEntity::PlayHitEffect(int bulletType, const engine::Vector3& position,
+                                const engine::Vector3& start) {
     if (bulletType == -1 || _dead || _effectInfo == nullptr) {
         return;
     }
     const std::string& name = bulletType == 1 ? _effectInfo->ExplosionHitName : _effectInfo->HitName;
     auto source = name.empty() ? nullptr : units::TroopAsset(name, BattleController::kEffectAssets);
-    engine::GameObject* effect = source ? engine::Templates::Instantiate(source, units::TroopsParent()) : nullptr;
+    engine::GameObject* effect =
+        source ? engine::Templates::Instantiate(source, units::TroopsParent()) : nullptr;
     if (effect == nullptr) {
         return;
     }
@@ -165,7 +174,9 @@ void TroopEntity::PlayHitEffect(int bulletType, const engine::Vector3& position,
     DestroyEffectObject(effect, kHitEffectLifetime);
 }
 
-void TroopEntity::_playDeadEffect() { _deadEffect = _spawnEffect(_effectInfo->DeadName, _effectInfo->DeadPos); }
+void TroopEntity::_playDeadEffect() {
+    _deadEffect = _spawnEffect(_effectInfo->DeadName, _effectInfo->DeadPos);
+}
 
 void TroopEntity::_playDestroyEffect() {
     if (_effectInfo != nullptr && _hasEffect(_effectInfo->Destroy)) {
@@ -267,11 +278,13 @@ void TroopEntity::_ignoreDamageShow(float delay) {
     }
 }
 
-engine::Routine TroopEntity::_coIgnoreDamageShow2(engine::Handle<engine::MeshRenderer> renderer, float delay) {
+engine::Routine TroopEntity::_coIgnoreDamageShow2(engine::Handle<engine::MeshRenderer> renderer,
+                                                  float delay) {
     if (engine::MeshRenderer* live = renderer.Get()) {
         const std::shared_ptr<engine::Material>& material = live->GetMaterial();
         material->SetColor(engine::Material::kColor, kIgnoreRed);
-        engine::Tweens::Color(material, std::string(engine::Material::kColor), kIgnoreOrange, kIgnorePulseSeconds)
+        engine::Tweens::Color(material, std::string(engine::Material::kColor), kIgnoreOrange,
+                              kIgnorePulseSeconds)
             .SetLoops(-1, engine::LoopType::Yoyo);
     }
     co_await engine::WaitSeconds{delay};

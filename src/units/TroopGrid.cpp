@@ -7,9 +7,13 @@
 
 namespace {
 
-bool IsFinite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const engine::Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-bool InRing(float distance, float ignore, float range) { return ignore < distance && distance < range; }
+bool InRing(float distance, float ignore, float range) {
+    return ignore < distance && distance < range;
+}
 
 }  // namespace
 

@@ -32,11 +32,12 @@ public:
 
     /// Offers `visit` each unit of the snapshot with ignore < distance < range from `center`
     /// [world], in list order, until it takes one; returns that unit, or null.
-    TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range, const Visitor& visit) const;
+    TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range,
+                           const Visitor& visit) const;
 
     /// The same answer by walking `troops` itself, unit by unit (the reference for tests).
-    static TroopEntity* ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center, float ignore,
-                                  float range, const Visitor& visit);
+    static TroopEntity* ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center,
+                                  float ignore, float range, const Visitor& visit);
 
     /// Units in the snapshot.
     int Count() const { return static_cast<int>(_entries.size()); }
@@ -50,7 +51,8 @@ private:
     int _cellX(float x) const;
     int _cellZ(float z) const;
     /// Gathers the ring's units of the cells overlapping the square around `center`.
-    void _collect(const engine::Vector3& center, float ignore, float range, std::vector<const Entry*>& found) const;
+    void _collect(const engine::Vector3& center, float ignore, float range,
+                  std::vector<const Entry*>& found) const;
 
     std::vector<Entry> _entries;  ///< sorted by cell, each cell in list order
     std::vector<int> _cellStart;  ///< entries of cell c: [_cellStart[c], _cellStart[c + 1])

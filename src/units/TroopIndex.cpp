@@ -28,8 +28,8 @@ void TroopIndex::Invalidate() {
 }
 
 bool TroopIndex::_isFresh(const Snapshot& snapshot, const std::vector<TroopEntity*>& troops) const {
-    return snapshot.list == &troops && snapshot.size == troops.size() && snapshot.frame == engine::Time::FrameCount() &&
-           snapshot.epoch == _epoch;
+    return snapshot.list == &troops && snapshot.size == troops.size() &&
+           snapshot.frame == engine::Time::FrameCount() && snapshot.epoch == _epoch;
 }
 
 const TroopGrid& TroopIndex::GridOf(const std::vector<TroopEntity*>& troops) {
@@ -55,7 +55,9 @@ void TroopIndex::_rebuild(Snapshot& snapshot, const std::vector<TroopEntity*>& t
     snapshot.grid.Build(troops);
 }
 
-void TroopIndex::FixedUpdate(float /*fixedDeltaTime*/) { ++_epoch; }
+void TroopIndex::FixedUpdate(float /*fixedDeltaTime*/) {
+    ++_epoch;
+}
 
 void TroopIndex::OnDestroy() {
     if (_current == this) {

@@ -15,7 +15,9 @@
 namespace units {
 
 /// [s] the battle clock; 0 without a battle controller.
-inline float BattleClock() { return BattleController::One ? BattleController::One->GetBattlePass() : 0.0f; }
+inline float BattleClock() {
+    return BattleController::One ? BattleController::One->GetBattlePass() : 0.0f;
+}
 
 /// Template `name` of folder `type` through the battle's cache; null without a battle.
 inline std::shared_ptr<const engine::Template> TroopAsset(const std::string& name, int type) {
@@ -23,7 +25,9 @@ inline std::shared_ptr<const engine::Template> TroopAsset(const std::string& nam
 }
 
 /// The parent of battle objects; null without a battle.
-inline engine::GameObject* TroopsParent() { return BattleController::One ? BattleController::One->TroopsParent : nullptr; }
+inline engine::GameObject* TroopsParent() {
+    return BattleController::One ? BattleController::One->TroopsParent : nullptr;
+}
 
 /// Runs `show(hud)` when the battle HUD exists.
 template <class Show>

@@ -90,12 +90,12 @@ TEST_F(TroopBuffsTest, ExperienceThresholds) {
         int expectedExperience;
     };
     for (const Case& test : {
-             Case{2, 3, {5}, 0, 5},         // threshold 6
-             Case{2, 3, {6}, 1, 0},         // reached: level-up, experience restarts
-             Case{2, 3, {5, 4}, 1, 0},      // 9 >= 6: the surplus 3 is lost
-             Case{1, -1, {50}, 0, 50},      // -1 switches level-ups off
-             Case{2, -1, {1}, 1, 0},        // -2 is a threshold like any other
-             Case{2, 0, {0}, 1, 0},         // 0 too
+             Case{2, 3, {5}, 0, 5},     // threshold 6
+             Case{2, 3, {6}, 1, 0},     // reached: level-up, experience restarts
+             Case{2, 3, {5, 4}, 1, 0},  // 9 >= 6: the surplus 3 is lost
+             Case{1, -1, {50}, 0, 50},  // -1 switches level-ups off
+             Case{2, -1, {1}, 1, 0},    // -2 is a threshold like any other
+             Case{2, 0, {0}, 1, 0},     // 0 too
          }) {
         int id = 300 + tables->AllTroopDic.Count();
         TroopInfo low = Gunner(id, id, 0);
@@ -108,7 +108,8 @@ TEST_F(TroopBuffsTest, ExperienceThresholds) {
             unit->AddExperience(kill);
         }
         EXPECT_EQ(unit->GetStarCount(), test.expectedStar) << test.space << " x " << test.autoLevelUp;
-        EXPECT_EQ(unit->GetCurrentExperience(), test.expectedExperience) << test.space << " x " << test.autoLevelUp;
+        EXPECT_EQ(unit->GetCurrentExperience(), test.expectedExperience)
+            << test.space << " x " << test.autoLevelUp;
     }
 }
 

@@ -227,7 +227,8 @@ TEST_F(TroopDeathTest, TheWrapperChildrenAreBoundInOrder) {
     ASSERT_EQ(circles.size(), 3u);
     EXPECT_EQ(circles[0]->Owner().Name(), "SelectCircle");
     EXPECT_EQ(mine->RangeCircle, circles[1]);
-    EXPECT_EQ(circles[1]->Owner().GetTransform().LocalScale(), engine::Vector3(10, 10, 1)) << "range 40 x 0.25";
+    EXPECT_EQ(circles[1]->Owner().GetTransform().LocalScale(), engine::Vector3(10, 10, 1))
+        << "range 40 x 0.25";
     mine->Selected();
     EXPECT_TRUE(circles[0]->Owner().ActiveSelf());
     EXPECT_TRUE(circles[1]->Owner().ActiveSelf());
@@ -249,7 +250,8 @@ TEST_F(TroopDeathTest, TheWrapperChildrenAreBoundInOrder) {
     EXPECT_EQ(mine->GetHitBoxLayer(), GameController::MyTeamLayer);
     EXPECT_EQ(mine->GetHitBoxLayerName(), "MyTeam");
     EXPECT_EQ(Enemy(Record(kTarget))->GetHitBoxLayerName(), "EnemyTeam");
-    EXPECT_EQ(wrapper.GetComponentInChildren<SelectBox>(true)->Owner().Layer(), GameController::SelectBoxLayer);
+    EXPECT_EQ(wrapper.GetComponentInChildren<SelectBox>(true)->Owner().Layer(),
+              GameController::SelectBoxLayer);
 
     engine::Vector3 anchor = wrapper.GetComponentInChildren<Tips>(true)->GetTransform().Position();
     EXPECT_EQ(mine->GetTipsPosition(), anchor + engine::Vector3(0, 0, 0.5f));

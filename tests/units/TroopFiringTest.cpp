@@ -173,8 +173,8 @@ TEST_F(TroopFiringTest, TheStruckSideFollowsTheAngleFromTheDefendersFacing) {
         float degrees;
         int side;
     };
-    for (Case test : {Case{0, 0}, Case{29.9f, 0}, Case{30.1f, 1}, Case{90, 1}, Case{149.9f, 1}, Case{150.1f, 2},
-                      Case{180, 2}, Case{-45, 1}, Case{-170, 2}}) {
+    for (Case test : {Case{0, 0}, Case{29.9f, 0}, Case{30.1f, 1}, Case{90, 1}, Case{149.9f, 1},
+                      Case{150.1f, 2}, Case{180, 2}, Case{-45, 1}, Case{-170, 2}}) {
         float radians = glm::radians(test.degrees);
         engine::Vector3 attacker(10 * std::sin(radians), 0, 10 * std::cos(radians));
         EXPECT_EQ(BulletMove::StruckSide(*defender, attacker), test.side) << test.degrees;

@@ -62,7 +62,8 @@ protected:
     }
 
     /// A bare unit of `info` on the game's wrapper at `position`, registered with its side.
-    TroopEntity* MakeUnit(const TroopInfo& info, bool my, const engine::Vector3& position, bool listed = true) {
+    TroopEntity* MakeUnit(const TroopInfo& info, bool my, const engine::Vector3& position,
+                          bool listed = true) {
         engine::GameObject* wrapper = battle->LoadEntityWraper();
         TroopEntity* unit = wrapper->AddComponent<TroopEntity>();
         if (my) {

@@ -68,7 +68,8 @@ TEST_F(TroopGridTest, PicksTheSameUnitInTheSameOrderAsTheListWalk) {
         std::vector<TroopEntity*> list(units.begin(), units.begin() + used);
         std::shuffle(list.begin(), list.end(), random);
         for (TroopEntity* unit : list) {
-            unit->Owner().GetTransform().SetPosition({coordinate(), whole ? 0.0f : coordinate() * 0.01f, coordinate()});
+            unit->Owner().GetTransform().SetPosition(
+                {coordinate(), whole ? 0.0f : coordinate() * 0.01f, coordinate()});
         }
         if (used > 1 && seed % 5 == 0) {
             // Two units on one spot.
@@ -90,7 +91,8 @@ TEST_F(TroopGridTest, PicksTheSameUnitInTheSameOrderAsTheListWalk) {
             unsigned rejectOneIn = query % 3;  // 0: take the first; 1: take none; 2: about half
             Visits byGrid, byList;
             byGrid.taken = grid.FindFirst(center, ignore, range, Decider(byGrid, salt, rejectOneIn));
-            byList.taken = TroopGrid::ScanFirst(list, center, ignore, range, Decider(byList, salt, rejectOneIn));
+            byList.taken =
+                TroopGrid::ScanFirst(list, center, ignore, range, Decider(byList, salt, rejectOneIn));
             ASSERT_EQ(byGrid.taken, byList.taken) << "seed " << seed << " query " << query;
             ASSERT_EQ(byGrid.offered, byList.offered) << "seed " << seed << " query " << query;
             ASSERT_EQ(byGrid.distances, byList.distances) << "seed " << seed << " query " << query;
@@ -139,7 +141,8 @@ TEST_F(TroopGridTest, IndexRebuildsWhenTheListOrItsUnitsChange) {
     units[1]->Owner().GetTransform().SetPosition({6, 0, 0});
     units[2]->Owner().GetTransform().SetPosition({7, 0, 0});
     auto firstInRing = [&] {
-        return TroopIndex::Get().GridOf(list).FindFirst({0, 0, 0}, 0, 10, [](TroopEntity&, float) { return true; });
+        return TroopIndex::Get().GridOf(list).FindFirst({0, 0, 0}, 0, 10,
+                                                        [](TroopEntity&, float) { return true; });
     };
     EXPECT_EQ(firstInRing(), units[0]);
 

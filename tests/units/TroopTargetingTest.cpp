@@ -34,8 +34,8 @@ TEST_F(TroopTargetingTest, RangeBoundsForTakingAndKeeping) {
         bool taken;
         bool kept;
     };
-    for (Case test : {Case{15, false, true}, Case{14.5f, true, true}, Case{2, false, false}, Case{1, false, false},
-                      Case{2.5f, true, true}, Case{15.5f, false, false}}) {
+    for (Case test : {Case{15, false, true}, Case{14.5f, true, true}, Case{2, false, false},
+                      Case{1, false, false}, Case{2.5f, true, true}, Case{15.5f, false, false}}) {
         TroopEntity* gunner = Gunner();
         TroopEntity* enemy = Enemy(gunner->GetPosition() + engine::Vector3(test.distance, 0, 0));
         EXPECT_EQ(gunner->AcquireFireTarget(), test.taken) << test.distance;
@@ -98,7 +98,8 @@ TEST_F(TroopTargetingTest, AnOrderedTargetIsTheOnlyOneTaken) {
     world.StepFrame(0.02);
     EXPECT_TRUE(gunner->AcquireFireTarget());
     EXPECT_EQ(gunner->GetFireTarget(), ordered);
-    EXPECT_EQ(gunner->GetManualFireTarget(), ordered) << "the base class keeps the order; movable units drop it";
+    EXPECT_EQ(gunner->GetManualFireTarget(), ordered)
+        << "the base class keeps the order; movable units drop it";
     (void)near;
 }
 
