@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -26,6 +27,9 @@ void ParticleBatcher::Add(const ParticleSystem& system, const ViewFrustum& frust
             continue;
         }
         const float depth = glm::dot(instance.position - cameraPosition, cameraForward);
+        if (!std::isfinite(depth)) {
+            continue;  // NaN or infinity would upset the depth sort
+        }
         _nearest = std::min(_nearest, depth - instance.size);
         if (additive) {
             _additive.push_back(instance);

@@ -8,7 +8,9 @@
 #include "platform/render/TextureCache.h"
 
 #include <epoxy/gl.h>
+#include <glm/geometric.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -39,9 +41,25 @@ std::string ContextProblem() {
     return {};
 }
 
+/// Empty when the options can be drawn with, else what is wrong with them.
+std::string OptionsProblem(const Renderer::Options& options) {
+    const Vector3& light = options.lightDirection;
+    if (!std::isfinite(light.x) || !std::isfinite(light.y) || !std::isfinite(light.z) || glm::length(light) == 0) {
+        return "the light direction must be a finite vector other than zero";
+    }
+    if (!(options.shadowStrength >= 0 && options.shadowStrength <= 1)) {
+        return "the shadow strength must lie in 0..1";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error, const Options& options) {
+    if (const std::string wrong = OptionsProblem(options); !wrong.empty()) {
+        error = "scene renderer: " + wrong;
+        return nullptr;
+    }
     const std::string problem = ContextProblem();
     if (!problem.empty()) {
         error = "scene renderer: " + problem;

@@ -15,6 +15,9 @@
 // Lighting: one directional light plus ambient (Options). Meshes whose top is not above the
 // ground plane, and flat meshes (plane, disc, ring), cast no shadow.
 //
+// Lines are widened to their pixel width as seen by the camera drawn with (the battle's line
+// camera is a child of the main camera with its view, so the two agree).
+//
 // Ownership: the renderer owns its GL objects (buffers, shaders, textures) and releases them in
 // its destructor, which must run while the same context is current. It keeps no pointer into
 // the World between frames.
@@ -55,7 +58,8 @@ public:
     };
 
     /// Makes a renderer on the current GL context (needs OpenGL 3.3 core).
-    ///  [out] error  one line why it failed: no GL 3.3 context, a shader that does not build
+    ///  [out] error  one line why it failed: bad options (a zero light direction, a shadow
+    ///               strength outside 0..1), no GL 3.3 context, a shader that does not build
     ///               (with the compiler's log)
     /// Returns null on failure, with `error` set.
     static std::unique_ptr<Renderer> Create(std::string& error, const Options& options);

@@ -106,6 +106,9 @@ void SceneCollector::_addMesh(const MeshRenderer& renderer) {
         return;
     }
     const float depth = glm::dot(centre - _view.position, _view.forward);
+    if (!std::isfinite(depth) || !std::isfinite(radius)) {
+        return;  // a broken placement (NaN, infinity) would upset the depth sort
+    }
     _nearest = std::min(_nearest, depth - radius);
     if (_meshes.IsRound(choice.mesh) && depth > radius && radius * _pixelsPerUnit < kCoarseBelowPixels * depth) {
         choice.mesh = _meshes.Choose(renderer, MeshDetail::Coarse).mesh;

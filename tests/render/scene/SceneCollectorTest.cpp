@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -76,6 +77,27 @@ TEST_F(SceneCollectorTest, GathersOnlyWhatIsShownInView) {
     Collect();
     ASSERT_EQ(Meshes().InstanceCount(), 1);
     EXPECT_EQ(Meshes().Instances().front().model[3], glm::vec4(0, 0, 0, 1));
+}
+
+TEST_F(SceneCollectorTest, BrokenPlacementsAreSkipped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 8; ++i) {
+        Mesh("Glass", PrimitiveShape::Box, {static_cast<float>(i), 0, 0})->SetColor({1, 1, 1, 0.5f});
+    }
+    Mesh("Lost", PrimitiveShape::Box, {nan, 0, 0})->SetColor({1, 1, 1, 0.5f});
+    Mesh("Gone", PrimitiveShape::Box, {0, infinity, 0})->SetColor({1, 1, 1, 0.5f});
+    Mesh("Huge", PrimitiveShape::Box, {0, 0, 0}, {infinity, 1, 1})->SetColor({1, 1, 1, 0.5f});
+    GameObject* lostEmitter = GameObject::Create("Sparks");
+    lostEmitter->GetTransform().SetPosition({nan, 0, 0});
+    auto* sparks = lostEmitter->AddComponent<engine::ParticleSystem>();
+    sparks->Load({{"rate", 0}, {"bursts", {{0, 4}}}, {"speed", 0}});
+    sparks->Play();
+    sparks->Simulate(0.01f);
+    ASSERT_EQ(sparks->ParticleCount(), 4);
+    Collect();
+    EXPECT_EQ(Meshes().InstanceCount(), 8);
+    EXPECT_EQ(collector.Particles().Instances().size(), 0u);
 }
 
 TEST_F(SceneCollectorTest, BatchesStayPutAsAnArmyGrows) {

@@ -1,10 +1,12 @@
 // The scene drawn for real (Mesa's software GL under Xvfb): lit meshes, planar shadows,
 // instancing by count of draw calls, transparency, particles, lines and textures.
 
+#include "engine_interfaces/Animator.h"
 #include "engine_interfaces/Lines.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/Resources.h"
+#include "engine_interfaces/Templates.h"
 #include "platform/TempDirectory.h"
 #include "render/scene/SceneDrawFixture.h"
 
@@ -109,6 +111,43 @@ TEST_F(SceneRenderTest, DrawCallsDoNotGrowWithTheNumberOfUnitsOfOneKind) {
     EXPECT_EQ(many.drawCalls, few.drawCalls);
     // Hulls, turrets and circles, and the shadows of the first two.
     EXPECT_EQ(many.drawCalls, 5);
+}
+
+TEST_F(SceneRenderTest, AFiveHundredUnitBattleOfShippedTemplatesTakesAtMostAHundredDraws) {
+    engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
+    engine::RegisterAnimationComponents();
+    engine::RegisterMeshComponents();
+    engine::RegisterParticleComponents();
+    // The battle camera's pose over a shipped map; units of several kinds, parts as the troop
+    // table names them, some trailing smoke.
+    PlaceCamera({0, 80, -56}, {60, 0, 0});
+    engine::Templates::InstantiateScene(engine::Templates::Load("Scenes/Map_Plains", engine::ResourceKind::Scene));
+    const std::vector<std::vector<std::string>> looks = {{"Inf_Rifle"},
+                                                         {"Veh_IFV_Turret", "Veh_IFV_Hull"},
+                                                         {"Tank_Main_Turret", "Tank_Main_Hull"},
+                                                         {"Tank_Heavy_Turret_E", "Tank_Heavy_Hull_E", "Tank_Heavy_Tracks_E"},
+                                                         {"Veh_ATGM_E"}};
+    int placed = 0;
+    auto army = [&](int units) {
+        for (; placed < units; ++placed) {
+            engine::GameObject* unit = engine::GameObject::Create("Unit");
+            unit->GetTransform().SetPosition({static_cast<float>(placed % 25) * 2 - 24, 0, static_cast<float>(placed / 25) * 4 - 25});
+            for (const std::string& part : looks[static_cast<size_t>(placed) % looks.size()]) {
+                engine::Templates::Instantiate("Prefabs/Running/Troops/" + part, unit);
+            }
+            if (placed % 10 == 0) {
+                engine::Templates::Instantiate("Prefabs/Running/Effects/Fx_Wreck_Smoke", unit);
+            }
+        }
+        world.StepFrame(0.1);
+        DrawFrame();
+        return renderer->Stats();
+    };
+    const engine::RenderStats few = army(20);
+    const engine::RenderStats many = army(500);
+    EXPECT_GT(many.meshInstances, 10 * few.meshInstances);
+    EXPECT_EQ(many.drawCalls, few.drawCalls);
+    EXPECT_LE(many.drawCalls, 100);
 }
 
 TEST_F(SceneRenderTest, TransparentMeshesBlendOverWhatIsBehindAndFadeOut) {
@@ -217,6 +256,18 @@ TEST_F(TexturedSceneTest, ATexturedPlaneShowsItsImageAndAMissingSpriteIsReported
     EXPECT_EQ(plain.r, plain.g);
     frame = DrawFrame();
     EXPECT_EQ(log.CountStartingWith("Renderer: no sprite \"Sprites/missing\""), 1);
+}
+
+TEST_F(SceneRenderTest, OptionsThatCannotBeDrawnWithAreRefused) {
+    Renderer::Options noLight;
+    noLight.lightDirection = {0, 0, 0};
+    Renderer::Options tooDark;
+    tooDark.shadowStrength = 1.5f;
+    std::string error;
+    EXPECT_FALSE(Renderer::Create(error, noLight));
+    EXPECT_EQ(error, "scene renderer: the light direction must be a finite vector other than zero");
+    EXPECT_FALSE(Renderer::Create(error, tooDark));
+    EXPECT_EQ(error, "scene renderer: the shadow strength must lie in 0..1");
 }
 
 TEST_F(SceneRenderTest, CreatingWithoutACurrentContextSaysSo) {
