@@ -57,8 +57,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace {
 
@@ -76,10 +80,16 @@ public:
             return "Mesa's surfaceless EGL platform is not available (install libegl-mesa0)";
         }
         eglBindAPI(EGL_OPENGL_API);
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
         _context = eglCreateContext(_display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        if (_context == EGL_NO_CONTEXT || !eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) {
+        if (_context == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) {
             return "no OpenGL 3.3 core context from EGL (install libgl1-mesa-dri)";
         }
         glGenRenderbuffers(2, _renderbuffers);
@@ -90,7 +100,8 @@ public:
         glGenFramebuffers(1, &_framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _renderbuffers[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  _renderbuffers[1]);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             return "the off-screen framebuffer is incomplete";
         }
@@ -141,14 +152,16 @@ class Battlefield {
 public:
     explicit Battlefield(int units) {
         engine::Application::SetScreenSize(kScreenWidth, kScreenHeight);
-        engine::Templates::InstantiateScene(engine::Templates::Load("Scenes/Map_Plains", engine::ResourceKind::Scene));
+        engine::Templates::InstantiateScene(
+            engine::Templates::Load("Scenes/Map_Plains", engine::ResourceKind::Scene));
         engine::GameObject* eye = engine::GameObject::Create("MainCamera");
         eye->GetTransform().SetPosition({0, 80, -56});
         eye->GetTransform().SetEulerAngles({60, 0, 0});
         camera = eye->AddComponent<engine::Camera>();
         camera->SetMain(true);
         _placeUnits(units);
-        engine::LineRenderer* line = engine::Lines::Create("BattleDrawPlaneLine", {{-10, 0.2f, -30}, {12, 0.2f, 5}}, 30);
+        engine::LineRenderer* line =
+            engine::Lines::Create("BattleDrawPlaneLine", {{-10, 0.2f, -30}, {12, 0.2f, 5}}, 30);
         line->SetColor({0, 1, 0, 1});
         line->Draw3DAuto();
         for (int frame = 0; frame < 30; ++frame) {
@@ -166,7 +179,8 @@ private:
         const int columns = static_cast<int>(std::ceil(std::sqrt(units * 0.55f)));
         const int rows = (units + columns - 1) / columns;
         for (int i = 0; i < units; ++i) {
-            const float across = (static_cast<float>(i % columns) + 0.5f) / static_cast<float>(columns) - 0.5f;
+            const float across =
+                (static_cast<float>(i % columns) + 0.5f) / static_cast<float>(columns) - 0.5f;
             const float along = (static_cast<float>(i / columns) + 0.5f) / static_cast<float>(rows);
             engine::GameObject* unit = engine::GameObject::Create("Unit");
             unit->GetTransform().SetPosition({across * 50, 0, -30 + along * 95});

@@ -30,8 +30,8 @@ GLuint Compile(GLenum stage, const char* source, const std::string& what, std::s
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE) {
-        error = what + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader does not compile: " +
-                ShaderLog(shader);
+        error = what + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                " shader does not compile: " + ShaderLog(shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -40,7 +40,9 @@ GLuint Compile(GLenum stage, const char* source, const std::string& what, std::s
 
 }  // namespace
 
-GlProgram::~GlProgram() { _release(); }
+GlProgram::~GlProgram() {
+    _release();
+}
 
 GlProgram::GlProgram(GlProgram&& other) noexcept : _program(std::exchange(other._program, 0)) {}
 
@@ -59,7 +61,8 @@ void GlProgram::_release() {
     }
 }
 
-bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource, std::string& error) {
+bool GlProgram::Build(const char* name, const char* vertexSource, const char* fragmentSource,
+                      std::string& error) {
     _release();
     const std::string what = std::string("the ") + name;
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, what, error);

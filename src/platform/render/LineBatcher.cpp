@@ -106,15 +106,17 @@ void LineBatcher::Add(const std::vector<Vector3>& points, float width, LineJoins
             return nullptr;
         }
         const size_t previous = i > 0 ? i - 1 : (closed ? count - 1 : count);
-        return previous < count && _segments[previous].visible && !_segments[previous].cutEnd ? &_segments[previous]
-                                                                                              : nullptr;
+        return previous < count && _segments[previous].visible && !_segments[previous].cutEnd
+                   ? &_segments[previous]
+                   : nullptr;
     };
     auto after = [&](size_t i) -> const Segment* {
         if (joins != LineJoins::Weld || _segments[i].cutEnd) {
             return nullptr;
         }
         const size_t next = i + 1 < count ? i + 1 : (closed ? 0 : count);
-        return next < count && _segments[next].visible && !_segments[next].cutStart ? &_segments[next] : nullptr;
+        return next < count && _segments[next].visible && !_segments[next].cutStart ? &_segments[next]
+                                                                                    : nullptr;
     };
     std::vector<LineVertex>& out = _group(texture).vertices;
     const float halfWidth = width / 2;
@@ -127,8 +129,8 @@ void LineBatcher::Add(const std::vector<Vector3>& points, float width, LineJoins
         }
         const float uStart = travelled * uPerPixel;
         travelled += segment.length;
-        _emitQuad(out, segment, _cornerOffset(segment, before(i), halfWidth), _cornerOffset(segment, after(i), halfWidth),
-                  uStart, travelled * uPerPixel, color);
+        _emitQuad(out, segment, _cornerOffset(segment, before(i), halfWidth),
+                  _cornerOffset(segment, after(i), halfWidth), uStart, travelled * uPerPixel, color);
         ++_segmentCount;
     }
 }
@@ -153,7 +155,8 @@ void LineBatcher::Finish() {
         if (group.vertices.empty()) {
             continue;
         }
-        _ranges.push_back({group.texture, static_cast<int>(_vertices.size()), static_cast<int>(group.vertices.size())});
+        _ranges.push_back(
+            {group.texture, static_cast<int>(_vertices.size()), static_cast<int>(group.vertices.size())});
         _vertices.insert(_vertices.end(), group.vertices.begin(), group.vertices.end());
     }
 }

@@ -48,8 +48,8 @@ public:
     ///  [in] width    [pixels] > 0
     ///  [in] color    RGBA 0..1
     ///  [in] texture  texture id, 0 for none
-    void Add(const std::vector<Vector3>& points, float width, LineJoins joins, const Vector4& color, int texture,
-             float textureScale);
+    void Add(const std::vector<Vector3>& points, float width, LineJoins joins, const Vector4& color,
+             int texture, float textureScale);
     /// Lays out Vertices() and Ranges().
     void Finish();
 
@@ -60,10 +60,10 @@ public:
 
 private:
     struct Segment {
-        Vector4 start, end;        ///< clip space, cut at the near plane
-        Vector2 startPx, endPx;    ///< on screen
-        Vector2 side;              ///< unit, left of the direction on screen
-        float length = 0;          ///< [pixels]
+        Vector4 start, end;      ///< clip space, cut at the near plane
+        Vector2 startPx, endPx;  ///< on screen
+        Vector2 side;            ///< unit, left of the direction on screen
+        float length = 0;        ///< [pixels]
         bool cutStart = false, cutEnd = false;
         bool visible = false;
     };

@@ -108,7 +108,8 @@ void MeshBatcher::_layOutTransparent(Bucket& bucket) {
     batch.shadowCount = 0;
     _order.resize(bucket.casters.size());
     std::iota(_order.begin(), _order.end(), 0);
-    std::sort(_order.begin(), _order.end(), [&bucket](int a, int b) { return bucket.depths[a] > bucket.depths[b]; });
+    std::sort(_order.begin(), _order.end(),
+              [&bucket](int a, int b) { return bucket.depths[a] > bucket.depths[b]; });
     for (int index : _order) {
         _instances.push_back(bucket.casters[index]);
     }

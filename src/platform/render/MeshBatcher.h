@@ -32,11 +32,11 @@ struct MeshInstance {
 
 struct MeshBatch {
     int mesh = 0;
-    int texture = 0;         ///< 0: no texture
-    bool mirrored = false;   ///< the model matrices flip handedness: front faces wind the other way
-    int first = 0;           ///< into Instances()
+    int texture = 0;        ///< 0: no texture
+    bool mirrored = false;  ///< the model matrices flip handedness: front faces wind the other way
+    int first = 0;          ///< into Instances()
     int count = 0;
-    int shadowCount = 0;     ///< the first `shadowCount` instances cast shadows (opaque only)
+    int shadowCount = 0;  ///< the first `shadowCount` instances cast shadows (opaque only)
 };
 
 class MeshBatcher {
@@ -49,7 +49,8 @@ public:
     ///  [in] color          RGBA 0..1; alpha below 1 makes it transparent
     ///  [in] castsShadow    ignored for transparent instances
     ///  [in] depth          [world units] distance in front of the camera (sorting)
-    void Add(int mesh, int texture, const glm::mat4& model, const Vector4& color, bool castsShadow, float depth);
+    void Add(int mesh, int texture, const glm::mat4& model, const Vector4& color, bool castsShadow,
+             float depth);
     /// Lays out Instances() and the batches of the instances added since Clear.
     void Finish();
 
@@ -65,8 +66,8 @@ private:
         bool transparent = false;
         std::vector<MeshInstance> casters;  ///< opaque: shadow casters; transparent: all
         std::vector<MeshInstance> others;
-        std::vector<float> depths;          ///< transparent: depth of each of `casters`
-        long long frame = -1;               ///< last frame it was used in
+        std::vector<float> depths;  ///< transparent: depth of each of `casters`
+        long long frame = -1;       ///< last frame it was used in
     };
 
     Bucket& _bucket(int mesh, int texture, bool mirrored, bool transparent);
@@ -81,7 +82,7 @@ private:
     std::vector<MeshBatch> _opaque;
     std::vector<MeshBatch> _transparent;
     std::vector<std::pair<float, MeshBatch>> _transparentByDepth;  ///< by farthest instance
-    std::vector<int> _order;                                        ///< sorting scratch
+    std::vector<int> _order;                                       ///< sorting scratch
 };
 
 }  // namespace engine

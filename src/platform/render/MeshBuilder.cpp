@@ -62,9 +62,13 @@ Vector3 Around(float angle, float radius, float y) {
     return {std::cos(angle) * radius, y, std::sin(angle) * radius};
 }
 
-float AngleOf(int step, int steps) { return glm::two_pi<float>() * static_cast<float>(step) / static_cast<float>(steps); }
+float AngleOf(int step, int steps) {
+    return glm::two_pi<float>() * static_cast<float>(step) / static_cast<float>(steps);
+}
 
-float Fraction(int step, int steps) { return static_cast<float>(step) / static_cast<float>(steps); }
+float Fraction(int step, int steps) {
+    return static_cast<float>(step) / static_cast<float>(steps);
+}
 
 /// A flat circle of radius 0.5 at height y facing `facing` (up or down), as a fan.
 void CircleCap(MeshWriter& writer, float y, const Vector3& facing, int segments) {
@@ -101,8 +105,8 @@ void Revolve(MeshWriter& writer, const std::vector<RevolvedRow>& rows, int segme
         for (int i = 0; i < columns; ++i) {
             const float angle = AngleOf(i, segments);
             const Vector3 normal = Around(angle, ring.normalOut, ring.normalUp);
-            const uint32_t index = writer.Vertex(Around(angle, ring.radius, ring.y), normal,
-                                                 {Fraction(i, segments), ring.v});
+            const uint32_t index =
+                writer.Vertex(Around(angle, ring.radius, ring.y), normal, {Fraction(i, segments), ring.v});
             first = i == 0 ? index : first;
         }
         if (row > 0) {
@@ -124,7 +128,8 @@ void AddHemisphereRows(std::vector<RevolvedRow>& rows, float centreY, bool up, f
         const float latitude = glm::half_pi<float>() * Fraction(step, bands);
         const float out = std::cos(latitude);
         const float rise = (up ? 1.0f : -1.0f) * std::sin(latitude);
-        rows.push_back({0.5f * out, centreY + 0.5f * rise, out, rise, vEquator + (vPole - vEquator) * Fraction(step, bands)});
+        rows.push_back({0.5f * out, centreY + 0.5f * rise, out, rise,
+                        vEquator + (vPole - vEquator) * Fraction(step, bands)});
     }
 }
 
@@ -167,13 +172,15 @@ MeshData MeshBuilder::Cone(MeshDetail detail) {
     return writer.Finish();
 }
 
-MeshData MeshBuilder::Sphere(MeshDetail detail) { return Capsule(1, detail); }
+MeshData MeshBuilder::Sphere(MeshDetail detail) {
+    return Capsule(1, detail);
+}
 
 MeshData MeshBuilder::Capsule(float heightOverDiameter, MeshDetail detail) {
     const Divisions divisions = DivisionsOf(detail);
     const float height = std::max(1.0f, heightOverDiameter);
     const float centre = (height - 1) / 2;  // of each round end
-    const float vStraight = 0.5f / height;    // texture rows split by length along the axis
+    const float vStraight = 0.5f / height;  // texture rows split by length along the axis
     std::vector<RevolvedRow> rows;
     AddHemisphereRows(rows, -centre, false, vStraight, 0, divisions.latitudeBands);
     if (centre == 0) {

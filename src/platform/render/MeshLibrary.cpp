@@ -38,33 +38,52 @@ MeshChoice MeshLibrary::Choose(const MeshRenderer& renderer, MeshDetail detail) 
     const Vector3 flatScale{size.x, 1, size.z};  // flat shapes have no thickness to scale
     using enum PrimitiveShape;
     switch (shape) {
-    case Box: return {_mesh(KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Box(); }, false, false), size};
-    case Plane:
-        return {_mesh(KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Plane(); }, true, false), flatScale};
-    case Cylinder:
-        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Cylinder(detail); }, false, true), size};
-    case Cone: return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Cone(detail); }, false, true), size};
-    case Sphere:
-        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Sphere(detail); }, false, true), size};
-    case Disc:
-        return {_mesh(KeyOf(shape, detail), [detail] { return MeshBuilder::Disc(detail); }, true, true), flatScale};
-    case Ring: {
-        const int steps = static_cast<int>(std::lround(renderer.Inner() * kRingSteps));
-        const float inner = static_cast<float>(steps) / kRingSteps;
-        return {_mesh(KeyOf(shape, detail, steps), [inner, detail] { return MeshBuilder::Ring(inner, detail); }, true,
-                      true),
-                flatScale};
-    }
-    case Capsule: {
-        if (size.x <= 0) {
-            return {};
+        case Box:
+            return {_mesh(
+                        KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Box(); }, false, false),
+                    size};
+        case Plane:
+            return {_mesh(
+                        KeyOf(shape, MeshDetail::Fine), [] { return MeshBuilder::Plane(); }, true, false),
+                    flatScale};
+        case Cylinder:
+            return {
+                _mesh(
+                    KeyOf(shape, detail), [detail] { return MeshBuilder::Cylinder(detail); }, false, true),
+                size};
+        case Cone:
+            return {_mesh(
+                        KeyOf(shape, detail), [detail] { return MeshBuilder::Cone(detail); }, false, true),
+                    size};
+        case Sphere:
+            return {_mesh(
+                        KeyOf(shape, detail), [detail] { return MeshBuilder::Sphere(detail); }, false, true),
+                    size};
+        case Disc:
+            return {_mesh(
+                        KeyOf(shape, detail), [detail] { return MeshBuilder::Disc(detail); }, true, true),
+                    flatScale};
+        case Ring: {
+            const int steps = static_cast<int>(std::lround(renderer.Inner() * kRingSteps));
+            const float inner = static_cast<float>(steps) / kRingSteps;
+            return {_mesh(
+                        KeyOf(shape, detail, steps),
+                        [inner, detail] { return MeshBuilder::Ring(inner, detail); }, true, true),
+                    flatScale};
         }
-        const int steps = std::max(kCapsuleSteps, static_cast<int>(std::lround(size.y / size.x * kCapsuleSteps)));
-        const float builtHeight = static_cast<float>(steps) / kCapsuleSteps;
-        return {_mesh(KeyOf(shape, detail, steps), [builtHeight, detail] { return MeshBuilder::Capsule(builtHeight, detail); },
-                      false, true),
+        case Capsule: {
+            if (size.x <= 0) {
+                return {};
+            }
+            const int steps =
+                std::max(kCapsuleSteps, static_cast<int>(std::lround(size.y / size.x * kCapsuleSteps)));
+            const float builtHeight = static_cast<float>(steps) / kCapsuleSteps;
+            return {
+                _mesh(
+                    KeyOf(shape, detail, steps),
+                    [builtHeight, detail] { return MeshBuilder::Capsule(builtHeight, detail); }, false, true),
                 {size.x, size.y / builtHeight, size.z}};
-    }
+        }
     }
     return {};
 }

@@ -18,12 +18,13 @@ void ParticleBatcher::Clear() {
     _nearest = std::numeric_limits<float>::infinity();
 }
 
-void ParticleBatcher::Add(const ParticleSystem& system, const ViewFrustum& frustum, const Vector3& cameraPosition,
-                          const Vector3& cameraForward) {
+void ParticleBatcher::Add(const ParticleSystem& system, const ViewFrustum& frustum,
+                          const Vector3& cameraPosition, const Vector3& cameraForward) {
     const bool additive = system.Blend() == ParticleBlend::Additive;
     for (const Particle& particle : system.Particles()) {
         const ParticleInstance instance{particle.position, system.SizeOf(particle), system.ColorOf(particle)};
-        if (instance.color.a <= 0 || instance.size <= 0 || !frustum.MayContain(instance.position, instance.size)) {
+        if (instance.color.a <= 0 || instance.size <= 0 ||
+            !frustum.MayContain(instance.position, instance.size)) {
             continue;
         }
         const float depth = glm::dot(instance.position - cameraPosition, cameraForward);

@@ -44,7 +44,8 @@ std::string ContextProblem() {
 /// Empty when the options can be drawn with, else what is wrong with them.
 std::string OptionsProblem(const Renderer::Options& options) {
     const Vector3& light = options.lightDirection;
-    if (!std::isfinite(light.x) || !std::isfinite(light.y) || !std::isfinite(light.z) || glm::length(light) == 0) {
+    if (!std::isfinite(light.x) || !std::isfinite(light.y) || !std::isfinite(light.z) ||
+        glm::length(light) == 0) {
         return "the light direction must be a finite vector other than zero";
     }
     if (!(options.shadowStrength >= 0 && options.shadowStrength <= 1)) {
@@ -80,8 +81,8 @@ Renderer::~Renderer() = default;
 
 void Renderer::SetViewport(int widthPixels, int heightPixels) {
     if (widthPixels < 1 || heightPixels < 1) {
-        Log::Error("Renderer: viewport " + std::to_string(widthPixels) + " x " + std::to_string(heightPixels) +
-                   " refused; both sides must be at least 1 pixel");
+        Log::Error("Renderer: viewport " + std::to_string(widthPixels) + " x " +
+                   std::to_string(heightPixels) + " refused; both sides must be at least 1 pixel");
         return;
     }
     _state->viewportWidth = widthPixels;
@@ -96,6 +97,8 @@ void Renderer::DrawScene(World& world, const Camera& camera) {
     _state->drawer->Draw(_state->collector, _state->meshes, _state->textures, width, height, _state->stats);
 }
 
-const RenderStats& Renderer::Stats() const { return _state->stats; }
+const RenderStats& Renderer::Stats() const {
+    return _state->stats;
+}
 
 }  // namespace engine

@@ -34,7 +34,8 @@ Vector3 WorldHalfExtents(const glm::mat4& model, const Vector3& half) {
 
 }  // namespace
 
-SceneCollector::SceneCollector(MeshLibrary& meshes, TextureSource& textures) : _meshes(meshes), _textures(textures) {}
+SceneCollector::SceneCollector(MeshLibrary& meshes, TextureSource& textures)
+    : _meshes(meshes), _textures(textures) {}
 
 void SceneCollector::Collect(World& world, const Camera& camera, const Vector2& screenPixels) {
     const Transform& eye = camera.GetTransform();
@@ -110,7 +111,8 @@ void SceneCollector::_addMesh(const MeshRenderer& renderer) {
         return;  // a broken placement (NaN, infinity) would upset the depth sort
     }
     _nearest = std::min(_nearest, depth - radius);
-    if (_meshes.IsRound(choice.mesh) && depth > radius && radius * _pixelsPerUnit < kCoarseBelowPixels * depth) {
+    if (_meshes.IsRound(choice.mesh) && depth > radius &&
+        radius * _pixelsPerUnit < kCoarseBelowPixels * depth) {
         choice.mesh = _meshes.Choose(renderer, MeshDetail::Coarse).mesh;
     }
     const bool castsShadow =

@@ -31,12 +31,12 @@ class World;
 /// The camera of one frame as the renderer uses it.
 struct SceneView {
     glm::mat4 view{1.0f};
-    glm::mat4 projection{1.0f};      ///< with the fitted near plane
+    glm::mat4 projection{1.0f};  ///< with the fitted near plane
     glm::mat4 viewProjection{1.0f};
-    Vector3 position{0, 0, 0};       ///< [world]
-    Vector3 forward{0, 0, 1};        ///< [world] unit
-    float nearPlane = 0.3f;          ///< [world units] fitted
-    float farPlane = 1000;           ///< [world units] the camera's
+    Vector3 position{0, 0, 0};  ///< [world]
+    Vector3 forward{0, 0, 1};   ///< [world] unit
+    float nearPlane = 0.3f;     ///< [world units] fitted
+    float farPlane = 1000;      ///< [world units] the camera's
 };
 
 class SceneCollector {
@@ -76,8 +76,8 @@ private:
     LineBatcher _lines;
     std::vector<const LineRenderer*> _drawnLines;
     const ViewFrustum* _frustum = nullptr;  ///< during Collect only
-    float _nearest = 0;        ///< [world units] least depth of anything gathered
-    float _pixelsPerUnit = 1;  ///< [pixels] a world unit across at depth 1
+    float _nearest = 0;                     ///< [world units] least depth of anything gathered
+    float _pixelsPerUnit = 1;               ///< [pixels] a world unit across at depth 1
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@
 namespace engine {
 namespace {
 
-const void* ByteOffset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+const void* ByteOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
+}
 
 /// Points the per-instance mesh attributes (3..10) at instance `first` of the bound buffer.
 void PointMeshInstances(size_t first) {
@@ -22,18 +24,22 @@ void PointMeshInstances(size_t first) {
                               ByteOffset(base + offsetof(MeshInstance, model) + sizeof(Vector4) * column));
     }
     for (int column = 0; column < 3; ++column) {
-        glVertexAttribPointer(7 + column, 3, GL_FLOAT, GL_FALSE, stride,
-                              ByteOffset(base + offsetof(MeshInstance, normalColumns) + sizeof(Vector4) * column));
+        glVertexAttribPointer(
+            7 + column, 3, GL_FLOAT, GL_FALSE, stride,
+            ByteOffset(base + offsetof(MeshInstance, normalColumns) + sizeof(Vector4) * column));
     }
-    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, ByteOffset(base + offsetof(MeshInstance, color)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          ByteOffset(base + offsetof(MeshInstance, color)));
 }
 
 /// Points the per-instance particle attributes (1, 2) at particle `first` of the bound buffer.
 void PointParticles(size_t first) {
     const GLsizei stride = sizeof(ParticleInstance);
     const size_t base = first * sizeof(ParticleInstance);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, ByteOffset(base + offsetof(ParticleInstance, position)));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, ByteOffset(base + offsetof(ParticleInstance, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                          ByteOffset(base + offsetof(ParticleInstance, position)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          ByteOffset(base + offsetof(ParticleInstance, color)));
 }
 
 void BindTexture(const TextureCache& textures, int id) {
@@ -114,8 +120,8 @@ void SceneDrawer::_setUpVertexArrays() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void SceneDrawer::Draw(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures, int width,
-                       int height, RenderStats& stats) {
+void SceneDrawer::Draw(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures,
+                       int width, int height, RenderStats& stats) {
     stats = {};
     _stats = &stats;
     _geometry->Update(meshes);
@@ -156,8 +162,8 @@ void SceneDrawer::_useMeshProgram(const SceneView& view, float alphaCutout) {
 void SceneDrawer::_drawBatch(const MeshBatch& batch, int count) {
     const MeshGeometry::Range& range = _geometry->RangeOf(batch.mesh);
     PointMeshInstances(static_cast<size_t>(batch.first));
-    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT, ByteOffset(range.firstIndexByte),
-                                      count, range.baseVertex);
+    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
+                                      ByteOffset(range.firstIndexByte), count, range.baseVertex);
     ++_stats->drawCalls;
 }
 
@@ -177,7 +183,8 @@ void SceneDrawer::_drawMeshes(const std::vector<MeshBatch>& batches, const MeshL
     glFrontFace(GL_CCW);
 }
 
-void SceneDrawer::_drawOpaque(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures) {
+void SceneDrawer::_drawOpaque(const SceneCollector& scene, const MeshLibrary& meshes,
+                              const TextureCache& textures) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glCullFace(GL_BACK);
@@ -191,7 +198,8 @@ void SceneDrawer::_drawShadows(const SceneCollector& scene) {
         return;  // no strength, or a light that never reaches the ground
     }
     _shadow.Use();
-    glUniformMatrix4fv(_shadow.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(scene.View().viewProjection));
+    glUniformMatrix4fv(_shadow.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(scene.View().viewProjection));
     glUniform3fv(_shadow.Uniform("uLightDirection"), 1, glm::value_ptr(_options.lightDirection));
     glUniform1f(_shadow.Uniform("uPlaneHeight"), SceneCollector::kShadowPlaneHeight);
     glUniform1f(_shadow.Uniform("uStrength"), _options.shadowStrength);
@@ -256,7 +264,8 @@ void SceneDrawer::_drawParticles(const SceneCollector& scene) {
     _particles.Upload(batcher.Instances());
     _particle.Use();
     glUniformMatrix4fv(_particle.Uniform("uView"), 1, GL_FALSE, glm::value_ptr(scene.View().view));
-    glUniformMatrix4fv(_particle.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(scene.View().projection));
+    glUniformMatrix4fv(_particle.Uniform("uProjection"), 1, GL_FALSE,
+                       glm::value_ptr(scene.View().projection));
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);

@@ -37,11 +37,13 @@ private:
 
     void _drawOpaque(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures);
     void _drawShadows(const SceneCollector& scene);
-    void _drawTransparent(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures);
+    void _drawTransparent(const SceneCollector& scene, const MeshLibrary& meshes,
+                          const TextureCache& textures);
     void _drawLines(const SceneCollector& scene, const TextureCache& textures);
     void _drawParticles(const SceneCollector& scene);
     /// One instanced draw per batch, with its culling, winding and texture.
-    void _drawMeshes(const std::vector<MeshBatch>& batches, const MeshLibrary& meshes, const TextureCache& textures);
+    void _drawMeshes(const std::vector<MeshBatch>& batches, const MeshLibrary& meshes,
+                     const TextureCache& textures);
     /// One instanced draw of a batch's first `count` instances with the bound program.
     void _drawBatch(const MeshBatch& batch, int count);
     void _useMeshProgram(const SceneView& view, float alphaCutout);

@@ -2,9 +2,13 @@
 
 namespace engine {
 
-StreamBuffer::StreamBuffer() { glGenBuffers(1, &_buffer); }
+StreamBuffer::StreamBuffer() {
+    glGenBuffers(1, &_buffer);
+}
 
-StreamBuffer::~StreamBuffer() { glDeleteBuffers(1, &_buffer); }
+StreamBuffer::~StreamBuffer() {
+    glDeleteBuffers(1, &_buffer);
+}
 
 void StreamBuffer::_upload(const void* data, size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, _buffer);

@@ -18,7 +18,8 @@ GLuint Upload(int width, int height, const uint8_t* topRow, int pitch) {
     std::vector<uint8_t> flipped(static_cast<size_t>(width) * height * 4);
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int row = 0; row < height; ++row) {
-        std::memcpy(flipped.data() + rowBytes * (height - 1 - row), topRow + static_cast<size_t>(pitch) * row, rowBytes);
+        std::memcpy(flipped.data() + rowBytes * (height - 1 - row), topRow + static_cast<size_t>(pitch) * row,
+                    rowBytes);
     }
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -69,7 +70,8 @@ int TextureCache::_load(const std::string& spritePath) {
     }
     SurfacePointer loaded(IMG_Load(file->string().c_str()));
     if (!loaded) {
-        Log::Error("Renderer: sprite \"" + spritePath + "\" cannot be read (" + IMG_GetError() + "); drawn without texture");
+        Log::Error("Renderer: sprite \"" + spritePath + "\" cannot be read (" + IMG_GetError() +
+                   "); drawn without texture");
         return 0;
     }
     // RGBA32 names the byte order in memory (R, G, B, A) whatever the machine's endianness.

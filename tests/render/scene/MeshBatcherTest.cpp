@@ -15,7 +15,9 @@ using engine::MeshBatcher;
 using engine::Vector3;
 using engine::Vector4;
 
-glm::mat4 At(float x, float y = 0, float z = 0) { return glm::translate(glm::mat4(1.0f), Vector3(x, y, z)); }
+glm::mat4 At(float x, float y = 0, float z = 0) {
+    return glm::translate(glm::mat4(1.0f), Vector3(x, y, z));
+}
 
 const Vector4 kOpaque(1, 0, 0, 1);
 const Vector4 kHalf(1, 1, 1, 0.5f);

@@ -45,8 +45,8 @@ protected:
         camera = eye->AddComponent<engine::Camera>();
     }
 
-    MeshRenderer* Mesh(const std::string& name, PrimitiveShape shape, Vector3 position, Vector3 size = {1, 1, 1},
-                       GameObject* parent = nullptr) {
+    MeshRenderer* Mesh(const std::string& name, PrimitiveShape shape, Vector3 position,
+                       Vector3 size = {1, 1, 1}, GameObject* parent = nullptr) {
         GameObject* object = GameObject::Create(name, parent);
         object->GetTransform().SetLocalPosition(position);
         auto* renderer = object->AddComponent<MeshRenderer>();
@@ -104,7 +104,8 @@ TEST_F(SceneCollectorTest, BatchesStayPutAsAnArmyGrows) {
     auto army = [this](int units) {
         for (int i = 0; i < units; ++i) {
             GameObject* unit = GameObject::Create("Tank");
-            unit->GetTransform().SetPosition({(static_cast<float>(i % 10) - 4.5f) * 0.8f, 0, static_cast<float>(i / 10) * 0.5f});
+            unit->GetTransform().SetPosition(
+                {(static_cast<float>(i % 10) - 4.5f) * 0.8f, 0, static_cast<float>(i / 10) * 0.5f});
             unit->GetTransform().SetEulerAngles({0, static_cast<float>(i * 17), 0});
             Mesh("Hull", PrimitiveShape::Box, {0, 0.5f, 0}, {0.6f, 0.3f, 0.9f}, unit);
             Mesh("Gun", PrimitiveShape::Cylinder, {0, 0.8f, 0.4f}, {0.1f, 0.8f, 0.1f}, unit);
@@ -155,7 +156,8 @@ TEST_F(SceneCollectorTest, TheNearPlaneMovesUpToTheNearestThingInView) {
 
 TEST_F(SceneCollectorTest, RoundMeshesSeenSmallAreDrawnCoarse) {
     const MeshRenderer* nearBall = Mesh("Near", PrimitiveShape::Sphere, {0, 0, 0}, {3, 3, 3});
-    const MeshRenderer* farBall = Mesh("Far", PrimitiveShape::Sphere, {0, -60, 60}, {0.5f, 0.5f, 0.5f});  // ~6 px
+    const MeshRenderer* farBall =
+        Mesh("Far", PrimitiveShape::Sphere, {0, -60, 60}, {0.5f, 0.5f, 0.5f});  // ~6 px
     Mesh("NearBox", PrimitiveShape::Box, {3, 0, 0});
     Mesh("FarBox", PrimitiveShape::Box, {3, -60, 60});
     Collect();

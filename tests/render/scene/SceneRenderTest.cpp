@@ -97,9 +97,11 @@ TEST_F(SceneRenderTest, DrawCallsDoNotGrowWithTheNumberOfUnitsOfOneKind) {
     PlaceCamera({0, 40, -40}, {45, 0, 0});
     auto army = [this](int units) {
         for (int i = 0; i < units; ++i) {
-            const Vector3 at((static_cast<float>(i % 20) - 9.5f) * 1.2f, 0, static_cast<float>(i / 20) * 1.2f - 10);
+            const Vector3 at((static_cast<float>(i % 20) - 9.5f) * 1.2f, 0,
+                             static_cast<float>(i / 20) * 1.2f - 10);
             AddMesh(PrimitiveShape::Box, at + Vector3(0, 0.4f, 0), {0.8f, 0.5f, 1}, {0.3f, 0.4f, 0.2f, 1});
-            AddMesh(PrimitiveShape::Cylinder, at + Vector3(0, 0.9f, 0), {0.4f, 0.3f, 0.4f}, {0.3f, 0.4f, 0.2f, 1});
+            AddMesh(PrimitiveShape::Cylinder, at + Vector3(0, 0.9f, 0), {0.4f, 0.3f, 0.4f},
+                    {0.3f, 0.4f, 0.2f, 1});
             AddMesh(PrimitiveShape::Ring, at + Vector3(0, 0.05f, 0), {1.4f, 0, 1.4f}, {0.2f, 1, 0.4f, 0.8f});
         }
         DrawFrame();
@@ -121,17 +123,20 @@ TEST_F(SceneRenderTest, AFiveHundredUnitBattleOfShippedTemplatesTakesAtMostAHund
     // The battle camera's pose over a shipped map; units of several kinds, parts as the troop
     // table names them, some trailing smoke.
     PlaceCamera({0, 80, -56}, {60, 0, 0});
-    engine::Templates::InstantiateScene(engine::Templates::Load("Scenes/Map_Plains", engine::ResourceKind::Scene));
-    const std::vector<std::vector<std::string>> looks = {{"Inf_Rifle"},
-                                                         {"Veh_IFV_Turret", "Veh_IFV_Hull"},
-                                                         {"Tank_Main_Turret", "Tank_Main_Hull"},
-                                                         {"Tank_Heavy_Turret_E", "Tank_Heavy_Hull_E", "Tank_Heavy_Tracks_E"},
-                                                         {"Veh_ATGM_E"}};
+    engine::Templates::InstantiateScene(
+        engine::Templates::Load("Scenes/Map_Plains", engine::ResourceKind::Scene));
+    const std::vector<std::vector<std::string>> looks = {
+        {"Inf_Rifle"},
+        {"Veh_IFV_Turret", "Veh_IFV_Hull"},
+        {"Tank_Main_Turret", "Tank_Main_Hull"},
+        {"Tank_Heavy_Turret_E", "Tank_Heavy_Hull_E", "Tank_Heavy_Tracks_E"},
+        {"Veh_ATGM_E"}};
     int placed = 0;
     auto army = [&](int units) {
         for (; placed < units; ++placed) {
             engine::GameObject* unit = engine::GameObject::Create("Unit");
-            unit->GetTransform().SetPosition({static_cast<float>(placed % 25) * 2 - 24, 0, static_cast<float>(placed / 25) * 4 - 25});
+            unit->GetTransform().SetPosition(
+                {static_cast<float>(placed % 25) * 2 - 24, 0, static_cast<float>(placed / 25) * 4 - 25});
             for (const std::string& part : looks[static_cast<size_t>(placed) % looks.size()]) {
                 engine::Templates::Instantiate("Prefabs/Running/Troops/" + part, unit);
             }
@@ -177,7 +182,12 @@ TEST_F(SceneRenderTest, ParticlesAreCameraFacingBillboardsAddedOrBlended) {
         engine::GameObject* object = engine::GameObject::Create("Fx");
         object->GetTransform().SetPosition(at);
         auto* system = object->AddComponent<engine::ParticleSystem>();
-        system->Load({{"rate", 0}, {"bursts", {{0, 3}}}, {"speed", 0}, {"size", 2}, {"blend", blend}, {"color", color}});
+        system->Load({{"rate", 0},
+                      {"bursts", {{0, 3}}},
+                      {"speed", 0},
+                      {"size", 2},
+                      {"blend", blend},
+                      {"color", color}});
         system->Play();
         system->Simulate(0.01f);
     };
@@ -187,8 +197,8 @@ TEST_F(SceneRenderTest, ParticlesAreCameraFacingBillboardsAddedOrBlended) {
     const Vector4 clear = Renderer::Options{}.clearColor;
     const Rgb added = frame.AtWorld(*camera, {-2, 0, 0});
     const Rgb covered = frame.AtWorld(*camera, {2, 0, 0});
-    EXPECT_EQ(added.r, 255);                        // sky red plus three reds
-    EXPECT_NEAR(added.g, clear.g * 255, 2);         // the sky shows through
+    EXPECT_EQ(added.r, 255);                 // sky red plus three reds
+    EXPECT_NEAR(added.g, clear.g * 255, 2);  // the sky shows through
     EXPECT_GT(covered.b, 240);
     EXPECT_LT(covered.r, 10);
     EXPECT_EQ(renderer->Stats().particles, 6);
@@ -200,7 +210,8 @@ TEST_F(SceneRenderTest, LinesAreTheirWidthInPixelsAtAnyDistance) {
     engine::LineRenderer* near = engine::Lines::Create("Near", {{-20, 0, 1}, {20, 0, 1}}, 8);
     near->SetColor({0, 1, 0, 1});
     near->Draw3D();
-    engine::LineRenderer* far = engine::Lines::Create("Far", {{-20, -30, -1}, {20, -30, -1}}, 8, engine::LineJoins::Weld);
+    engine::LineRenderer* far =
+        engine::Lines::Create("Far", {{-20, -30, -1}, {20, -30, -1}}, 8, engine::LineJoins::Weld);
     far->SetColor({0, 1, 0, 1});
     far->Draw3DAuto();
     const Frame frame = DrawFrame();
@@ -229,7 +240,8 @@ protected:
         const uint8_t halves[8] = {255, 0, 0, 255, 0, 255, 0, 255};
         std::copy(halves, halves + 8, pixels);
         std::filesystem::create_directories(assets.Path() / "Sprites");
-        ASSERT_EQ(IMG_SavePNG(image, (assets.Path() / "Sprites" / "halves.png").c_str()), 0) << IMG_GetError();
+        ASSERT_EQ(IMG_SavePNG(image, (assets.Path() / "Sprites" / "halves.png").c_str()), 0)
+            << IMG_GetError();
         SDL_FreeSurface(image);
         engine::Resources::SetShared(assets.Path());
     }
