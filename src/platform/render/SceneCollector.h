@@ -53,7 +53,8 @@ public:
     SceneCollector(MeshLibrary& meshes, TextureSource& textures);
 
     /// Gathers the frame.
-    ///  [in] screenPixels  [pixels (width, height)] the screen line widths are measured on
+    ///  [in] screenPixels  [pixels (width, height)] the screen line widths and mesh sizes (for
+    ///                     the coarse versions) are measured on
     void Collect(World& world, const Camera& camera, const Vector2& screenPixels);
 
     const SceneView& View() const { return _view; }
@@ -70,7 +71,6 @@ private:
     MeshLibrary& _meshes;
     TextureSource& _textures;
     SceneView _view;
-    glm::mat4 _cullProjection{1.0f};  ///< the camera's own, for culling before the fit
     MeshBatcher _meshBatcher;
     ParticleBatcher _particles;
     LineBatcher _lines;
