@@ -42,8 +42,11 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
 }
 
 GameApp::~GameApp() {
+    // The controllers may still report while the world goes; the services go after it, and
+    // nobody may reach them once they are gone.
     _world.NotifyQuit();
-    // The world goes first (its controllers may still report), then the services.
+    _world.DestroyAll();
+    engine::Services::Uninstall();
 }
 
 engine::HttpSettings GameApp::_httpSettings(const GameOptions& options) const {

@@ -113,9 +113,11 @@ void HeadTips::SetFlag(const std::string& flagName) {
         return;
     }
     ShowWidget(Flag, false);
-    if (!flagName.empty()) {
+    // Called for every bar on every step: the sprite is looked up only when the name changes.
+    if (!flagName.empty() && flagName != _flagName) {
         Flag->LoadSprite("Prefabs/Running/UI/" + flagName);
     }
+    _flagName = flagName;
 }
 
 void HeadTips::ShowUpdate(bool show) {

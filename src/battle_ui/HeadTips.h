@@ -58,4 +58,5 @@ private:
     engine::LayoutRect* _thisRect = nullptr;
     std::optional<engine::Sequence> _updateSequence;
     std::optional<engine::Sequence> _ignoreDamageSequence;
+    std::string _flagName;  ///< flag sprite shown last, so a step repeats no lookup
 };

@@ -33,6 +33,11 @@ World::World() {
 
 World::~World() {
     NotifyQuit();
+    DestroyAll();
+    g_current = _previous;
+}
+
+void World::DestroyAll() {
     // Objects first (their components may stop routines and unregister systems), then the
     // routines that are left.
     for (auto it = _scenes.rbegin(); it != _scenes.rend(); ++it) {
@@ -49,7 +54,6 @@ World::~World() {
         }
     }
     _routines.clear();
-    g_current = _previous;
 }
 
 World& World::Current() { return *g_current; }

@@ -50,6 +50,9 @@ public:
     /// returns whether it holds (tests and headless runs).
     bool RunUntil(const std::function<bool()>& condition, long long maxFrames);
 
+    /// Destroys every object of every scene and ends every routine (the world stays usable).
+    void DestroyAll();
+
     Clock& GetClock() { return _clock; }
     Scene& MainScene() { return *_scenes.front(); }
     Scene& PersistentScene() { return *_persistent; }
