@@ -77,7 +77,8 @@ public:
     static bool CheckCircleInNode(const Vector3& center, float radius);
 };
 
-/// Registers PathRequester, PathFollower and LocalAvoidance for templates.
+/// Registers PathRequester, PathFollower, LocalAvoidance and the map marker NavObstacle
+/// (NavObstacle.h) for templates.
 void RegisterNavigationComponents();
 
 }  // namespace engine
