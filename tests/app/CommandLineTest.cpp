@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,4 +76,29 @@ TEST(CommandLine, HeadlessReachesHomeAndCountsRecords) {
     EXPECT_NE(run.output.find("GameStage:Logo->GameLoading"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("home screen reached"), std::string::npos);
     EXPECT_NE(run.output.find("NormalStageList: "), std::string::npos);
+}
+
+TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
+    const std::string arguments = "simulate --stage 0 --seed 5 --player idle --max-seconds 900";
+    const BinaryRun first = RunBinary(arguments);
+    const BinaryRun second = RunBinary(arguments);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(first.output, second.output) << "same arguments, same report";
+
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(first.output);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : report.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"stage", "mode", "seed", "result", "battleTime", "destroyedTanks",
+                                              "destroyedDefenders", "wave", "trained", "funds", "stateHash"}));
+    EXPECT_EQ(report["mode"], "normal");
+    EXPECT_EQ(report["seed"], 5);
+    EXPECT_EQ(report["result"], "defeat") << "nobody defends the base";
+    EXPECT_EQ(report["trained"].size(), 0u);
+}
+
+TEST(CommandLine, SimulateRefusesAStageOutsideTheList) {
+    const BinaryRun run = RunBinary("simulate --stage 99");
+    EXPECT_EQ(run.exitCode, 1);
 }
