@@ -52,6 +52,17 @@ void GameController::DefineLayers() {
         }
     }
     engine::Physics::IgnoreLayerCollision(DefaultLayer, DefaultLayer, true);
+    // Live hit volumes meeting each other do nothing (only a wreck's reacts, and wrecks are on
+    // Default), and projectiles decide their hits by the hit table, not by touching.
+    for (int a : {MyTeamLayer, EnemyTeamLayer}) {
+        for (int b : {MyTeamLayer, EnemyTeamLayer}) {
+            engine::Physics::IgnoreLayerCollision(a, b, true);
+        }
+    }
+    for (int layer = 0; layer < 32; ++layer) {
+        engine::Physics::IgnoreLayerCollision(MyBulletLayer, layer, true);
+        engine::Physics::IgnoreLayerCollision(EnemyBulletLayer, layer, true);
+    }
 }
 
 void GameController::InAwake() {
