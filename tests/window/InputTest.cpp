@@ -38,7 +38,8 @@ protected:
 
 TEST_F(InputTest, AClickIsATapWhereThePointerIsWithYCountedFromTheBottom) {
     ASSERT_TRUE(RunWhile("mousemove --window %1 100 200 click 1",
-                         [this] { return Count(GestureEvent::SimpleTap) == 1; }));
+                         [this] { return Count(GestureEvent::SimpleTap) == 1; }))
+        << Recorded();
     EXPECT_EQ(Kinds(), std::vector<GestureEvent>{GestureEvent::SimpleTap});
     EXPECT_EQ(events[0].position, Pixel(100, 200));
     EXPECT_EQ(events[0].PickedObject(), ground) << "the tap picked the ground under the camera";
@@ -47,7 +48,8 @@ TEST_F(InputTest, AClickIsATapWhereThePointerIsWithYCountedFromTheBottom) {
 TEST_F(InputTest, APressedMoveIsADragThatEndsOnRelease) {
     ASSERT_TRUE(RunWhile("mousemove --window %1 270 700 mousedown 1 mousemove --window %1 270 500 "
                          "sleep 0.1 mousemove --window %1 300 300 mouseup 1",
-                         [this] { return Count(GestureEvent::DragEnd) == 1; }));
+                         [this] { return Count(GestureEvent::DragEnd) == 1; }))
+        << Recorded();
     const std::vector<GestureEvent> kinds = Kinds();
     ASSERT_GE(kinds.size(), 4u);
     EXPECT_EQ(kinds.front(), GestureEvent::DragStart);

@@ -31,10 +31,19 @@ void WindowFixture::SetUp() {
 void WindowFixture::TearDown() { window.reset(); }
 
 bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
-    // xdotool finds the window by its title (unique to this process), then acts relative to it.
-    const std::string command = "xdotool search --sync --name '^" + windowTitle + "$' " + xdotoolArguments;
+    // xdotool finds the window by its title (unique to this process) first, so that what follows
+    // acts through the X server's test extension, as a real pointer would, and not by events
+    // sent to the window.
+    std::string command;
     int xdotoolExit = -1;
-    std::thread driver([&] { xdotoolExit = RunOnDisplay(*server, command); });
+    std::thread driver([&] {
+        const std::string id = CaptureOnDisplay(*server, "xdotool search --sync --name '^" + windowTitle + "$'");
+        command = "xdotool " + xdotoolArguments;
+        for (size_t at = command.find("%1"); at != std::string::npos; at = command.find("%1", at)) {
+            command.replace(at, 2, id);
+        }
+        xdotoolExit = id.empty() ? -1 : RunOnDisplay(*server, command);
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxRunSeconds);
     engine::FrameLoop loop(*window);
     const engine::FrameCallbacks callbacks{
@@ -55,6 +64,15 @@ bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::fun
     world.App().quitting = false;  // the next run in the same test starts afresh
     EXPECT_EQ(xdotoolExit, 0) << command;
     return done();
+}
+
+std::string WindowFixture::Recorded() const {
+    std::string text = "gestures:";
+    for (const engine::Gesture& gesture : events) {
+        text += " " + std::to_string(static_cast<int>(gesture.event)) + "@(" + std::to_string(gesture.position.x) +
+                ", " + std::to_string(gesture.position.y) + ")";
+    }
+    return text;
 }
 
 }  // namespace window_test

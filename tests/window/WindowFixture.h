@@ -26,6 +26,8 @@ protected:
     /// Runs the frame loop while `xdotoolArguments` act on the window (from another thread),
     /// until `done` holds or 10 s passed; returns whether `done` held.
     bool RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done);
+    /// The gestures recorded so far, for failure messages.
+    std::string Recorded() const;
 
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<engine::SdlWindow> window;

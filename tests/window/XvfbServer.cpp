@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,10 +93,32 @@ void XvfbServer::UseInThisProcess() const {
     unsetenv("WAYLAND_DISPLAY");
 }
 
+namespace {
+
+std::string OnDisplay(const XvfbServer& server, const std::string& command) {
+    return "export DISPLAY=" + server.Display() + "; " + command;
+}
+
+}  // namespace
+
 int RunOnDisplay(const XvfbServer& server, const std::string& command) {
-    const std::string line = "DISPLAY=" + server.Display() + " " + command;
-    const int status = std::system(line.c_str());
+    const int status = std::system(OnDisplay(server, command).c_str());
     return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string CaptureOnDisplay(const XvfbServer& server, const std::string& command) {
+    FILE* pipe = popen(OnDisplay(server, command).c_str(), "r");
+    if (!pipe) {
+        return "";
+    }
+    std::string line;
+    for (int c = fgetc(pipe); c != EOF && c != '\n'; c = fgetc(pipe)) {
+        line += static_cast<char>(c);
+    }
+    while (fgetc(pipe) != EOF) {
+    }
+    pclose(pipe);
+    return line;
 }
 
 }  // namespace window_test

@@ -33,6 +33,8 @@ private:
 
 /// Runs a shell command on the test display; its exit code (-1 when it could not run).
 int RunOnDisplay(const XvfbServer& server, const std::string& command);
+/// Runs a shell command on the test display; the first line it prints (empty on failure).
+std::string CaptureOnDisplay(const XvfbServer& server, const std::string& command);
 
 }  // namespace window_test
 

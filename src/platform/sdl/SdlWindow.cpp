@@ -54,6 +54,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     }
     // Whether the display may sleep is the game's choice (SetKeepAwake), not SDL's default.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A touch that brings the window to the front is a touch like any other (SDL would drop a
+    // click that comes within moments of the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The mouse is a finger of its own; touch copies SDL could make of its clicks would count
     // twice (SdlInput likewise skips the mouse copies of touches).
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
