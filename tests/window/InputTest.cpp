@@ -8,6 +8,7 @@
 #include "engine_interfaces/ui/LayoutRect.h"
 #include "platform/sdl/SdlInput.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +95,60 @@ TEST_F(InputTest, AClickOnAButtonPressesItAndNeverReachesTheBattlefield) {
     ASSERT_TRUE(RunWhile("mousemove --window %1 270 700 click 1",
                          [this] { return Count(GestureEvent::SimpleTap) == 1; }));
     EXPECT_EQ(clicks, 1);
+}
+
+// A touch screen's fingers come as SDL finger events (Xvfb has no touch device, so the test
+// queues them as SDL would): fractions of the window from its top-left corner.
+void PushFinger(Uint32 type, unsigned window, SDL_FingerID finger, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.touchId = 7;
+    event.tfinger.fingerId = finger;
+    event.tfinger.x = x;
+    event.tfinger.y = y;
+    event.tfinger.windowID = window;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(InputTest, TouchScreenFingersTapAndPinchAndTheirMouseCopiesCountForNothing) {
+    const unsigned id = window->Id();
+    PushFinger(SDL_FINGERDOWN, id, 11, 0.25f, 0.25f);
+    PushFinger(SDL_FINGERUP, id, 11, 0.25f, 0.25f);
+    SDL_Event copy{};  // the mouse click SDL makes of a touch
+    copy.button = {SDL_MOUSEBUTTONDOWN, 0, id, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 135, 240};
+    SDL_PushEvent(&copy);
+    copy.button.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&copy);
+    ASSERT_TRUE(RunUntil([this] { return !events.empty(); }));
+    EXPECT_EQ(Kinds(), std::vector<GestureEvent>{GestureEvent::SimpleTap}) << Recorded();
+    EXPECT_EQ(events[0].position, Vector2(135, 720)) << "a quarter in from the left, a quarter down from the top";
+
+    // Two fingers spreading evenly, both moved in one poll: a pinch, not a two-finger swipe.
+    events.clear();
+    PushFinger(SDL_FINGERDOWN, id, 21, 0.4f, 0.5f);
+    PushFinger(SDL_FINGERDOWN, id, 22, 0.6f, 0.5f);
+    PushFinger(SDL_FINGERMOTION, id, 21, 0.3f, 0.5f);
+    PushFinger(SDL_FINGERMOTION, id, 22, 0.7f, 0.5f);
+    PushFinger(SDL_FINGERUP, id, 21, 0.3f, 0.5f);
+    PushFinger(SDL_FINGERUP, id, 22, 0.7f, 0.5f);
+    ASSERT_TRUE(RunUntil([this] { return Count(GestureEvent::TwoFingerTouchUp) == 1; })) << Recorded();
+    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::Pinch, GestureEvent::TwoFingerTouchUp}));
+    EXPECT_NEAR(Only(GestureEvent::Pinch).deltaPinch, 0.2f * kWidth, 0.01f);
+    EXPECT_EQ(engine::Gestures::TouchCount(), 0);
+}
+
+TEST_F(InputTest, LosingTheFocusLiftsTheFingersWithoutATap) {
+    const unsigned id = window->Id();
+    PushFinger(SDL_FINGERDOWN, id, 31, 0.5f, 0.5f);
+    PushFinger(SDL_FINGERMOTION, id, 31, 0.5f, 0.3f);
+    SDL_Event focus{};
+    focus.window = {SDL_WINDOWEVENT, 0, id, SDL_WINDOWEVENT_FOCUS_LOST, 0, 0, 0, 0, 0};
+    SDL_PushEvent(&focus);
+    PushFinger(SDL_FINGERUP, id, 31, 0.5f, 0.3f);  // lifted elsewhere: no longer ours
+    ASSERT_TRUE(RunUntil([this] { return Count(GestureEvent::DragEnd) == 1; })) << Recorded();
+    EXPECT_EQ(Kinds().front(), GestureEvent::DragStart);
+    EXPECT_EQ(Count(GestureEvent::SimpleTap), 0);
+    EXPECT_EQ(engine::Gestures::TouchCount(), 0);
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::fun
         }
         xdotoolExit = id.empty() ? -1 : RunOnDisplay(*server, command);
     });
+    const bool held = RunUntil(done);
+    driver.join();
+    EXPECT_EQ(xdotoolExit, 0) << command;
+    return held;
+}
+
+bool WindowFixture::RunUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxRunSeconds);
     engine::FrameLoop loop(*window);
     const engine::FrameCallbacks callbacks{
@@ -60,9 +67,7 @@ bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::fun
     };
     std::string error;
     loop.Run(world, callbacks, {}, error);
-    driver.join();
     world.App().quitting = false;  // the next run in the same test starts afresh
-    EXPECT_EQ(xdotoolExit, 0) << command;
     return done();
 }
 

@@ -24,8 +24,11 @@ protected:
     void TearDown() override;
 
     /// Runs the frame loop while `xdotoolArguments` act on the window (from another thread),
-    /// until `done` holds or 10 s passed; returns whether `done` held.
+    /// until `done` holds or 10 s passed; returns whether `done` held. "%1" in the arguments
+    /// stands for the window.
     bool RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done);
+    /// Runs the frame loop until `done` holds or 10 s passed; returns whether `done` held.
+    bool RunUntil(const std::function<bool()>& done);
     /// The gestures recorded so far, for failure messages.
     std::string Recorded() const;
 

@@ -110,7 +110,7 @@ void SdlInput::Handle(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
         if (event.window.windowID == _windowId && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            _moves.clear();
+            Flush();  // the moves came before the focus went
             _mouseDown = false;
             _fingers.clear();
             Gestures::CancelTouches();
