@@ -11,10 +11,10 @@
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
-#include <unistd.h>
 #include <SDL_image.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -38,7 +38,8 @@ protected:
     }
 
     /// Runs the loop; `onFrame` runs after each step with the frame's number from 1.
-    bool Run(const std::function<void(int frame)>& onFrame, const engine::ScreenshotRequest& screenshot = {}) {
+    bool Run(const std::function<void(int frame)>& onFrame,
+             const engine::ScreenshotRequest& screenshot = {}) {
         engine::FrameLoop loop(*window);
         int frame = 0;
         const engine::FrameCallbacks callbacks{
@@ -168,7 +169,8 @@ TEST_F(FrameLoopTest, AScreenshotSavesTheFrameShownAtItsTimeAndEndsTheLoop) {
     const std::filesystem::path file = folder.Path() / "shot.png";
     ASSERT_TRUE(Run([](int) {}, {file, 0.3})) << error;
     EXPECT_GE(world.GetClock().realTime, 0.3);
-    EXPECT_LT(world.GetClock().realTime - frameTimes.back(), 0.3) << "the first frame at that time, not a later one";
+    EXPECT_LT(world.GetClock().realTime - frameTimes.back(), 0.3)
+        << "the first frame at that time, not a later one";
 
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(IMG_Load(file.c_str()), SDL_FreeSurface);
     ASSERT_NE(picture, nullptr) << IMG_GetError();
@@ -181,7 +183,8 @@ TEST_F(FrameLoopTest, AScreenshotSavesTheFrameShownAtItsTimeAndEndsTheLoop) {
         SDL_GetRGB(*reinterpret_cast<const Uint32*>(pixel), picture->format, &r, &g, &b);
         return std::vector<int>{r, g, b};
     };
-    EXPECT_EQ(colourAt(10, 10), (std::vector<int>{255, 0, 0})) << "the top-left of the window is the top-left";
+    EXPECT_EQ(colourAt(10, 10), (std::vector<int>{255, 0, 0}))
+        << "the top-left of the window is the top-left";
     EXPECT_EQ(colourAt(200, 400), (std::vector<int>{0, 0, 128}));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shot.png.partial"));
 

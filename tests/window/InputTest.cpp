@@ -38,18 +38,19 @@ protected:
 };
 
 TEST_F(InputTest, AClickIsATapWhereThePointerIsWithYCountedFromTheBottom) {
-    ASSERT_TRUE(RunWhile("mousemove --window %1 100 200 click 1",
-                         [this] { return Count(GestureEvent::SimpleTap) == 1; }))
-        << Recorded();
+    ASSERT_TRUE(RunWhile("mousemove --window %1 100 200 click 1", [this] {
+        return Count(GestureEvent::SimpleTap) == 1;
+    })) << Recorded();
     EXPECT_EQ(Kinds(), std::vector<GestureEvent>{GestureEvent::SimpleTap});
     EXPECT_EQ(events[0].position, Pixel(100, 200));
     EXPECT_EQ(events[0].PickedObject(), ground) << "the tap picked the ground under the camera";
 }
 
 TEST_F(InputTest, APressedMoveIsADragThatEndsOnRelease) {
-    ASSERT_TRUE(RunWhile("mousemove --window %1 270 700 mousedown 1 mousemove --window %1 270 500 "
-                         "sleep 0.1 mousemove --window %1 300 300 mouseup 1",
-                         [this] { return Count(GestureEvent::DragEnd) == 1; }))
+    ASSERT_TRUE(
+        RunWhile("mousemove --window %1 270 700 mousedown 1 mousemove --window %1 270 500 "
+                 "sleep 0.1 mousemove --window %1 300 300 mouseup 1",
+                 [this] { return Count(GestureEvent::DragEnd) == 1; }))
         << Recorded();
     const std::vector<GestureEvent> kinds = Kinds();
     ASSERT_GE(kinds.size(), 4u);
@@ -115,13 +116,15 @@ TEST_F(InputTest, TouchScreenFingersTapAndPinchAndTheirMouseCopiesCountForNothin
     PushFinger(SDL_FINGERDOWN, id, 11, 0.25f, 0.25f);
     PushFinger(SDL_FINGERUP, id, 11, 0.25f, 0.25f);
     SDL_Event copy{};  // the mouse click SDL makes of a touch
-    copy.button = {SDL_MOUSEBUTTONDOWN, 0, id, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 135, 240};
+    copy.button = {
+        SDL_MOUSEBUTTONDOWN, 0, id, SDL_TOUCH_MOUSEID, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 135, 240};
     SDL_PushEvent(&copy);
     copy.button.type = SDL_MOUSEBUTTONUP;
     SDL_PushEvent(&copy);
     ASSERT_TRUE(RunUntil([this] { return !events.empty(); }));
     EXPECT_EQ(Kinds(), std::vector<GestureEvent>{GestureEvent::SimpleTap}) << Recorded();
-    EXPECT_EQ(events[0].position, Vector2(135, 720)) << "a quarter in from the left, a quarter down from the top";
+    EXPECT_EQ(events[0].position, Vector2(135, 720))
+        << "a quarter in from the left, a quarter down from the top";
 
     // Two fingers spreading evenly, both moved in one poll: a pinch, not a two-finger swipe.
     events.clear();

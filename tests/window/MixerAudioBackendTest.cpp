@@ -204,13 +204,14 @@ TEST_F(MixerAudioBackendTest, TheStreamPoolCutsOffTheLowestPriorityOldestFirst) 
 TEST_F(MixerAudioBackendTest, StreamRatesChangeHowLongAShortSoundLasts) {
     const int tone = Load("tone.wav", 0.3);
     ASSERT_TRUE(backend->OpenStreamPool(16));
-    const int fast = backend->PlayOnStream(tone, 1, 1, 1, 0, 4);  // clamped to 2: about 0.15 s
+    const int fast = backend->PlayOnStream(tone, 1, 1, 1, 0, 4);     // clamped to 2: about 0.15 s
     const int slow = backend->PlayOnStream(tone, 1, 1, 1, 0, 0.5f);  // about 0.6 s
     const int twice = backend->PlayOnStream(tone, 1, 1, 1, 1, 1);    // one repeat: about 0.6 s
     ASSERT_TRUE(WaitFor([&] { return !backend->IsStreamPlaying(fast); }, 2));
     EXPECT_TRUE(backend->IsStreamPlaying(slow));
     EXPECT_TRUE(backend->IsStreamPlaying(twice));
-    EXPECT_TRUE(WaitFor([&] { return !backend->IsStreamPlaying(slow) && !backend->IsStreamPlaying(twice); }, 3));
+    EXPECT_TRUE(
+        WaitFor([&] { return !backend->IsStreamPlaying(slow) && !backend->IsStreamPlaying(twice); }, 3));
 }
 
 TEST_F(MixerAudioBackendTest, WhatIsPlayedReachesTheOutputWithItsVolumesAndPanning) {

@@ -28,7 +28,9 @@ void WindowFixture::SetUp() {
     engine::Application::SetScreenSize(kWidth, kHeight);
 }
 
-void WindowFixture::TearDown() { window.reset(); }
+void WindowFixture::TearDown() {
+    window.reset();
+}
 
 bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
     // xdotool finds the window by its title (unique to this process) first, so that what follows
@@ -37,7 +39,8 @@ bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::fun
     std::string command;
     int xdotoolExit = -1;
     std::thread driver([&] {
-        const std::string id = CaptureOnDisplay(*server, "xdotool search --sync --name '^" + windowTitle + "$'");
+        const std::string id =
+            CaptureOnDisplay(*server, "xdotool search --sync --name '^" + windowTitle + "$'");
         command = "xdotool " + xdotoolArguments;
         for (size_t at = command.find("%1"); at != std::string::npos; at = command.find("%1", at)) {
             command.replace(at, 2, id);
@@ -74,8 +77,8 @@ bool WindowFixture::RunUntil(const std::function<bool()>& done) {
 std::string WindowFixture::Recorded() const {
     std::string text = "gestures:";
     for (const engine::Gesture& gesture : events) {
-        text += " " + std::to_string(static_cast<int>(gesture.event)) + "@(" + std::to_string(gesture.position.x) +
-                ", " + std::to_string(gesture.position.y) + ")";
+        text += " " + std::to_string(static_cast<int>(gesture.event)) + "@(" +
+                std::to_string(gesture.position.x) + ", " + std::to_string(gesture.position.y) + ")";
     }
     return text;
 }

@@ -91,7 +91,8 @@ TEST(WindowedRun, AScreenshotOfTheGameHasTheWindowsSizeAndShowsTheLogo) {
     for (int y = 0; y < picture->h; y += 4) {
         for (int x = 0; x < picture->w; x += 4) {
             const uint8_t* pixel = pixels + y * picture->pitch + x * picture->format->BytesPerPixel;
-            colours.insert(static_cast<uint32_t>(pixel[0]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 | pixel[2]);
+            colours.insert(static_cast<uint32_t>(pixel[0]) << 16 | static_cast<uint32_t>(pixel[1]) << 8 |
+                           pixel[2]);
         }
     }
     EXPECT_GT(colours.size(), 20u);

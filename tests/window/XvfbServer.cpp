@@ -75,7 +75,7 @@ std::unique_ptr<XvfbServer> XvfbServer::Start(std::string& whyNot) {
         int status = 0;
         waitpid(pid, &status, 0);
         whyNot = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "Xvfb is not installed (package xvfb)"
-                                                                   : "Xvfb did not start";
+                                                                 : "Xvfb did not start";
         return nullptr;
     }
     return std::unique_ptr<XvfbServer>(new XvfbServer(pid, ":" + number));

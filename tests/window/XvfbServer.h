@@ -3,9 +3,9 @@
 // itself (so tests running at once never collide), listening on no TCP port, stopped again when
 // the object goes.
 
+#include <sys/types.h>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace window_test {
 
@@ -39,12 +39,12 @@ std::string CaptureOnDisplay(const XvfbServer& server, const std::string& comman
 }  // namespace window_test
 
 /// Starts an X server into `server` or skips the test, saying why.
-#define START_XVFB_OR_SKIP(server)                                                            \
-    do {                                                                                      \
-        std::string whyNot;                                                                   \
-        server = window_test::XvfbServer::Start(whyNot);                                      \
-        if (!server) {                                                                        \
+#define START_XVFB_OR_SKIP(server)                                                           \
+    do {                                                                                     \
+        std::string whyNot;                                                                  \
+        server = window_test::XvfbServer::Start(whyNot);                                     \
+        if (!server) {                                                                       \
             GTEST_SKIP() << "no X server could be started for the window tests: " << whyNot; \
-        }                                                                                     \
-        server->UseInThisProcess();                                                           \
+        }                                                                                    \
+        server->UseInThisProcess();                                                          \
     } while (false)

@@ -21,11 +21,13 @@ std::chrono::duration<double> TargetFrameTime() {
 
 }  // namespace
 
-FrameLoop::FrameLoop(SdlWindow& window) : _window(window), _input(window.Id(), window.Width(), window.Height()) {}
+FrameLoop::FrameLoop(SdlWindow& window)
+    : _window(window), _input(window.Id(), window.Width(), window.Height()) {}
 
 bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
                     std::string& error) {
-    Clock::time_point previous = Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+    Clock::time_point previous =
+        Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
     while (!Application::IsQuitting()) {
         _pollEvents(world);
         if (Application::IsQuitting()) {
@@ -56,20 +58,20 @@ void FrameLoop::_pollEvents(World& world) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT:
-            world.NotifyQuit();
-            Application::Quit();
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
-                _window.ToggleFullscreen();
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            _handleWindowEvent(world, event);
-            break;
-        default:
-            break;
+            case SDL_QUIT:
+                world.NotifyQuit();
+                Application::Quit();
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
+                    _window.ToggleFullscreen();
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                _handleWindowEvent(world, event);
+                break;
+            default:
+                break;
         }
         _input.Handle(event);
     }
@@ -81,17 +83,17 @@ void FrameLoop::_handleWindowEvent(World& world, const SDL_Event& event) {
         return;
     }
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
-        _setPaused(world, true);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        _setPaused(world, false);
-        break;
-    default:
-        break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            _setPaused(world, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            _setPaused(world, false);
+            break;
+        default:
+            break;
     }
 }
 

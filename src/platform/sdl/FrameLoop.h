@@ -43,7 +43,8 @@ public:
     /// Runs frames until the window closes or the game quits.
     ///  [out] error  why a requested screenshot could not be written
     /// Returns false when a requested screenshot failed, true otherwise.
-    bool Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot, std::string& error);
+    bool Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
+             std::string& error);
 
     /// Frames run so far.
     long long Frames() const { return _frames; }

@@ -284,7 +284,8 @@ int MixerAudioBackend::_streamSlotFor(int priority) const {
             continue;
         }
         const Stream& best = _streams[static_cast<size_t>(lowest)];
-        if (stream.priority < best.priority || (stream.priority == best.priority && stream.started < best.started)) {
+        if (stream.priority < best.priority ||
+            (stream.priority == best.priority && stream.started < best.started)) {
             lowest = static_cast<int>(slot);
         }
     }

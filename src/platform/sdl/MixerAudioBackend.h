@@ -72,12 +72,12 @@ private:
         std::map<int, Resampled> rates;
     };
     struct Source {
-        int clipChannel = -1;          ///< mixer channel of the source's own clip
-        std::vector<int> oneShots;     ///< mixer channels lent to one-shots
+        int clipChannel = -1;       ///< mixer channel of the source's own clip
+        std::vector<int> oneShots;  ///< mixer channels lent to one-shots
     };
     struct Stream {
         int mixerChannel = -1;
-        int id = 0;          ///< 0: never used
+        int id = 0;  ///< 0: never used
         int priority = 0;
         uint64_t started = 0;  ///< order of starting, to find the oldest
     };

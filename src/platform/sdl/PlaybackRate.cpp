@@ -5,7 +5,8 @@
 
 namespace engine {
 
-std::vector<int16_t> ResampleForRate(const int16_t* samples, std::size_t sampleCount, int channels, float rate) {
+std::vector<int16_t> ResampleForRate(const int16_t* samples, std::size_t sampleCount, int channels,
+                                     float rate) {
     if (channels < 1 || !(rate > 0)) {
         return {};
     }

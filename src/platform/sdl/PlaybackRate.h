@@ -14,6 +14,7 @@ namespace engine {
 ///  [in] channels  >= 1
 ///  [in] rate      > 0 (callers clamp it to their range)
 /// Returns an empty buffer for empty input, channels < 1 or rate <= 0.
-std::vector<int16_t> ResampleForRate(const int16_t* samples, std::size_t sampleCount, int channels, float rate);
+std::vector<int16_t> ResampleForRate(const int16_t* samples, std::size_t sampleCount, int channels,
+                                     float rate);
 
 }  // namespace engine

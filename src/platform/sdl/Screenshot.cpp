@@ -40,7 +40,8 @@ std::vector<uint8_t> ReadBackBuffer(int width, int height) {
 
 }  // namespace
 
-bool SaveScreenshot(const std::filesystem::path& file, int widthPixels, int heightPixels, std::string& error) {
+bool SaveScreenshot(const std::filesystem::path& file, int widthPixels, int heightPixels,
+                    std::string& error) {
     if (widthPixels < 1 || heightPixels < 1) {
         error = "screenshot: the drawable has no pixels (" + std::to_string(widthPixels) + " x " +
                 std::to_string(heightPixels) + ")";

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-SdlInput::SdlInput(unsigned windowId, int width, int height) : _windowId(windowId), _width(width), _height(height) {}
+SdlInput::SdlInput(unsigned windowId, int width, int height)
+    : _windowId(windowId), _width(width), _height(height) {}
 
 void SdlInput::SetWindowSize(int width, int height) {
     _width = width;
@@ -23,16 +24,9 @@ Vector2 SdlInput::_fromTouch(float x, float y) const {
     return {x * static_cast<float>(_width), (1.0f - y) * static_cast<float>(_height)};
 }
 
-int SdlInput::_fingerId(int64_t touch, int64_t finger) {
-    auto [entry, added] = _fingers.try_emplace({touch, finger}, _nextFinger);
-    if (added) {
-        ++_nextFinger;
-    }
-    return entry->second;
-}
-
 void SdlInput::_move(int finger, const Vector2& position) {
-    auto same = std::find_if(_moves.begin(), _moves.end(), [finger](const TouchPoint& move) { return move.finger == finger; });
+    auto same = std::find_if(_moves.begin(), _moves.end(),
+                             [finger](const TouchPoint& move) { return move.finger == finger; });
     if (same != _moves.end()) {
         same->position = position;
     } else {
@@ -51,74 +45,93 @@ void SdlInput::Flush() {
 
 void SdlInput::Handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const SDL_MouseButtonEvent& button = event.button;
-        if (button.windowID != _windowId || button.which == SDL_TOUCH_MOUSEID || button.button != SDL_BUTTON_LEFT) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            _mouseButton(event.button);
             return;
-        }
-        Flush();  // moves before a press or release reach the recogniser first
-        const Vector2 position = _fromWindow(static_cast<float>(button.x), static_cast<float>(button.y));
-        if (event.type == SDL_MOUSEBUTTONDOWN && !_mouseDown) {
-            _mouseDown = true;
-            Gestures::TouchDown(kMouseFinger, position);
-        } else if (event.type == SDL_MOUSEBUTTONUP && _mouseDown) {
-            _mouseDown = false;
-            Gestures::TouchUp(kMouseFinger, position);
-        }
-        return;
-    }
-    case SDL_MOUSEMOTION:
-        if (event.motion.windowID == _windowId && event.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
-            _move(kMouseFinger, _fromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-        }
-        return;
-    case SDL_MOUSEWHEEL: {
-        const SDL_MouseWheelEvent& wheel = event.wheel;
-        if (wheel.windowID != _windowId || wheel.which == SDL_TOUCH_MOUSEID || wheel.preciseY == 0) {
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == _windowId && event.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
+                _move(kMouseFinger,
+                      _fromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            }
             return;
-        }
-        Flush();
-        const float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.preciseY : wheel.preciseY;
-        Gestures::Wheel(_fromWindow(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY)),
-                        notches * kWheelPinchPixels);
-        return;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP: {
-        const SDL_TouchFingerEvent& touch = event.tfinger;
-        if (touch.windowID != 0 && touch.windowID != _windowId) {
+        case SDL_MOUSEWHEEL:
+            _wheel(event.wheel);
             return;
-        }
-        Flush();
-        const int finger = _fingerId(touch.touchId, touch.fingerId);
-        if (event.type == SDL_FINGERDOWN) {
-            Gestures::TouchDown(finger, _fromTouch(touch.x, touch.y));
-        } else {
-            Gestures::TouchUp(finger, _fromTouch(touch.x, touch.y));
-            _fingers.erase({touch.touchId, touch.fingerId});
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            _finger(event.tfinger);
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == _windowId && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                _cancel();
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void SdlInput::_mouseButton(const SDL_MouseButtonEvent& button) {
+    if (button.windowID != _windowId || button.which == SDL_TOUCH_MOUSEID ||
+        button.button != SDL_BUTTON_LEFT) {
+        return;
+    }
+    Flush();  // moves before a press or release reach the recogniser first
+    const Vector2 position = _fromWindow(static_cast<float>(button.x), static_cast<float>(button.y));
+    if (button.type == SDL_MOUSEBUTTONDOWN && !_mouseDown) {
+        _mouseDown = true;
+        Gestures::TouchDown(kMouseFinger, position);
+    } else if (button.type == SDL_MOUSEBUTTONUP && _mouseDown) {
+        _mouseDown = false;
+        Gestures::TouchUp(kMouseFinger, position);
+    }
+}
+
+void SdlInput::_wheel(const SDL_MouseWheelEvent& wheel) {
+    if (wheel.windowID != _windowId || wheel.which == SDL_TOUCH_MOUSEID || wheel.preciseY == 0) {
+        return;
+    }
+    Flush();
+    const float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.preciseY : wheel.preciseY;
+    Gestures::Wheel(_fromWindow(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY)),
+                    notches * kWheelPinchPixels);
+}
+
+void SdlInput::_finger(const SDL_TouchFingerEvent& touch) {
+    // Some touch devices belong to no window (0); they touch the only one there is.
+    if (touch.windowID != 0 && touch.windowID != _windowId) {
+        return;
+    }
+    const Vector2 position = _fromTouch(touch.x, touch.y);
+    const std::pair<int64_t, int64_t> key{touch.touchId, touch.fingerId};
+    if (touch.type == SDL_FINGERMOTION) {
+        auto known = _fingers.find(key);
+        if (known != _fingers.end()) {
+            _move(known->second, position);
         }
         return;
     }
-    case SDL_FINGERMOTION: {
-        const SDL_TouchFingerEvent& touch = event.tfinger;
-        auto known = _fingers.find({touch.touchId, touch.fingerId});
-        if ((touch.windowID == 0 || touch.windowID == _windowId) && known != _fingers.end()) {
-            _move(known->second, _fromTouch(touch.x, touch.y));
-        }
+    Flush();
+    if (touch.type == SDL_FINGERDOWN) {
+        auto [entry, added] = _fingers.try_emplace(key, _nextFinger);
+        _nextFinger += added ? 1 : 0;
+        Gestures::TouchDown(entry->second, position);
         return;
     }
-    case SDL_WINDOWEVENT:
-        if (event.window.windowID == _windowId && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            Flush();  // the moves came before the focus went
-            _mouseDown = false;
-            _fingers.clear();
-            Gestures::CancelTouches();
-        }
-        return;
-    default:
-        return;
+    auto lifted = _fingers.find(key);
+    if (lifted != _fingers.end()) {
+        Gestures::TouchUp(lifted->second, position);
+        _fingers.erase(lifted);
     }
+}
+
+void SdlInput::_cancel() {
+    Flush();  // the moves came before the focus went
+    _mouseDown = false;
+    _fingers.clear();
+    Gestures::CancelTouches();
 }
 
 }  // namespace engine

@@ -16,6 +16,9 @@
 #include <vector>
 
 union SDL_Event;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseWheelEvent;
+struct SDL_TouchFingerEvent;
 
 namespace engine {
 
@@ -39,7 +42,12 @@ public:
 private:
     Vector2 _fromWindow(float x, float y) const;
     Vector2 _fromTouch(float x, float y) const;
-    int _fingerId(int64_t touch, int64_t finger);
+    void _mouseButton(const SDL_MouseButtonEvent& button);
+    void _wheel(const SDL_MouseWheelEvent& wheel);
+    void _finger(const SDL_TouchFingerEvent& touch);
+    /// Lifts every finger without a tap (the focus went elsewhere).
+    void _cancel();
+    /// Notes a finger's new place; it reaches the recogniser at the next Flush.
     void _move(int finger, const Vector2& position);
 
     unsigned _windowId;

@@ -74,8 +74,9 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
         return nullptr;
     }
     RequestCoreContext();
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          settings.width, settings.height, WindowFlags(settings));
+    SDL_Window* window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         settings.width, settings.height, WindowFlags(settings));
     if (!window) {
         error = std::string("the window could not be opened (") + SDL_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -156,8 +157,12 @@ void SdlWindow::SetKeepAwake(bool keepAwake) {
     }
 }
 
-void SdlWindow::Swap() { SDL_GL_SwapWindow(_window); }
+void SdlWindow::Swap() {
+    SDL_GL_SwapWindow(_window);
+}
 
-unsigned SdlWindow::Id() const { return SDL_GetWindowID(_window); }
+unsigned SdlWindow::Id() const {
+    return SDL_GetWindowID(_window);
+}
 
 }  // namespace engine

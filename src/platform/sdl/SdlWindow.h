@@ -14,8 +14,8 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowSettings {
-    int width = 540;    ///< [screen points] > 0
-    int height = 960;   ///< [screen points] > 0
+    int width = 540;          ///< [screen points] > 0
+    int height = 960;         ///< [screen points] > 0
     bool fullscreen = false;  ///< cover the desktop from the start
     bool hidden = false;      ///< never shown (tests that only draw)
     std::string title = "Armorfront";
@@ -60,7 +60,7 @@ private:
     SDL_Window* _window;
     void* _context;  ///< SDL_GLContext
     bool _keepAwake = false;
-    int _windowedWidth;   ///< [screen points] the size to go back to from full screen
+    int _windowedWidth;  ///< [screen points] the size to go back to from full screen
     int _windowedHeight;
 };
 
