@@ -17,6 +17,7 @@ struct WindowSettings {
     int width = 540;          ///< [screen points] > 0
     int height = 960;         ///< [screen points] > 0
     bool fullscreen = false;  ///< cover the desktop from the start
+    bool hidden = false;      ///< never shown (tests that only draw)
     std::string title = "Armorfront";
 };
 
