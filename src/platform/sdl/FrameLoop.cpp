@@ -15,8 +15,15 @@ namespace {
 // While minimised nothing is drawn: wake now and then only to see whether that changed.
 constexpr int kPausedWaitMs = 100;
 
-std::chrono::duration<double> TargetFrameTime() {
-    return std::chrono::duration<double>(1.0 / Application::TargetFrameRate());
+std::chrono::steady_clock::duration TargetFrameTime() {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / Application::TargetFrameRate()));
+}
+
+// Where the previous frame began for a frame that comes now after none (the first, or the
+// first after a pause): one ordinary frame time ago.
+std::chrono::steady_clock::time_point OneFrameAgo() {
+    return std::chrono::steady_clock::now() - TargetFrameTime();
 }
 
 }  // namespace
@@ -26,8 +33,7 @@ FrameLoop::FrameLoop(SdlWindow& window)
 
 bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
                     std::string& error) {
-    Clock::time_point previous =
-        Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+    Clock::time_point previous = OneFrameAgo();
     while (!Application::IsQuitting()) {
         _pollEvents(world);
         if (Application::IsQuitting()) {
@@ -35,7 +41,7 @@ bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const Screens
         }
         if (_paused) {
             SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
-            previous = Clock::now() - std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+            previous = OneFrameAgo();
             continue;
         }
         const Clock::time_point frameStart = Clock::now();
@@ -43,7 +49,6 @@ bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const Screens
         callbacks.step(std::chrono::duration<double>(frameStart - previous).count());
         previous = frameStart;
         callbacks.draw(_window.DrawableWidth(), _window.DrawableHeight());
-        ++_frames;
         if (!screenshot.file.empty() && world.GetClock().realTime >= screenshot.atSeconds) {
             Application::Quit();
             return SaveScreenshot(screenshot.file, _window.DrawableWidth(), _window.DrawableHeight(), error);
@@ -117,7 +122,7 @@ void FrameLoop::_syncScreen() {
 }
 
 void FrameLoop::_waitForNextFrame(Clock::time_point frameStart) const {
-    const auto next = frameStart + std::chrono::duration_cast<Clock::duration>(TargetFrameTime());
+    const auto next = frameStart + TargetFrameTime();
     if (Clock::now() < next) {
         std::this_thread::sleep_until(next);
     }

@@ -46,9 +46,6 @@ public:
     bool Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
              std::string& error);
 
-    /// Frames run so far.
-    long long Frames() const { return _frames; }
-
 private:
     using Clock = std::chrono::steady_clock;
 
@@ -64,7 +61,6 @@ private:
     bool _paused = false;
     int _screenWidth = 0;
     int _screenHeight = 0;
-    long long _frames = 0;
 };
 
 }  // namespace engine
