@@ -196,69 +196,6 @@ def crenellated(name, rect, height, color, top):
 
 
 def crags(name, rect, height, colors, spacing=4.0):
-    """Broken rock along a cliff's top, along its longer side (looks only)."""
-    along_x = rect.width >= rect.depth
-    length, across = (rect.width, rect.depth) if along_x else (rect.depth, rect.width)
-    count = max(1, int(length // spacing))
-    step = length / count
-    cx, cz = rect.centre
-    rocks = []
-    for i in range(count):
-        offset = -length / 2 + (i + 0.5) * step
-        sideways = ((i * 7) % 3 - 1) * across * 0.2
-        x, z = (cx + offset, cz + sideways) if along_x else (cx + sideways, cz + offset)
-        size = (step * 0.9, 1.6 + (i % 3) * 0.6, across * 0.6) if along_x else (across * 0.6, 1.6 + (i % 3) * 0.6, step * 0.9)
-        rocks.append(node(f"{name}_{i + 1}", (x, height, z), components=[renderer("sphere", size, colors[i % len(colors)])]))
-    return group(name, rocks)
-
-
-# --- pieces ------------------------------------------------------------------------------
-
-
-def ground_slab(name, rect, color):
-    """Walkable ground: a slab on "MapBottom" with its top at y = 0."""
-    size = (rect.width, SLAB_THICKNESS, rect.depth)
-    cx, cz = rect.centre
-    return node(name, (cx, -SLAB_THICKNESS / 2, cz), layer="MapBottom",
-                components=[box_collider(size), renderer("box", size, color), {"type": "NavMeshSuface"}])
-
-
-def deck(name, rect, color):
-    """A walkable slab laid over a gap (a bridge deck), flush with the ground."""
-    size = (rect.width, 0.6, rect.depth)
-    cx, cz = rect.centre
-    return node(name, (cx, -0.3, cz), layer="MapBottom",
-                components=[box_collider(size), renderer("box", size, color), {"type": "NavMeshSuface"}])
-
-
-def wall_box(name, cx, cz, width, depth, height, color, yaw=0.0, roof=None):
-    """A block on "Wall": stops movement and line of sight. `roof` adds a coloured cap."""
-    size = (width, height - WALL_FOOT, depth)
-    children = []
-    if roof:
-        children.append(node(name + "_Roof", (0, size[1] / 2 + 0.05, 0),
-                             components=[renderer("box", (width * 0.92, 0.1, depth * 0.92), roof)]))
-    return node(name, (cx, (height + WALL_FOOT) / 2, cz), layer="Wall", yaw=yaw,
-                components=[box_collider(size), renderer("box", size, color)], children=children)
-
-
-def wall(name, rect, height, color, roof=None):
-    cx, cz = rect.centre
-    return wall_box(name, cx, cz, rect.width, rect.depth, height, color, roof=roof)
-
-
-def crenellated(name, rect, height, color, top):
-    """A fortress wall with merlons along its south face (looks only)."""
-    piece = wall(name, rect, height, color, roof=top)
-    count = int(rect.width // 2)
-    start = -(count - 1)
-    local_top = (height - WALL_FOOT) / 2
-    piece["children"] += [node(f"{name}_Merlon{i + 1}", ((start + 2 * i), local_top + 0.45, -rect.depth / 2 + 0.5),
-                               components=[renderer("box", (1.0, 0.9, 1.0), color)]) for i in range(count)]
-    return piece
-
-
-def crags(name, rect, height, colors, spacing=4.0):
     """Broken rock along a cliff's top (looks only)."""
     count = max(1, int(rect.width // spacing))
     step = rect.width / count

@@ -25,6 +25,7 @@ import sys
 import wave
 import zlib
 from pathlib import Path
+from generated_files import write_or_check
 
 RATE = 22050
 PEAK = 0.89  # leave headroom so mixed sounds clip less
@@ -494,13 +495,8 @@ def main():
             continue
         data = wav_bytes(samples)
         total += len(data)
-        target = args.assets / relative
-        if args.check:
-            if not target.is_file() or target.read_bytes() != data:
-                problems.append(f"{relative}: missing or out of date")
-            continue
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_bytes(data)
+        if not write_or_check(args.assets / relative, data, args.check):
+            problems.append(f"{relative}: missing or out of date")
     for problem in problems:
         print(problem, file=sys.stderr)
     print(f"{'checked' if args.check else 'wrote'} {total / 1e6:.2f} MB of sounds", file=sys.stderr)

@@ -32,6 +32,7 @@ import sys
 import wave
 import zlib
 from pathlib import Path
+from generated_files import write_or_check
 
 # --- tables ------------------------------------------------------------------------------
 
@@ -810,13 +811,8 @@ def main():
     for relative, content in sorted(files.items()):
         data = (render(tidy(content)) + "\n").encode("utf-8")
         total += len(data)
-        target = args.assets / (relative + extension(relative))
-        if args.check:
-            if not target.is_file() or target.read_bytes() != data:
-                problems.append(f"{relative}: missing or out of date")
-            continue
-        target.parent.mkdir(parents=True, exist_ok=True)
-        target.write_bytes(data)
+        if not write_or_check(args.assets / (relative + extension(relative)), data, args.check):
+            problems.append(f"{relative}: missing or out of date")
     for problem in problems:
         print(problem, file=sys.stderr)
     print(f"{'checked' if args.check else 'wrote'} {len(files)} files, {total / 1e3:.0f} kB", file=sys.stderr)

@@ -25,6 +25,7 @@ import struct
 import sys
 import zlib
 from pathlib import Path
+from generated_files import write_or_check
 
 # ---------------------------------------------------------------------------------------------
 # PNG writing
@@ -729,13 +730,8 @@ def main():
     stale = []
     for name in sorted(makers):
         data = makers[name]().save()
-        path = out / (name + ".png")
-        if args.check:
-            if not path.exists() or path.read_bytes() != data:
-                stale.append(name)
-            continue
-        out.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(data)
+        if not write_or_check(out / (name + ".png"), data, args.check):
+            stale.append(name)
     if stale:
         print("missing or stale sprites: " + ", ".join(stale))
         return 1
