@@ -2,8 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -48,73 +47,20 @@ void main() {
 }
 )";
 
-std::string InfoLog(GLuint object, bool isProgram) {
-    GLint length = 0;
-    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(std::max(length, 1)), '\0');
-    isProgram ? glGetProgramInfoLog(object, length, nullptr, log.data())
-              : glGetShaderInfoLog(object, length, nullptr, log.data());
-    return log.data();
-}
-
-GLuint Compile(GLenum stage, const char* source, std::string& error) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        error = std::string("interface ") + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                " shader does not compile: " + InfoLog(shader, false);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(GLuint vertex, GLuint fragment, std::string& error) {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        error = "interface shader does not link: " + InfoLog(program, true);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 }  // namespace
 
 std::unique_ptr<UiShader> UiShader::Create(std::string& error) {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource, error);
-    if (vertex == 0) {
+    GlProgram program;
+    if (!program.Build("interface", kVertexSource, kFragmentSource, error)) {
         return nullptr;
     }
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource, error);
-    if (fragment == 0) {
-        glDeleteShader(vertex);
-        return nullptr;
-    }
-    const GLuint program = Link(vertex, fragment, error);
-    if (program == 0) {
-        return nullptr;
-    }
-    return std::unique_ptr<UiShader>(new UiShader(program, glGetUniformLocation(program, "uScreen"),
-                                                  glGetUniformLocation(program, "uTexture")));
-}
-
-UiShader::~UiShader() {
-    glDeleteProgram(_program);
+    const GLint screen = program.Uniform("uScreen");
+    const GLint texture = program.Uniform("uTexture");
+    return std::unique_ptr<UiShader>(new UiShader(std::move(program), screen, texture));
 }
 
 void UiShader::Use(float width, float height) const {
-    glUseProgram(_program);
+    _program.Use();
     glUniform2f(_screenLocation, width, height);
     glUniform1i(_textureLocation, 0);
 }

@@ -2,9 +2,11 @@
 // The one GL program every widget polygon is drawn with: positions in screen pixels, a texture
 // read according to each vertex's UiShading, premultiplied-alpha output.
 
-#include <cstdint>
+#include "platform/render/GlProgram.h"
+
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -13,7 +15,6 @@ public:
     /// Compiles and links the program on the current context; null with `error` set (holding
     /// the compiler's or linker's log) when that fails.
     static std::unique_ptr<UiShader> Create(std::string& error);
-    ~UiShader();
     UiShader(const UiShader&) = delete;
     UiShader& operator=(const UiShader&) = delete;
 
@@ -21,10 +22,10 @@ public:
     void Use(float width, float height) const;
 
 private:
-    UiShader(uint32_t program, int screenLocation, int textureLocation)
-        : _program(program), _screenLocation(screenLocation), _textureLocation(textureLocation) {}
+    UiShader(GlProgram program, int screenLocation, int textureLocation)
+        : _program(std::move(program)), _screenLocation(screenLocation), _textureLocation(textureLocation) {}
 
-    uint32_t _program;
+    GlProgram _program;
     int _screenLocation;
     int _textureLocation;
 };
