@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,8 +19,7 @@ bool InRing(float distance, float ignore, float range) {
 }  // namespace
 
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
-    std::vector<Entry> entries;
-    entries.reserve(troops.size());
+    _placed.clear();
     for (size_t index = 0; index < troops.size(); ++index) {
         TroopEntity* troop = troops[index];
         if (troop == nullptr) {
@@ -27,25 +27,45 @@ void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
         }
         engine::Vector3 position = troop->GetPosition();
         if (IsFinite(position)) {
-            entries.push_back(Entry{position, static_cast<int>(index), troop});
+            _placed.push_back(Entry{position, static_cast<int>(index), troop});
         }
     }
-    float maxX = 0;
-    float maxZ = 0;
-    _minX = _minZ = 0;
-    if (!entries.empty()) {
-        _minX = maxX = entries.front().position.x;
-        _minZ = maxZ = entries.front().position.z;
+    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+    if (!_placed.empty()) {
+        minX = maxX = _placed.front().position.x;
+        minZ = maxZ = _placed.front().position.z;
     }
-    for (const Entry& entry : entries) {
-        _minX = std::min(_minX, entry.position.x);
-        _minZ = std::min(_minZ, entry.position.z);
+    for (const Entry& entry : _placed) {
+        minX = std::min(minX, entry.position.x);
+        minZ = std::min(minZ, entry.position.z);
         maxX = std::max(maxX, entry.position.x);
         maxZ = std::max(maxZ, entry.position.z);
     }
+    _sizeCells(minX, minZ, maxX, maxZ);
+
+    // Counting sort by cell; stable, so each cell keeps list order.
+    _cellOf.resize(_placed.size());
+    _cellStart.assign(static_cast<size_t>(_columns) * _rows + 1, 0);
+    for (size_t i = 0; i < _placed.size(); ++i) {
+        _cellOf[i] = _cellZ(_placed[i].position.z) * _columns + _cellX(_placed[i].position.x);
+        ++_cellStart[_cellOf[i] + 1];
+    }
+    for (size_t c = 1; c < _cellStart.size(); ++c) {
+        _cellStart[c] += _cellStart[c - 1];
+    }
+    _entries.resize(_placed.size());
+    _fill.assign(_cellStart.begin(), _cellStart.end() - 1);
+    for (size_t i = 0; i < _placed.size(); ++i) {
+        _entries[_fill[_cellOf[i]]++] = _placed[i];
+    }
+}
+
+void TroopGrid::_sizeCells(float minX, float minZ, float maxX, float maxZ) {
+    _minX = minX;
+    _minZ = minZ;
     // Extents are computed in double: a spread near the float limit must not overflow.
-    double spreadX = static_cast<double>(maxX) - _minX;
-    double spreadZ = static_cast<double>(maxZ) - _minZ;
+    double spreadX = static_cast<double>(maxX) - minX;
+    double spreadZ = static_cast<double>(maxZ) - minZ;
     double cell = kCellSize;
     while ((std::floor(spreadX / cell) + 1) * (std::floor(spreadZ / cell) + 1) > kMaxCells) {
         cell *= 2;
@@ -53,22 +73,6 @@ void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
     _cell = static_cast<float>(cell);
     _columns = static_cast<int>(std::floor(spreadX / cell)) + 1;
     _rows = static_cast<int>(std::floor(spreadZ / cell)) + 1;
-
-    // Counting sort by cell; stable, so each cell keeps list order.
-    std::vector<int> cellOf(entries.size());
-    _cellStart.assign(static_cast<size_t>(_columns) * _rows + 1, 0);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        cellOf[i] = _cellZ(entries[i].position.z) * _columns + _cellX(entries[i].position.x);
-        ++_cellStart[cellOf[i] + 1];
-    }
-    for (size_t c = 1; c < _cellStart.size(); ++c) {
-        _cellStart[c] += _cellStart[c - 1];
-    }
-    _entries.resize(entries.size());
-    std::vector<int> next(_cellStart.begin(), _cellStart.end() - 1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        _entries[next[cellOf[i]]++] = entries[i];
-    }
 }
 
 int TroopGrid::_cellX(float x) const {
@@ -82,7 +86,7 @@ int TroopGrid::_cellZ(float z) const {
 }
 
 void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,
-                         std::vector<const Entry*>& found) const {
+                         std::vector<Candidate>& found) const {
     if (_entries.empty() || !IsFinite(center) || !(range > ignore)) {
         return;
     }
@@ -94,13 +98,14 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
     int z0 = _cellZ(center.z - reach);
     int z1 = _cellZ(center.z + reach);
     for (int row = z0; row <= z1; ++row) {
-        for (int column = x0; column <= x1; ++column) {
-            int cell = row * _columns + column;
-            for (int i = _cellStart[cell]; i < _cellStart[cell + 1]; ++i) {
-                const Entry& entry = _entries[i];
-                if (InRing(glm::distance(center, entry.position), ignore, range)) {
-                    found.push_back(&entry);
-                }
+        // The cells of one row are adjacent in the entry array: one run of entries per row.
+        const int first = _cellStart[row * _columns + x0];
+        const int last = _cellStart[row * _columns + x1 + 1];
+        for (int i = first; i < last; ++i) {
+            const Entry& entry = _entries[i];
+            const float distance = glm::distance(center, entry.position);
+            if (InRing(distance, ignore, range)) {
+                found.push_back(Candidate{&entry, distance});
             }
         }
     }
@@ -108,22 +113,34 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
 
 TroopEntity* TroopGrid::FindFirst(const engine::Vector3& center, float ignore, float range,
                                   const Visitor& visit) const {
-    std::vector<const Entry*> found;
-    _collect(center, ignore, range, found);
+    if (_querying) {
+        std::vector<Candidate> own;
+        _collect(center, ignore, range, own);
+        return _offerInListOrder(own, visit);
+    }
+    _querying = true;
+    _found.clear();
+    _collect(center, ignore, range, _found);
+    TroopEntity* taken = _offerInListOrder(_found, visit);
+    _querying = false;
+    return taken;
+}
+
+TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, const Visitor& visit) {
     if (found.empty()) {
         return nullptr;
     }
     // Usually the first unit in list order is taken: find it in one pass, sort only if not.
-    auto byList = [](const Entry* a, const Entry* b) { return a->listIndex < b->listIndex; };
+    auto byList = [](const Candidate& a, const Candidate& b) { return a.entry->listIndex < b.entry->listIndex; };
     auto first = std::min_element(found.begin(), found.end(), byList);
-    if (visit(*(*first)->troop, glm::distance(center, (*first)->position))) {
-        return (*first)->troop;
+    if (visit(*first->entry->troop, first->distance)) {
+        return first->entry->troop;
     }
     std::iter_swap(found.begin(), first);
     std::sort(found.begin() + 1, found.end(), byList);
     for (auto it = found.begin() + 1; it != found.end(); ++it) {
-        if (visit(*(*it)->troop, glm::distance(center, (*it)->position))) {
-            return (*it)->troop;
+        if (visit(*it->entry->troop, it->distance)) {
+            return it->entry->troop;
         }
     }
     return nullptr;

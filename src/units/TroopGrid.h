@@ -7,7 +7,8 @@
 // when a snapshot is stale and builds a new one.
 //
 // Memory: one 24-byte entry per unit plus one int per cell; the cell count is capped, so a
-// unit placed far off the map cannot blow it up (the cells just grow).
+// unit placed far off the map cannot blow it up (the cells just grow). Builds and queries reuse
+// the grid's own buffers, so once they have grown to the battle's size neither allocates.
 
 #include "engine_interfaces/Math.h"
 
@@ -48,14 +49,28 @@ private:
         int listIndex;
         TroopEntity* troop;
     };
+    /// A unit of the ring met by a query.
+    struct Candidate {
+        const Entry* entry;
+        float distance;
+    };
+    void _sizeCells(float minX, float minZ, float maxX, float maxZ);
     int _cellX(float x) const;
     int _cellZ(float z) const;
     /// Gathers the ring's units of the cells overlapping the square around `center`.
     void _collect(const engine::Vector3& center, float ignore, float range,
-                  std::vector<const Entry*>& found) const;
+                  std::vector<Candidate>& found) const;
+    /// Offers `found` to `visit` in list order until it takes one.
+    static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, const Visitor& visit);
 
     std::vector<Entry> _entries;  ///< sorted by cell, each cell in list order
     std::vector<int> _cellStart;  ///< entries of cell c: [_cellStart[c], _cellStart[c + 1])
+    // Working space of Build and FindFirst, kept between calls.
+    std::vector<Entry> _placed;
+    std::vector<int> _cellOf;
+    std::vector<int> _fill;
+    mutable std::vector<Candidate> _found;
+    mutable bool _querying = false;  ///< a visitor asking this grid again gets its own buffer
     float _minX = 0;
     float _minZ = 0;
     float _cell = kCellSize;

@@ -42,7 +42,7 @@ const TroopGrid& TroopIndex::GridOf(const std::vector<TroopEntity*>& troops) {
         }
     }
     Snapshot& slot = _snapshots[_nextSlot];
-    _nextSlot = (_nextSlot + 1) % 2;
+    _nextSlot = (_nextSlot + 1) % kSlots;
     _rebuild(slot, troops);
     return slot.grid;
 }

@@ -48,7 +48,9 @@ private:
     static inline TroopIndex* _current = nullptr;
     /// Bumped by every fixed step and every Invalidate.
     unsigned long long _epoch = 1;
-    /// The two sides' lists of a battle; more lists take the least recently built slot.
-    Snapshot _snapshots[2];
+    /// The two sides' lists of a battle and the battle's list of all units; more lists take the
+    /// least recently built slot.
+    static constexpr int kSlots = 3;
+    Snapshot _snapshots[kSlots];
     int _nextSlot = 0;
 };

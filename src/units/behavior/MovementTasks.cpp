@@ -1,7 +1,5 @@
 #include "units/behavior/MovementTasks.h"
 
-#include "battle/BarracksManager.h"
-#include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "engine_interfaces/Random.h"
 #include "tables/InfoManager.h"
@@ -37,20 +35,12 @@ bool OccupiesPoint(TroopEntity& unit, float distance) {
     return !unit.IsDead() && distance < 2 * unit.GetRadius();
 }
 
-/// True when some unit of either side may stand on `point`: the sides' spatial snapshots are
-/// asked for a living unit nearer than twice its radius, within the reach of the widest record.
-/// Every unit the battle registers is on one of the two lists, so a false answer is certain.
-bool MayBeOccupied(const engine::Vector3& point, BattleController& battle) {
-    const float reach = 2 * LargestTroopRadius();
-    const engine::Vector3 center = point;
-    const TroopGrid::Visitor occupies = OccupiesPoint;
-    TroopIndex& index = TroopIndex::Get();
-    if (BaseManager::One &&
-        index.GridOf(BaseManager::One->GetTroopEntities()).FindFirst(center, -1, reach, occupies)) {
-        return true;
-    }
-    const BarracksManager* barracks = battle.GetBarracksManager();
-    return barracks && index.GridOf(barracks->GetTroopEntities()).FindFirst(center, -1, reach, occupies);
+/// The battle's vacancy test (the first living unit of the battle's list nearer to `point` than
+/// twice its radius) through the spatial snapshot of that list: only units within the reach of
+/// the widest record can stand on the point, and the snapshot offers them in list order.
+const TroopEntity* Occupant(const engine::Vector3& point, const BattleController& battle) {
+    const std::vector<TroopEntity*>& troops = battle.GetAllToops();
+    return TroopIndex::Get().GridOf(troops).FindFirst(point, -1, 2 * LargestTroopRadius(), OccupiesPoint);
 }
 
 }  // namespace
@@ -88,11 +78,7 @@ engine::TaskStatus MovingTask::Tick() {
     if (engine::IsInfinity(point) || !BattleController::One) {
         return engine::TaskStatus::Running;
     }
-    // The registry's own test walks every unit: it runs only when a unit may stand there.
-    if (!MayBeOccupied(point, *BattleController::One)) {
-        return engine::TaskStatus::Running;
-    }
-    const TroopEntity* occupant = BattleController::One->CheckVacancy(point);
+    const TroopEntity* occupant = Occupant(point, *BattleController::One);
     if (!occupant || occupant == _entity) {
         return engine::TaskStatus::Running;
     }
@@ -107,7 +93,7 @@ engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEnti
         const float reach = 2 * blocker->GetRadius() + kSpotGap;
         point = blocker->GetPosition() +
                 engine::Vector3(reach * std::sin(angle), point.y, reach * std::cos(angle));
-        blocker = BattleController::One->CheckVacancy(point);
+        blocker = Occupant(point, *BattleController::One);
     }
     return point;
 }
