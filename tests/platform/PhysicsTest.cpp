@@ -58,9 +58,13 @@ protected:
         Layers::Define(kWall, "Wall");
         Layers::Define(kMyTeam, "MyTeam");
         Layers::Define(kMyBullet, "MyBullet");
+        // The matrix is a process-wide setting and the game's suites leave the game's own in
+        // it: these tests start from one where every pair of layers touches.
+        LetAllLayersCollide();
     }
-    void TearDown() override {
-        // The matrix is a process-wide setting; leave it as the next test expects it.
+    void TearDown() override { LetAllLayersCollide(); }
+
+    static void LetAllLayersCollide() {
         for (int a = 0; a < 32; ++a) {
             for (int b = 0; b < 32; ++b) {
                 Physics::IgnoreLayerCollision(a, b, false);
