@@ -154,11 +154,7 @@ EndlessInfo Wave(int id, int waveStart, int waveEnd, int space, int cycleMin, in
 }
 
 void RegisterOnce() {
-    static const bool registered = [] {
-        RegisterGameComponents();
-        GameController::DefineLayers();
-        return true;
-    }();
+    static const bool registered = (RegisterGameComponents(), true);
     (void)registered;
 }
 
@@ -182,6 +178,8 @@ BattleFixture::BattleFixture()
       _previousRoot(engine::Resources::Shared().Root()) {
     engine::Services::Install(settings.get(), nullptr, statistics.get());
     RegisterOnce();
+    // The layer matrix is process-wide and other suites change it: each battle sets the game's.
+    GameController::DefineLayers();
     engine::Resources::SetShared(FixtureAssetRoot());
     engine::Templates::ClearCache();
     engine::BehaviorTree::ClearAssetCache();

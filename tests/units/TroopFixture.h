@@ -13,7 +13,6 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
-#include "game_flow/GameController.h"
 #include "tables/TroopEffectInfo.h"
 #include "units/TroopEntity.h"
 #include "units/UnitsFixture.h"
@@ -38,7 +37,6 @@ constexpr int kBrokenEffect = 4;   ///< "Spark"
 class TroopFixture : public UnitsFixture {
 protected:
     TroopFixture() {
-        GameController::DefineLayers();
         WriteAssets();
         AddTables();
     }

@@ -112,12 +112,10 @@ inline TroopInfo MobileRecord(int id, int bid = TroopEntity::BIDTank) {
 class UnitsFixture : public ::testing::Test {
 protected:
     UnitsFixture() : _previousRoot(engine::Resources::Shared().Root()) {
-        static const bool registered = [] {
-            RegisterGameComponents();
-            GameController::DefineLayers();
-            return true;
-        }();
+        static const bool registered = (RegisterGameComponents(), true);
         (void)registered;
+        // The layer matrix is process-wide and other suites change it.
+        GameController::DefineLayers();
         engine::Resources::SetShared(YardAssets().Path());
         engine::Templates::ClearCache();
         engine::BehaviorTree::ClearAssetCache();
