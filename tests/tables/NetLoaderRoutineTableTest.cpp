@@ -13,6 +13,10 @@ namespace {
 class NetLoaderRoutineTableTest : public TablesFixture {
 protected:
     NetLoaderRoutineTableTest() {
+        // The loader's switches are process-wide and a game run sets them from its options;
+        // these tests start from the server mode without a local folder.
+        NetLoader::Release = false;
+        NetLoader::LocalDirectory.clear();
         for (const NetLoader::Table& table : NetLoader::Tables()) {
             files.Write("Infos/" + *table.Name + ".txt", "header\n");
         }
