@@ -1,5 +1,7 @@
 #include "app/BattleSimulation.h"
 
+#include "app/AutoPlayer.h"
+
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "battle/EndlessBarracksManager.h"
@@ -115,7 +117,9 @@ BattleSimulation::BattleSimulation(SimulationOptions options) : _options(std::mo
 
 bool BattleSimulation::Run(SimulationReport& report) {
     std::unique_ptr<SimulatedPlayer> player;
-    if (_options.player != "idle") {
+    if (_options.player == "auto") {
+        player = std::make_unique<AutoPlayer>();
+    } else if (_options.player != "idle") {
         engine::InputScript script;
         std::string error;
         if (!engine::InputScript::LoadFile(_options.player, script, error)) {

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     auto* stageOption = simulate->add_option("--stage", simulation.stageIndex, "normal stage by its place in the list (0 first)");
     auto* endlessFlag = simulate->add_flag("--endless", simulation.endless, "play the endless mode");
     stageOption->excludes(endlessFlag);
-    simulate->add_option("--player", simulation.player, "idle, or a JSON file of timed inputs");
+    simulate->add_option("--player", simulation.player, "auto (the built-in player), idle, or a JSON file of timed inputs");
     simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")->check(CLI::PositiveNumber);
     auto* simulateSource = simulate->add_option("--source", tableSource, "read <table>.txt files from this folder")
                                ->check(CLI::ExistingDirectory);
