@@ -2,7 +2,6 @@
 
 #include "engine_interfaces/Material.h"
 #include "engine_interfaces/Scene.h"
-#include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/TempDirectory.h"
 #include "shell/UIController.h"
@@ -59,8 +58,6 @@ void BuildCanvas() {
 }
 
 }  // namespace
-
-ServicesReset::ServicesReset() { engine::Services::Uninstall(); }
 
 ScreensFixture::ScreensFixture() {
     // The troop list draws from the listed troops, as the table loader files them.

@@ -14,13 +14,7 @@
 
 namespace battle_ui_test {
 
-/// Empties the service slots before the battle fixture wakes its controllers: a GameApp of an
-/// earlier test leaves its destroyed settings store installed.
-struct ServicesReset {
-    ServicesReset();
-};
-
-class ScreensFixture : private ServicesReset, public battle_test::BattleFixture {
+class ScreensFixture : public battle_test::BattleFixture {
 protected:
     ScreensFixture();
 
