@@ -18,7 +18,12 @@ auto FindEntry(Entries& entries, const TroopItem* item) {
 void TimeSequenceController::AddTroopProduceTimer(TroopItem* item, float delay) {
     auto found = FindEntry(_sequence, item);
     if (found != _sequence.end() && found->second) {
-        return;
+        if (!found->second->IsEnd()) {
+            return;
+        }
+        // Ended and waiting for the next step to sweep it: the button already shows idle, and
+        // an order it accepts now has been paid for, so the new run replaces the ended one.
+        _retire(*found);
     }
     const float start = BattleController::One->GetBattlePass();
     auto timer = std::make_unique<TroopItemTimerAction>();

@@ -14,7 +14,7 @@ class TroopItem;
 class TimeSequenceController : public BaseController<TimeSequenceController> {
 public:
     /// Starts a timer of `delay` seconds on the battle clock for `item`; nothing when the button
-    /// already has one (also an ended one not yet removed).
+    /// has one running. An ended one not yet removed is replaced.
     void AddTroopProduceTimer(TroopItem* item, float delay);
     /// One step [s] for every timer, in the order they were added; the ended ones are removed
     /// after the pass.

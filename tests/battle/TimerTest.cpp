@@ -1,5 +1,5 @@
 // Production timers: a timer ends in the first step after its driven time exceeds its
-// duration; the ended timer stays one more step, during which its button gets no new one.
+// duration; the ended timer stays one more step unless its button starts a new run first.
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
@@ -60,7 +60,7 @@ protected:
     TroopItem* button = nullptr;
 };
 
-TEST_F(TimerTest, AnEndedTimerBlocksItsButtonUntilTheNextStepRemovesIt) {
+TEST_F(TimerTest, AnEndedTimerGivesWayToTheButtonsNextRun) {
     timers().AddTroopProduceTimer(button, 0.1f);
     const TimerAction* first = timers().Find(button);
     ASSERT_NE(first, nullptr);
@@ -72,12 +72,18 @@ TEST_F(TimerTest, AnEndedTimerBlocksItsButtonUntilTheNextStepRemovesIt) {
         Steps(1);
     }
     EXPECT_EQ(Units(), before + 1) << "the end delivered the troop";
-    timers().AddTroopProduceTimer(button, 30);
-    EXPECT_EQ(timers().Find(button), first) << "ignored while the ended timer waits for removal";
+    // The button shows idle from here on: an order placed before the next step sweeps the
+    // ended timer is paid for and must run, or its troop would never come.
+    timers().AddTroopProduceTimer(button, 0.1f);
+    const TimerAction* second = timers().Find(button);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->IsEnd()) << "a new run replaces the ended one";
+    while (!second->IsEnd()) {
+        Steps(1);
+    }
+    EXPECT_EQ(Units(), before + 2) << "the second run delivered its troop";
     Steps(1);
-    EXPECT_EQ(timers().Find(button), nullptr);
-    timers().AddTroopProduceTimer(button, 30);
-    EXPECT_NE(timers().Find(button), nullptr);
+    EXPECT_EQ(timers().Find(button), nullptr) << "the ended timer is swept in the next step";
 }
 
 TEST_F(TimerTest, RemovedOrClearedTimersDeliverNothing) {
