@@ -202,7 +202,7 @@ bool AutoPlayer::_continueBombardment() {
 bool AutoPlayer::_continuePlacement() {
     BaseManager& base = *BaseManager::One;
     if (!base.IsPrepareDefender()) {
-        _placing = false;
+        _placing = _placing && _pressing;  // the building's button may be still to press
         return false;
     }
     const BattleUIController& hud = *BattleUIController::One;

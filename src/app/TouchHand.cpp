@@ -22,6 +22,8 @@ constexpr int kFinger = 1;
 constexpr float kEdgeMargin = 0.06f;
 // [pixels] a point this close to the HUD's panels counts as under them.
 constexpr float kPanelMargin = 24;
+// [pixels] a carry of the building shorter than this is not worth a drag.
+constexpr float kShortestCarry = 30;
 // Share of the screen height one slide moves the view at most, like a comfortable swipe.
 constexpr float kLongestSlide = 0.35f;
 
@@ -132,14 +134,31 @@ TouchHand::Reach TouchHand::DragPlacedBuilding(const engine::Vector3& from, cons
     if (!_openPoint(from, start)) {
         return _slideToward(from);
     }
-    if (!_openPoint(world, end)) {
-        return _slideToward(world);
-    }
     if (!BaseManager::One->IsPrepareDefender(engine::Gestures::Pick(start))) {
         return Reach::Out;
     }
+    if (!_openPoint(world, end)) {
+        // The spot is out of view: carry the building to the edge of the view on its way
+        // there, then slide the view on.
+        if (!_towardOpenEdge(start, end) || glm::distance(start, end) < kShortestCarry) {
+            return _slideToward(world);
+        }
+    }
     Drag(start, end);
     return Reach::Touched;
+}
+
+bool TouchHand::_towardOpenEdge(const engine::Vector2& start, engine::Vector2& end) {
+    // Halve the way from the open start until the point is open: a few steps find a point
+    // near the edge of the open band.
+    engine::Vector2 open = start;
+    engine::Vector2 closed = end;
+    for (int step = 0; step < 8; ++step) {
+        const engine::Vector2 middle = (open + closed) * 0.5f;
+        (InsideOpenBand(middle) ? open : closed) = middle;
+    }
+    end = open;
+    return InsideOpenBand(end);
 }
 
 bool TouchHand::_slideStart(engine::Vector2& start) {

@@ -39,6 +39,9 @@ private:
     /// Slides the camera so that `world` comes toward the middle of the view; Out when the
     /// camera did not move.
     static Reach _slideToward(const engine::Vector3& world);
+    /// [pixels] moves `end` back along the line from the open point `start` to the last open
+    /// point before it; false when there is none.
+    static bool _towardOpenEdge(const engine::Vector2& start, engine::Vector2& end);
     /// [pixels] a point of the open screen near the middle where a finger may start a slide
     /// without touching the building being placed.
     static bool _slideStart(engine::Vector2& start);
