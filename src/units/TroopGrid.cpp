@@ -20,6 +20,7 @@ bool InRing(float distance, float ignore, float range) {
 
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
     _placed.clear();
+    _largestRadius = 0;
     for (size_t index = 0; index < troops.size(); ++index) {
         TroopEntity* troop = troops[index];
         if (troop == nullptr) {
@@ -28,6 +29,7 @@ void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
         engine::Vector3 position = troop->GetPosition();
         if (IsFinite(position)) {
             _placed.push_back(Entry{position, static_cast<int>(index), troop});
+            _largestRadius = std::max(_largestRadius, troop->GetRadius());
         }
     }
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;

@@ -42,6 +42,8 @@ public:
 
     /// Units in the snapshot.
     int Count() const { return static_cast<int>(_entries.size()); }
+    /// [world units] the largest radius among the units of the snapshot; 0 when it has none.
+    float LargestRadius() const { return _largestRadius; }
 
 private:
     struct Entry {
@@ -71,6 +73,7 @@ private:
     std::vector<int> _fill;
     mutable std::vector<Candidate> _found;
     mutable bool _querying = false;  ///< a visitor asking this grid again gets its own buffer
+    float _largestRadius = 0;
     float _minX = 0;
     float _minZ = 0;
     float _cell = kCellSize;

@@ -190,6 +190,26 @@ TEST_F(MovingTaskTest, AnOccupiedDestinationMovesBesideTheOccupant) {
     EXPECT_EQ(battle->CheckVacancy(spot), nullptr);
 }
 
+TEST_F(MovingTaskTest, TheVacancyTestReachesTheWidestUnitOfTheBattle) {
+    // The tables in use can change without changing their size (another game in the same
+    // process, a record edited as here): a check made before must not narrow the next one.
+    TroopInfo record = MobileRecord(50);
+    record.Prefab1 = "Turret";
+    const TroopInfo& occupantRecord = AddRecord(record);
+    TroopEntity* occupant = Spawn(occupantRecord, {10, 0, -20}, true);
+    occupant->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+    occupant->Owner().GetComponent<engine::PathFollower>()->SetEnabled(false);
+    MovableEntity* first = OnItsWay({10.5f, 0, -20});
+    EXPECT_EQ(Tick(*first, "MovingTask"), TaskStatus::Running);
+    ASSERT_NE(first->GetMoveTarget(), Vector3(10.5f, 0, -20));
+
+    const_cast<TroopInfo&>(occupantRecord).Radius = 3;
+    MovableEntity* second = OnItsWay({14, 0, -20});
+    EXPECT_EQ(Tick(*second, "MovingTask"), TaskStatus::Running);
+    EXPECT_NEAR(glm::distance(second->GetMoveTarget(), occupant->GetPosition()), 6 + MovingTask::kSpotGap, 0.01f)
+        << "4 from a unit of radius 3 is taken";
+}
+
 TEST_F(MovingTaskTest, TheSearchForAFreeSpotEndsAfterItsDrawsAndKeepsTheLastOne) {
     // Units of radius 1, 2, 3 ... stand stacked on one point: a spot beside one of them lies in
     // the reach of the next, so only a spot beside the widest would be free.

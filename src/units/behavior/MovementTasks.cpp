@@ -2,34 +2,13 @@
 
 #include "battle/BattleController.h"
 #include "engine_interfaces/Random.h"
-#include "tables/InfoManager.h"
 #include "units/MovableEntity.h"
 #include "units/TroopIndex.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-/// [world units] the largest radius of any troop record (units take their radius from their
-/// record); worked out again only when records were added.
-float LargestTroopRadius() {
-    static int counted = -1;
-    static float largest = 0;
-    const InfoManager* tables = InfoManager::One;
-    if (!tables) {
-        return 0;
-    }
-    if (tables->AllTroopDic.Count() != counted) {
-        counted = tables->AllTroopDic.Count();
-        largest = 0;
-        for (const auto& entry : tables->AllTroopDic) {
-            largest = std::max(largest, entry.Item.Radius);
-        }
-    }
-    return largest;
-}
 
 bool OccupiesPoint(TroopEntity& unit, float distance) {
     return !unit.IsDead() && distance < 2 * unit.GetRadius();
@@ -37,10 +16,11 @@ bool OccupiesPoint(TroopEntity& unit, float distance) {
 
 /// The battle's vacancy test (the first living unit of the battle's list nearer to `point` than
 /// twice its radius) through the spatial snapshot of that list: only units within the reach of
-/// the widest record can stand on the point, and the snapshot offers them in list order.
+/// the widest unit of the snapshot can stand on the point, and the snapshot offers them in list
+/// order.
 const TroopEntity* Occupant(const engine::Vector3& point, const BattleController& battle) {
-    const std::vector<TroopEntity*>& troops = battle.GetAllToops();
-    return TroopIndex::Get().GridOf(troops).FindFirst(point, -1, 2 * LargestTroopRadius(), OccupiesPoint);
+    const TroopGrid& grid = TroopIndex::Get().GridOf(battle.GetAllToops());
+    return grid.FindFirst(point, -1, 2 * grid.LargestRadius(), OccupiesPoint);
 }
 
 }  // namespace
