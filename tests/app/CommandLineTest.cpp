@@ -1,4 +1,4 @@
-// The armorfront binary's table tools on the shipped tables.
+// The armorfront binary's table tools and its built-in player on the shipped tables.
 
 #include "platform/http/TableServer.h"
 
@@ -8,6 +8,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +23,8 @@ struct BinaryRun {
     std::string output;
 };
 
-BinaryRun RunBinary(const std::string& arguments) {
-    const std::string command = std::string(ARMORFRONT_BINARY) + " " + arguments + " 2>/dev/null";
+BinaryRun RunBinary(const std::string& arguments, const std::string& errorFile = "/dev/null") {
+    const std::string command = std::string(ARMORFRONT_BINARY) + " " + arguments + " 2>" + errorFile;
     BinaryRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -36,6 +41,28 @@ BinaryRun RunBinary(const std::string& arguments) {
 }
 
 const std::filesystem::path kShippedTables = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Infos";
+
+// Troop record ID -> kind, from the first two columns of the shipped troop table.
+std::map<int, int> ShippedTroopKinds() {
+    std::ifstream table(kShippedTables / "troop.txt");
+    std::map<int, int> kinds;
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+        std::istringstream cells(line);
+        std::string id;
+        std::string kind;
+        if (std::getline(cells, id, ',') && std::getline(cells, kind, ',')) {
+            kinds[std::stoi(id)] = std::stoi(kind);
+        }
+    }
+    return kinds;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace
 
@@ -101,4 +128,33 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 TEST(CommandLine, SimulateRefusesAStageOutsideTheList) {
     const BinaryRun run = RunBinary("simulate --stage 99");
     EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(CommandLine, AutoPlayerTrainsEveryKindPlacesDefenceCallsSupportsAndWinsTheFirstStage) {
+    const std::filesystem::path log = std::filesystem::path(testing::TempDir()) / "auto-player.log";
+    const BinaryRun run = RunBinary("--log simulate --stage 0 --seed 1 --player auto", log.string());
+    ASSERT_EQ(run.exitCode, 0) << ReadFile(log);
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["result"], "victory") << run.output;
+
+    const std::map<int, int> kinds = ShippedTroopKinds();
+    std::set<int> trainedKinds;
+    for (const auto& entry : report["trained"]) {
+        const auto kind = kinds.find(entry[0].get<int>());
+        ASSERT_NE(kind, kinds.end()) << entry;
+        trainedKinds.insert(kind->second);
+    }
+    EXPECT_EQ(trainedKinds, (std::set<int>{0, 1, 2, 3})) << "infantry, armour, tanks and a defence building: "
+                                                         << run.output;
+    EXPECT_NE(ReadFile(log).find("support = "), std::string::npos) << "no support was called";
+}
+
+TEST(CommandLine, AutoPlayerPlaysTheSameBattleEveryTimeAndUnlikeIdle) {
+    const std::string arguments = "simulate --stage 1 --seed 4 --max-seconds 120 --player ";
+    const BinaryRun first = RunBinary(arguments + "auto");
+    const BinaryRun second = RunBinary(arguments + "auto");
+    const BinaryRun idle = RunBinary(arguments + "idle");
+    ASSERT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.output, second.output);
+    EXPECT_NE(first.output, idle.output) << "the player did nothing";
 }
