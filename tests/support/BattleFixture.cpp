@@ -192,7 +192,6 @@ BattleFixture::BattleFixture()
 }
 
 BattleFixture::~BattleFixture() {
-    engine::Time::SetTimeScale(1);
     engine::Templates::ClearCache();
     engine::Resources::SetShared(_previousRoot);
     engine::Services::Uninstall();
