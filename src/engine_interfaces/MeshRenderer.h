@@ -15,7 +15,10 @@
 //                the primitive (and "size" is then unused)
 //
 // Each renderer has its own material whose "_Color" is the colour, so a tween can fade one
-// crater without touching the others.
+// crater without touching the others. The material is made on the first GetMaterial(); until
+// then the renderer keeps the colour itself (most renderers, the parts of every unit among
+// them, never need one). Explicit vertices and a texture, which few renderers have, are kept
+// apart for the same reason: a unit carries a dozen renderers.
 
 #include "engine_interfaces/ColorTarget.h"
 #include "engine_interfaces/Component.h"
@@ -45,32 +48,40 @@ public:
     void SetInner(float fraction);
 
     /// Explicit triangles (see "vertices"); empty for the primitive shape.
-    const std::vector<Vector3>& Vertices() const { return _vertices; }
+    const std::vector<Vector3>& Vertices() const;
     /// A count that is not a multiple of 3 is refused (logged) and the list stays as it was.
     void SetVertices(std::vector<Vector3> vertices);
     /// Equal for equal vertex lists (0 for none), so identical meshes can be drawn together.
-    uint64_t VerticesDigest() const { return _verticesDigest; }
+    uint64_t VerticesDigest() const { return _extras ? _extras->verticesDigest : 0; }
 
     /// Sprite resource path of the texture over the mesh; "" for the colour alone.
-    const std::string& Texture() const { return _texture; }
-    void SetTexture(std::string spritePath) { _texture = std::move(spritePath); }
+    const std::string& Texture() const;
+    void SetTexture(std::string spritePath);
 
-    /// The renderer's own material; never null.
-    const std::shared_ptr<Material>& GetMaterial() const { return _material; }
-    /// The material's "_Color".
+    /// The renderer's own material (made now if it had none); never null.
+    const std::shared_ptr<Material>& GetMaterial() const;
+    /// The material's "_Color" (the renderer's colour while it has no material).
     Vector4 GetColor() const override;
     void SetColor(const Vector4& color) override;
 
     void Load(const nlohmann::json& properties) override;
 
 private:
+    /// What few renderers carry: a material of their own, explicit triangles, a texture.
+    struct Extras {
+        std::shared_ptr<Material> material;  ///< null until asked for
+        std::vector<Vector3> vertices;
+        uint64_t verticesDigest = 0;
+        std::string texture;
+    };
+    Extras& _ownExtras() const;
+    Material* _materialOrNull() const { return _extras ? _extras->material.get() : nullptr; }
+
     PrimitiveShape _shape = PrimitiveShape::Box;
-    Vector3 _size{1, 1, 1};
     float _inner = 0.8f;
-    std::vector<Vector3> _vertices;
-    uint64_t _verticesDigest = 0;
-    std::string _texture;
-    std::shared_ptr<Material> _material;
+    Vector3 _size{1, 1, 1};
+    Vector4 _color{1, 1, 1, 1};               ///< the colour while there is no material
+    mutable std::unique_ptr<Extras> _extras;  ///< null while there is none of them
 };
 
 /// Registers "MeshRenderer" for templates.

@@ -31,8 +31,38 @@ uint64_t DigestOf(const std::vector<Vector3>& vertices) {
 
 }  // namespace
 
-MeshRenderer::MeshRenderer() : _material(std::make_shared<Material>("MeshRenderer")) {
-    _material->SetColor(Material::kColor, {1, 1, 1, 1});
+MeshRenderer::MeshRenderer() = default;
+
+MeshRenderer::Extras& MeshRenderer::_ownExtras() const {
+    if (!_extras) {
+        _extras = std::make_unique<Extras>();
+    }
+    return *_extras;
+}
+
+const std::vector<Vector3>& MeshRenderer::Vertices() const {
+    static const std::vector<Vector3> none;
+    return _extras ? _extras->vertices : none;
+}
+
+const std::string& MeshRenderer::Texture() const {
+    static const std::string none;
+    return _extras ? _extras->texture : none;
+}
+
+void MeshRenderer::SetTexture(std::string spritePath) {
+    if (_extras || !spritePath.empty()) {
+        _ownExtras().texture = std::move(spritePath);
+    }
+}
+
+const std::shared_ptr<Material>& MeshRenderer::GetMaterial() const {
+    Extras& extras = _ownExtras();
+    if (!extras.material) {
+        extras.material = std::make_shared<Material>("MeshRenderer");
+        extras.material->SetColor(Material::kColor, _color);
+    }
+    return extras.material;
 }
 
 void MeshRenderer::SetSize(const Vector3& size) {
@@ -49,16 +79,25 @@ void MeshRenderer::SetVertices(std::vector<Vector3> vertices) {
                    std::to_string(vertices.size()) + " points");
         return;
     }
-    _verticesDigest = DigestOf(vertices);
-    _vertices = std::move(vertices);
+    if (!_extras && vertices.empty()) {
+        return;
+    }
+    Extras& extras = _ownExtras();
+    extras.verticesDigest = DigestOf(vertices);
+    extras.vertices = std::move(vertices);
 }
 
 Vector4 MeshRenderer::GetColor() const {
-    return _material->GetColor(Material::kColor);
+    const Material* material = _materialOrNull();
+    return material ? material->GetColor(Material::kColor) : _color;
 }
 
 void MeshRenderer::SetColor(const Vector4& color) {
-    _material->SetColor(Material::kColor, color);
+    if (Material* material = _materialOrNull()) {
+        material->SetColor(Material::kColor, color);
+    } else {
+        _color = color;
+    }
 }
 
 void MeshRenderer::Load(const nlohmann::json& properties) {
@@ -86,7 +125,10 @@ void MeshRenderer::Load(const nlohmann::json& properties) {
     if (reader.ReadPoints("vertices", vertices)) {
         SetVertices(std::move(vertices));
     }
-    reader.Read("texture", _texture);
+    std::string texture;
+    if (reader.Read("texture", texture)) {
+        SetTexture(std::move(texture));
+    }
     Vector4 color = GetColor();
     if (reader.ReadColor("color", color)) {
         SetColor(color);
