@@ -62,7 +62,6 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* _owner = nullptr;
-    const std::type_info* _type = nullptr;  ///< dynamic type, set when attached
     unsigned _updates;
     bool _enabled = true;
     bool _awoken = false;

@@ -8,6 +8,7 @@
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/Object.h"
+#include "engine_interfaces/OwnedList.h"
 #include "engine_interfaces/Transform.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -23,7 +24,9 @@ namespace engine {
 
 class Scene;
 
-class GameObject : public Object {
+// The transform is a private base rather than a member so that it finds its object without
+// keeping a reference to it (8 bytes on each of the dozens of objects of every unit).
+class GameObject : public Object, private Transform {
 public:
     /// Creates an active object under `parent`, or as a root of the active scene when null.
     static GameObject* Create(std::string name, GameObject* parent = nullptr);
@@ -35,12 +38,12 @@ public:
 
     ~GameObject() override;
 
-    const std::string& Name() const { return _name; }
-    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& Name() const { return *_name; }
+    void SetName(std::string name) { _name = _intern(std::move(name)); }
 
     /// Physics layer, 0..31.
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = layer; }
+    void SetLayer(int layer) { _layer = static_cast<int8_t>(layer); }
 
     bool ActiveSelf() const { return _activeSelf; }
     bool ActiveInHierarchy() const { return _activeInHierarchy; }
@@ -49,14 +52,14 @@ public:
     /// True once Destroy() has been called (the object still exists until the sweep).
     bool IsDestroying() const { return _destroying; }
 
-    Transform& GetTransform() { return _transform; }
-    const Transform& GetTransform() const { return _transform; }
+    Transform& GetTransform() { return *this; }
+    const Transform& GetTransform() const { return *this; }
 
     GameObject* Parent() const { return _parent; }
     /// Moves this object under `parent` (null: root of its scene). With `keepWorld` the world
     /// placement stays, otherwise the local one.
     void SetParent(GameObject* parent, bool keepWorld = true);
-    const std::vector<std::unique_ptr<GameObject>>& Children() const { return _children; }
+    const OwnedList<GameObject>& Children() const { return _children; }
     /// Direct child by name, or null.
     GameObject* FindChild(std::string_view name) const;
     /// Descendant by '/'-separated path of names ("Canvas/HUD/Funds"), or null.
@@ -118,26 +121,30 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    const OwnedList<Component>& Components() const { return _components; }
 
 private:
     friend class World;
     friend class Scene;
     friend class Templates;
+    friend class Transform;
     explicit GameObject(std::string name);
+
+    /// The one pooled copy of `name`. Objects share their names ("Body", "Ring", "HitBox" stand
+    /// in every unit), and the pool only grows by names never seen before.
+    static const std::string* _intern(std::string name);
 
     void _attach(std::unique_ptr<Component> component);
     void _wake(Component& component);
     void _wakeTree();
     void _clearDeferredAwake();
     void _notifyDestroy();
-    void _setScene(Scene* scene);
     void _updateActiveInHierarchy(bool parentActive);
     /// `component` as a T, or null.
     template <class T>
     static T* _as(Component* component) {
         if constexpr (std::is_final_v<T>) {
-            return component->_type == &typeid(T) ? static_cast<T*>(component) : nullptr;
+            return &typeid(*component) == &typeid(T) ? static_cast<T*>(component) : nullptr;
         } else {
             return dynamic_cast<T*>(component);
         }
@@ -157,18 +164,19 @@ private:
         }
     }
 
-    std::string _name;
-    int _layer = 0;
+    // Laid out to keep the object small (a unit is dozens of these): the flags first, in what
+    // the transform leaves unused of its last 8 bytes.
+    int8_t _layer = 0;
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _destroying = false;
     bool _deferAwake = false;  ///< inside a template build: components wake once it is whole
     bool _dead = false;        ///< OnDestroy has run
-    Transform _transform{*this};
+    const std::string* _name;  ///< pooled (_intern)
     GameObject* _parent = nullptr;
-    Scene* _scene = nullptr;
-    std::vector<std::unique_ptr<Component>> _components;
-    std::vector<std::unique_ptr<GameObject>> _children;
+    Scene* _scene = nullptr;  ///< of a root; a child's scene is its root's
+    OwnedList<Component> _components;
+    OwnedList<GameObject> _children;
     std::shared_ptr<const nlohmann::json> _templateNode;  ///< node it was built from, if any
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Local and world placement of a game object. Owned by its game object; world values are
-// computed through the parent chain and cached until something above changes.
+// Local and world placement of a game object. Part of its game object (which alone makes
+// one); world values are computed through the parent chain and cached until something above
+// changes.
 
 #include "engine_interfaces/Math.h"
 
@@ -12,9 +13,7 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : _owner(owner) {}
-
-    GameObject& Owner() const { return _owner; }
+    GameObject& Owner() const;
 
     const Vector3& LocalPosition() const { return _localPosition; }
     const Quaternion& LocalRotation() const { return _localRotation; }
@@ -56,7 +55,9 @@ public:
     static unsigned long long ChangeCount() { return _changeCount; }
 
 private:
-    GameObject& _owner;
+    friend class GameObject;
+    Transform() = default;
+
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};

@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 namespace {
@@ -18,7 +19,14 @@ void Wake(Component& component) {
 
 }  // namespace
 
-GameObject::GameObject(std::string name) : _name(std::move(name)) {}
+GameObject::GameObject(std::string name) : _name(_intern(std::move(name))) {}
+
+const std::string* GameObject::_intern(std::string name) {
+    // Never destroyed: objects that outlive static destruction (a world held by a static) may
+    // still read their names.
+    static auto* pool = new std::unordered_set<std::string>();
+    return &*pool->insert(std::move(name)).first;
+}
 
 GameObject::~GameObject() {
     _children.clear();
@@ -31,7 +39,6 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     World& world = World::Current();
     if (parent) {
         raw->_parent = parent;
-        raw->_scene = parent->_scene;
         raw->_activeInHierarchy = parent->_activeInHierarchy;
         raw->_deferAwake = parent->_deferAwake;
         parent->_children.push_back(std::move(object));
@@ -92,7 +99,6 @@ void GameObject::_notifyDestroy() {
 void GameObject::_attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
     raw._owner = this;
-    raw._type = &typeid(raw);
     _components.push_back(std::move(component));
     if (_activeInHierarchy && !_deferAwake) {
         _wake(raw);
@@ -173,13 +179,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     }
     for (const GameObject* node = parent; node; node = node->_parent) {
         if (node == this) {
-            Log::Error("SetParent: " + _name + " cannot become a child of its own descendant");
+            Log::Error("SetParent: " + *_name + " cannot become a child of its own descendant");
             return;
         }
     }
-    const Vector3 worldPosition = _transform.Position();
-    const Quaternion worldRotation = _transform.Rotation();
+    const Vector3 worldPosition = GetTransform().Position();
+    const Quaternion worldRotation = GetTransform().Rotation();
     World& world = World::Current();
+    Scene* scene = GetScene();
     std::unique_ptr<GameObject> owned;
     if (_parent) {
         auto it = std::find_if(_parent->_children.begin(), _parent->_children.end(),
@@ -191,29 +198,22 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     }
     _parent = parent;
     if (parent) {
-        _setScene(parent->_scene);
+        _scene = nullptr;
         parent->_children.push_back(std::move(owned));
     } else {
-        world.AdoptRoot(std::move(owned), _scene ? *_scene : *world.ActiveScene());
+        world.AdoptRoot(std::move(owned), scene ? *scene : *world.ActiveScene());
     }
-    _transform.MarkWorldDirty();
+    GetTransform().MarkWorldDirty();
     if (keepWorld) {
-        _transform.SetPosition(worldPosition);
-        _transform.SetRotation(worldRotation);
+        GetTransform().SetPosition(worldPosition);
+        GetTransform().SetRotation(worldRotation);
     }
     _updateActiveInHierarchy(parent ? parent->_activeInHierarchy : true);
 }
 
-void GameObject::_setScene(Scene* scene) {
-    _scene = scene;
-    for (auto& child : _children) {
-        child->_setScene(scene);
-    }
-}
-
 GameObject* GameObject::FindChild(std::string_view name) const {
     for (const auto& child : _children) {
-        if (child->_name == name) {
+        if (*child->_name == name) {
             return child.get();
         }
     }
@@ -230,6 +230,12 @@ GameObject* GameObject::FindByPath(std::string_view path) const {
     return const_cast<GameObject*>(node);
 }
 
-Scene* GameObject::GetScene() const { return _scene; }
+Scene* GameObject::GetScene() const {
+    const GameObject* root = this;
+    while (root->_parent) {
+        root = root->_parent;
+    }
+    return root->_scene;
+}
 
 }  // namespace engine

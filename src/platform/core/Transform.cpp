@@ -6,6 +6,8 @@
 
 namespace engine {
 
+GameObject& Transform::Owner() const { return static_cast<GameObject&>(const_cast<Transform&>(*this)); }
+
 void Transform::SetLocalPosition(const Vector3& position) {
     _localPosition = position;
     MarkWorldDirty();
@@ -29,7 +31,7 @@ void Transform::MarkWorldDirty() {
         return;
     }
     _worldDirty = true;
-    for (const auto& child : _owner.Children()) {
+    for (const auto& child : Owner().Children()) {
         child->GetTransform().MarkWorldDirty();
     }
 }
@@ -38,7 +40,7 @@ const glm::mat4& Transform::WorldMatrix() const {
     if (_worldDirty) {
         glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
                           glm::scale(glm::mat4(1.0f), _localScale);
-        if (const GameObject* parent = _owner.Parent()) {
+        if (const GameObject* parent = Owner().Parent()) {
             const Transform& parentTransform = parent->GetTransform();
             _world = parentTransform.WorldMatrix() * local;
             _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
@@ -64,7 +66,7 @@ Vector3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(const Vector3& position) {
-    if (const GameObject* parent = _owner.Parent()) {
+    if (const GameObject* parent = Owner().Parent()) {
         SetLocalPosition(Vector3(glm::inverse(parent->GetTransform().WorldMatrix()) * Vector4(position, 1)));
     } else {
         SetLocalPosition(position);
@@ -72,7 +74,7 @@ void Transform::SetPosition(const Vector3& position) {
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
-    if (const GameObject* parent = _owner.Parent()) {
+    if (const GameObject* parent = Owner().Parent()) {
         SetLocalRotation(glm::inverse(parent->GetTransform().Rotation()) * rotation);
     } else {
         SetLocalRotation(rotation);

@@ -24,7 +24,6 @@ bool BuildSceneFromFile(Scene& scene) {
 World::World() {
     _previous = g_current;
     g_current = this;
-    _slots.emplace_back();  // slot 0 stays empty so that a zero ObjectId never names an object
     _scenes.push_back(std::make_unique<Scene>("Main"));
     _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
     _activeScene = _scenes.front().get();
@@ -88,39 +87,6 @@ bool World::RunUntil(const std::function<bool()>& condition, long long maxFrames
         StepFrame(frameTime);
     }
     return condition();
-}
-
-// --- object registry ---
-
-ObjectId World::RegisterObject(Object* object) {
-    uint32_t index;
-    if (!_freeSlots.empty()) {
-        index = _freeSlots.back();
-        _freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(_slots.size());
-        _slots.emplace_back();
-    }
-    _slots[index].object = object;
-    return {index, _slots[index].generation};
-}
-
-void World::UnregisterObject(ObjectId id) {
-    if (id.index == 0 || id.index >= _slots.size() || _slots[id.index].generation != id.generation) {
-        return;
-    }
-    Slot& slot = _slots[id.index];
-    slot.object = nullptr;
-    slot.generation = slot.generation == UINT32_MAX ? 1 : slot.generation + 1;
-    _freeSlots.push_back(id.index);
-}
-
-Object* World::FindObject(ObjectId id) const {
-    if (id.index == 0 || id.index >= _slots.size()) {
-        return nullptr;
-    }
-    const Slot& slot = _slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 // --- scenes ---

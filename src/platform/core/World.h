@@ -9,6 +9,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Routine.h"
 #include "engine_interfaces/Scene.h"
+#include "platform/core/ObjectRegistry.h"
 
 #include <deque>
 #include <functional>
@@ -60,9 +61,9 @@ public:
     const std::vector<std::unique_ptr<Scene>>& LoadedScenes() const { return _scenes; }
 
     // --- used by the engine interface implementations ---
-    ObjectId RegisterObject(Object* object);
-    void UnregisterObject(ObjectId id);
-    Object* FindObject(ObjectId id) const;
+    ObjectId RegisterObject(Object* object) { return _objects.Register(object); }
+    void UnregisterObject(ObjectId id) { _objects.Unregister(id); }
+    Object* FindObject(ObjectId id) const { return _objects.Find(id); }
 
     void AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* root);
@@ -137,12 +138,7 @@ private:
     SceneManager::SceneBuilder _sceneBuilder;
     std::vector<SceneOperation> _sceneOperations;
 
-    struct Slot {
-        Object* object = nullptr;
-        uint32_t generation = 1;
-    };
-    std::vector<Slot> _slots;
-    std::vector<uint32_t> _freeSlots;
+    ObjectRegistry _objects;
 
     std::vector<Handle<Component>> _pendingStarts;
     std::vector<Component*> _frameUpdaters;
