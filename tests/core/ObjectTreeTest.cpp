@@ -187,3 +187,67 @@ TEST(ObjectTree, DontDestroyOnLoadSurvivesSceneUnload) {
     EXPECT_TRUE(keptHandle);
     EXPECT_EQ(engine::SceneManager::ActiveScene(), &world.MainScene());
 }
+
+// Lists hold their first element inline and move to the heap beyond it; destroying, moving and
+// adding objects across that border must keep the order and lose nothing.
+TEST(ObjectTree, ChildrenAndComponentsKeepTheirOrderThroughAdditionsAndRemovals) {
+    engine::World world;
+    GameObject* root = GameObject::Create("root");
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 6; ++i) {
+        children.push_back(GameObject::Create("c" + std::to_string(i), root));
+    }
+    auto names = [root] {
+        std::string joined;
+        for (const auto& child : root->Children()) {
+            joined += child->Name() + " ";
+        }
+        return joined;
+    };
+    GameObject::DestroyNow(children[0]);
+    GameObject::DestroyNow(children[3]);
+    children[5]->SetParent(children[1]);
+    EXPECT_EQ(names(), "c1 c2 c4 ");
+    EXPECT_EQ(children[1]->FindChild("c5"), children[5]);
+    children[1]->SetParent(nullptr);  // a root again, in the scene it was in
+    EXPECT_EQ(children[5]->GetScene(), root->GetScene());
+    GameObject::DestroyNow(children[2]);
+    GameObject::DestroyNow(children[4]);
+    EXPECT_TRUE(root->Children().empty());
+    GameObject::Create("again", root);
+    EXPECT_EQ(names(), "again ");
+
+    Marker* first = root->AddComponent<Marker>();
+    Probe* second = root->AddComponent<Probe>();
+    std::vector<Marker*> more = {root->AddComponent<Marker>(), root->AddComponent<Marker>()};
+    EXPECT_EQ(root->GetComponent<Marker>(), first);
+    EXPECT_EQ(root->GetComponent<Probe>(), second);
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(), (std::vector<Marker*>{first, more[0], more[1]}));
+}
+
+// Handles are backed by slots in pages; thousands of objects span several pages, and freed
+// slots handed out again must not answer for the objects that held them before.
+TEST(ObjectTree, HandlesStayTrueAcrossThousandsOfObjectsAndReusedSlots) {
+    engine::World world;
+    std::vector<engine::Handle<GameObject>> handles;
+    for (int i = 0; i < 10000; ++i) {
+        handles.emplace_back(GameObject::Create("o" + std::to_string(i)));
+    }
+    for (size_t i = 0; i < handles.size(); i += 2) {
+        GameObject::DestroyNow(handles[i].Get());
+    }
+    std::vector<engine::Handle<GameObject>> newcomers;
+    for (int i = 0; i < 5000; ++i) {
+        newcomers.emplace_back(GameObject::Create("n" + std::to_string(i)));
+    }
+    int wrong = 0;
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const bool alive = i % 2 == 1;
+        wrong += static_cast<bool>(handles[i]) != alive ||
+                 (alive && handles[i]->Name() != "o" + std::to_string(i));
+    }
+    for (size_t i = 0; i < newcomers.size(); ++i) {
+        wrong += !newcomers[i] || newcomers[i]->Name() != "n" + std::to_string(i);
+    }
+    EXPECT_EQ(wrong, 0);
+}
