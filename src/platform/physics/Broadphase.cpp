@@ -1,11 +1,5 @@
 #include "platform/physics/Broadphase.h"
 
-#include "platform/physics/CollisionWorld.h"
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 namespace engine {
 namespace {
 
@@ -16,6 +10,15 @@ int CellOf(float coordinate) {
     // Far-away coordinates are clamped so the cell numbers stay within int.
     constexpr float kLimit = 1e9f;
     return static_cast<int>(std::floor(std::clamp(coordinate, -kLimit, kLimit) / Broadphase::kCellSize));
+}
+
+// [world units] room around a body's bounds when it is filed: a unit at 5 units/s is filed again
+// about every fifth step.
+constexpr float kLooseness = 0.5f;
+
+Bounds Loosened(const Bounds& bounds) {
+    const Vector3 room(kLooseness);
+    return {bounds.min - room, bounds.max + room};
 }
 
 void EraseFrom(std::vector<ColliderBody*>& list, ColliderBody* body) {
@@ -32,6 +35,11 @@ Broadphase::CellRange Broadphase::_rangeOf(const Bounds& bounds) {
     return {CellOf(bounds.min.x), CellOf(bounds.min.z), CellOf(bounds.max.x), CellOf(bounds.max.z)};
 }
 
+Broadphase::CellRange Broadphase::_filedRange(const ColliderBody& body) {
+    const BroadphaseEntry& entry = body.broadphase;
+    return {entry.cellMinX, entry.cellMinZ, entry.cellMaxX, entry.cellMaxZ};
+}
+
 bool Broadphase::_isLarge(const CellRange& range) {
     return range.Count() > kMaxCellsPerBody;
 }
@@ -40,15 +48,65 @@ uint64_t Broadphase::_key(int x, int z) {
     return uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(z);
 }
 
+size_t Broadphase::_probe(uint64_t key) const {
+    // Fibonacci hashing: neighbouring cells land far apart.
+    const size_t mask = _table.size() - 1;
+    size_t place = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (_table[place].cell != kNoCell && _table[place].key != key) {
+        place = (place + 1) & mask;
+    }
+    return place;
+}
+
+const Broadphase::Cell* Broadphase::_findCell(int x, int z) const {
+    if (_table.empty()) {
+        return nullptr;
+    }
+    const TableEntry& entry = _table[_probe(_key(x, z))];
+    return entry.cell == kNoCell ? nullptr : &_cells[entry.cell];
+}
+
+Broadphase::Cell& Broadphase::_cellAt(int x, int z) {
+    if ((_cells.size() + 1) * 2 > _table.size()) {
+        _growTable();
+    }
+    const uint64_t key = _key(x, z);
+    TableEntry& entry = _table[_probe(key)];
+    if (entry.cell == kNoCell) {
+        entry = {key, static_cast<uint32_t>(_cells.size())};
+        _cells.emplace_back();
+    }
+    return _cells[entry.cell];
+}
+
+void Broadphase::_growTable() {
+    std::vector<TableEntry> old(std::max<size_t>(64, _table.size() * 2), TableEntry{0, kNoCell});
+    old.swap(_table);
+    for (const TableEntry& entry : old) {
+        if (entry.cell != kNoCell) {
+            _table[_probe(entry.key)] = entry;
+        }
+    }
+}
+
 void Broadphase::Insert(ColliderBody& body) {
-    _file(body, _rangeOf(body.bounds));
+    body.broadphase.loose = Loosened(body.bounds);
+    _file(body, _rangeOf(body.broadphase.loose));
 }
 
 void Broadphase::Update(ColliderBody& body) {
-    const CellRange range = _rangeOf(body.bounds);
-    const BroadphaseEntry& entry = body.broadphase;
-    const CellRange filed{entry.cellMinX, entry.cellMinZ, entry.cellMaxX, entry.cellMaxZ};
-    if (range == filed || (_isLarge(range) && filed.Count() <= 0)) {
+    BroadphaseEntry& entry = body.broadphase;
+    const CellRange filed = _filedRange(body);
+    if (filed.Count() > 0 && entry.loose.Contains(body.bounds)) {
+        return;
+    }
+    entry.loose = Loosened(body.bounds);
+    const CellRange range = _rangeOf(entry.loose);
+    if (_isLarge(range) && filed.Count() <= 0) {
+        return;
+    }
+    if (range == filed) {
+        _refreshLoose(body);
         return;
     }
     _unfile(body);
@@ -73,7 +131,7 @@ void Broadphase::_file(ColliderBody& body, const CellRange& range) {
     entry.cellMaxZ = range.maxZ;
     for (int x = range.minX; x <= range.maxX; ++x) {
         for (int z = range.minZ; z <= range.maxZ; ++z) {
-            _cells[_key(x, z)].push_back(&body);
+            _cellAt(x, z).push_back({&body, entry.loose});
         }
     }
     if (_occupied.Count() <= 0) {
@@ -85,44 +143,33 @@ void Broadphase::_file(ColliderBody& body, const CellRange& range) {
 }
 
 void Broadphase::_unfile(ColliderBody& body) {
-    const BroadphaseEntry& entry = body.broadphase;
-    if (entry.cellMaxX < entry.cellMinX) {
+    const CellRange filed = _filedRange(body);
+    if (filed.Count() <= 0) {
         EraseFrom(_large, &body);
         return;
     }
-    for (int x = entry.cellMinX; x <= entry.cellMaxX; ++x) {
-        for (int z = entry.cellMinZ; z <= entry.cellMaxZ; ++z) {
-            EraseFrom(_cells[_key(x, z)], &body);
+    for (int x = filed.minX; x <= filed.maxX; ++x) {
+        for (int z = filed.minZ; z <= filed.maxZ; ++z) {
+            Cell& cell = _cellAt(x, z);
+            auto it = std::find_if(cell.begin(), cell.end(), [&](const Slot& slot) { return slot.body == &body; });
+            if (it != cell.end()) {
+                *it = cell.back();
+                cell.pop_back();
+            }
         }
     }
 }
 
-void Broadphase::_visitCell(int x, int z, uint32_t stamp, const std::function<void(ColliderBody&)>& visit) {
-    auto it = _cells.find(_key(x, z));
-    if (it == _cells.end()) {
-        return;
-    }
-    // Index, not iterator: a visit never files bodies, but stays safe if one ever did.
-    for (size_t i = 0; i < it->second.size(); ++i) {
-        ColliderBody& body = *it->second[i];
-        if (body.broadphase.stamp != stamp) {
-            body.broadphase.stamp = stamp;
-            visit(body);
-        }
-    }
-}
-
-void Broadphase::Query(const Bounds& bounds, const std::function<void(ColliderBody&)>& visit) {
-    const uint32_t stamp = ++_stamp;
-    for (ColliderBody* body : _large) {
-        visit(*body);
-    }
-    CellRange range = _rangeOf(bounds);
-    range = {std::max(range.minX, _occupied.minX), std::max(range.minZ, _occupied.minZ),
-             std::min(range.maxX, _occupied.maxX), std::min(range.maxZ, _occupied.maxZ)};
-    for (int x = range.minX; x <= range.maxX; ++x) {
-        for (int z = range.minZ; z <= range.maxZ; ++z) {
-            _visitCell(x, z, stamp, visit);
+void Broadphase::_refreshLoose(const ColliderBody& body) {
+    const CellRange filed = _filedRange(body);
+    for (int x = filed.minX; x <= filed.maxX; ++x) {
+        for (int z = filed.minZ; z <= filed.maxZ; ++z) {
+            for (Slot& slot : _cellAt(x, z)) {
+                if (slot.body == &body) {
+                    slot.loose = body.broadphase.loose;
+                    break;
+                }
+            }
         }
     }
 }
@@ -170,32 +217,6 @@ Broadphase::CellWalk Broadphase::_startWalk(const Ray& ray, float start) const {
         walk.boundaryEvery[axis] = kCellSize / std::abs(direction[axis]);
     }
     return walk;
-}
-
-void Broadphase::Raycast(const Ray& ray, const std::function<float(ColliderBody&)>& visit) {
-    float reach = ray.maxDistance;
-    for (size_t i = 0; i < _large.size(); ++i) {
-        reach = visit(*_large[i]);
-    }
-    float start = 0;
-    float end = reach;
-    if (_occupied.Count() <= 0 || !_clipToOccupied(ray, start, end)) {
-        return;
-    }
-    CellWalk walk = _startWalk(ray, start);
-    const uint32_t stamp = ++_stamp;
-    const auto visitAndShorten = [&](ColliderBody& body) { reach = std::min(reach, visit(body)); };
-    while (true) {
-        _visitCell(walk.cell[0], walk.cell[1], stamp, visitAndShorten);
-        // Every body met further on is hit, if at all, beyond where the ray leaves this cell.
-        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
-        const float leave = walk.nextBoundary[axis];
-        if (leave >= reach || leave > end) {
-            return;
-        }
-        walk.cell[axis] += walk.step[axis];
-        walk.nextBoundary[axis] += walk.boundaryEvery[axis];
-    }
 }
 
 }  // namespace engine

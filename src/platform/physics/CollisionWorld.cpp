@@ -14,6 +14,11 @@ bool OnLayers(const Collider& collider, LayerMask mask) {
     return layer >= 0 && layer < 32 && (mask >> layer & 1u);
 }
 
+// Layers outside 0..31 touch everything, as the layer matrix has no say about them.
+bool Touches(LayerMask touchedLayers, int layer) {
+    return layer < 0 || layer >= 32 || (touchedLayers >> layer & 1u);
+}
+
 Bounds BoundsOf(const ColliderGeometry& geometry) {
     Vector3 reach(geometry.radius);
     switch (geometry.shape) {
@@ -129,18 +134,30 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
     return true;
 }
 
-bool CollisionWorld::_mayTouch(const ColliderBody& a, const ColliderBody& b) {
-    const GameObject& first = a.collider->Owner();
-    const GameObject& second = b.collider->Owner();
-    return &first != &second && !first.IsDestroying() && !second.IsDestroying() &&
-           !Physics::GetIgnoreLayerCollision(first.Layer(), second.Layer());
+LayerMask CollisionWorld::_layersInUse() const {
+    LayerMask inUse = 0;
+    for (const auto& body : _bodies) {
+        const int layer = body->collider->Owner().Layer();
+        if (layer < 0 || layer >= 32) {
+            return Layers::kAll;
+        }
+        inUse |= 1u << layer;
+    }
+    return inUse;
 }
 
-void CollisionWorld::_collectTouching(ColliderBody& trigger) {
+void CollisionWorld::_collectTouching(ColliderBody& trigger, LayerMask touchedLayers) {
+    const GameObject& owner = trigger.collider->Owner();
+    if (owner.IsDestroying()) {
+        return;
+    }
     _broadphase.Query(trigger.bounds, [&](ColliderBody& other) {
         // A pair of triggers is looked at once, from the one enabled first.
-        if (&other == &trigger || (other.collider->IsTrigger() && other.serial < trigger.serial) ||
-            !trigger.bounds.Overlaps(other.bounds) || !_mayTouch(trigger, other) ||
+        if (&other == &trigger || (other.collider->IsTrigger() && other.serial < trigger.serial)) {
+            return;
+        }
+        const GameObject& otherOwner = other.collider->Owner();
+        if (&otherOwner == &owner || otherOwner.IsDestroying() || !Touches(touchedLayers, otherOwner.Layer()) ||
             !Overlaps(trigger.geometry, other.geometry)) {
             return;
         }
@@ -152,9 +169,16 @@ void CollisionWorld::_collectTouching(ColliderBody& trigger) {
 
 const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
     _touching.clear();
+    // A trigger whose layer touches none of the layers in use has nothing to look for; in a
+    // battle that is every hit volume until the first wreck.
+    const LayerMask inUse = _layersInUse();
     for (const auto& body : _bodies) {
-        if (body->collider->IsTrigger()) {
-            _collectTouching(*body);
+        if (!body->collider->IsTrigger()) {
+            continue;
+        }
+        const LayerMask touched = LayersTouchedBy(body->collider->Owner().Layer());
+        if (touched & inUse) {
+            _collectTouching(*body, touched);
         }
     }
     std::sort(_touching.begin(), _touching.end(),

@@ -4,7 +4,6 @@
 
 #include "engine_interfaces/Physics.h"
 #include "platform/physics/Broadphase.h"
-#include "platform/physics/ColliderGeometry.h"
 
 #include <glm/mat4x4.hpp>
 
@@ -17,16 +16,9 @@ namespace engine {
 class PhysicsScene;
 class Transform;
 
-/// The physics record of one enabled collider.
-struct ColliderBody {
-    Collider* collider = nullptr;   ///< the component; valid while the body exists
-    PhysicsScene* scene = nullptr;  ///< the scene that holds it
-    uint32_t serial = 0;            ///< registration number; a re-enabled collider gets a new one
-    size_t index = 0;               ///< position in the world's lists
-    ColliderGeometry geometry;      ///< as last placed
-    Bounds bounds;                  ///< of `geometry`
-    BroadphaseEntry broadphase;
-};
+/// The layers that colliders on `layer` may touch (bit n = layer n); every layer for a layer
+/// outside 0..31.
+LayerMask LayersTouchedBy(int layer);
 
 /// Two bodies touching in this step, at least one of them a trigger; `first` has the lower
 /// serial.
@@ -71,9 +63,10 @@ private:
         bool stale = true;         ///< local geometry changed since
     };
 
-    static bool _mayTouch(const ColliderBody& a, const ColliderBody& b);
     void _place(size_t index);
-    void _collectTouching(ColliderBody& trigger);
+    /// The layers any body is on now (every layer when one is on a layer outside 0..31).
+    LayerMask _layersInUse() const;
+    void _collectTouching(ColliderBody& trigger, LayerMask touchedLayers);
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies

@@ -74,6 +74,10 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
     return IsLayer(layer1) && IsLayer(layer2) && (IgnoredPairs()[layer1] >> layer2 & 1u);
 }
 
+LayerMask LayersTouchedBy(int layer) {
+    return IsLayer(layer) ? ~IgnoredPairs()[layer] : Layers::kAll;
+}
+
 void RegisterPhysicsComponents() {
     ComponentRegistry::Register<BoxCollider>("BoxCollider");
     ComponentRegistry::Register<SphereCollider>("SphereCollider");

@@ -5,22 +5,22 @@
 namespace engine {
 
 void TriggerTracker::Update(const std::vector<TouchingPair>& touching) {
-    std::vector<Entry> entered;
-    std::vector<uint64_t> current;
-    current.reserve(touching.size());
+    // Member buffers, kept between steps: a step allocates nothing once they have grown.
+    _entered.clear();
+    _current.clear();
     auto previous = _previous.begin();
     for (const TouchingPair& pair : touching) {
-        current.push_back(pair.key);
+        _current.push_back(pair.key);
         while (previous != _previous.end() && *previous < pair.key) {
             ++previous;
         }
         if (previous == _previous.end() || *previous != pair.key) {
-            entered.push_back(
+            _entered.push_back(
                 {{pair.first->collider, pair.first->serial}, {pair.second->collider, pair.second->serial}});
         }
     }
-    _previous.swap(current);
-    for (const Entry& entry : entered) {
+    _previous.swap(_current);
+    for (const Entry& entry : _entered) {
         _tell(entry.first, entry.second);
         _tell(entry.second, entry.first);
     }

@@ -34,6 +34,8 @@ private:
     static void _tell(const Party& trigger, const Party& other);
 
     std::vector<uint64_t> _previous;  ///< keys of the pairs touching at the previous call, sorted
+    std::vector<uint64_t> _current;   ///< being filled with this call's keys
+    std::vector<Entry> _entered;      ///< pairs new in this call, in the order they are told
 };
 
 }  // namespace engine
