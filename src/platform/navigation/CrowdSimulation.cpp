@@ -39,13 +39,13 @@ float NeighbourRange(const FollowerAgent& agent) {
     return agent.avoidance.radius * CrowdSimulation::kNeighbourRangeInRadii;
 }
 
-bool InGrid(const FollowerAgent& agent, int index) {
-    return agent.avoids && agent.avoidance.radius > 0 && index < CrowdSimulation::kMaxAgents;
+bool InGrid(const FollowerAgent& agent) {
+    return agent.avoids && agent.avoidance.radius > 0;
 }
 
 }  // namespace
 
-CrowdSimulation::CrowdSimulation() : _avoidance(dtAllocObstacleAvoidanceQuery()) {
+CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize), _avoidance(dtAllocObstacleAvoidanceQuery()) {
     _avoidance->init(FollowerAgent::kMaxNeighbours, kMaxWallSegments);
 }
 
@@ -80,7 +80,7 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
 
 Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index) {
     FollowerAgent& agent = *agents[index];
-    const bool avoids = InGrid(agent, index);
+    const bool avoids = InGrid(agent);
     // Walls within the wall distance push; those within two radii are also obstacles to the
     // avoidance sampling.
     const float pushReach = agent.wallForce > 0 ? agent.wallDistance : 0;
@@ -106,39 +106,29 @@ Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<Follower
 }
 
 void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
-    const int needed = std::clamp(static_cast<int>(agents.size()), 1, kMaxAgents);
-    if (needed > _gridCapacity) {
-        _gridCapacity = std::min(kMaxAgents, std::max(needed, _gridCapacity * 2));
-        _grid.init(_gridCapacity, kGridCellSize);
-    }
-    _grid.clear();
+    _grid.Clear();
     for (size_t i = 0; i < agents.size(); ++i) {
         const FollowerAgent& agent = *agents[i];
-        if (InGrid(agent, static_cast<int>(i))) {
-            _grid.addItem(static_cast<unsigned short>(i), agent.position.x, agent.position.z, agent.position.x,
-                          agent.position.z);
+        if (InGrid(agent)) {
+            _grid.Add(static_cast<int>(i), agent.position, agent.avoidance.height, agent.avoidance.layer);
         }
     }
+    _grid.Finish();
 }
 
 void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents, int index) {
     FollowerAgent& agent = *agents[index];
     const float range = NeighbourRange(agent);
-    unsigned short candidates[kMaxCandidates];
-    const int found = _grid.queryItems(agent.position.x - range, agent.position.z - range, agent.position.x + range,
-                                       agent.position.z + range, candidates, kMaxCandidates);
     float distances[FollowerAgent::kMaxNeighbours];
-    for (int c = 0; c < found; ++c) {
-        const int other = candidates[c];
-        const FollowerAgent& neighbour = *agents[other];
-        if (other == index || (agent.avoidance.collidesWith & neighbour.avoidance.layer) == 0 ||
-            std::abs(agent.position.y - neighbour.position.y) >=
-                (agent.avoidance.height + neighbour.avoidance.height) * 0.5f) {
-            continue;
+    const auto consider = [&](const AgentGrid::Item& candidate) {
+        if (candidate.index == index || (agent.avoidance.collidesWith & candidate.layer) == 0 ||
+            std::abs(agent.position.y - candidate.position.y) >=
+                (agent.avoidance.height + candidate.height) * 0.5f) {
+            return;
         }
-        const float distance = dtVdist2DSqr(&agent.position.x, &neighbour.position.x);
+        const float distance = dtVdist2DSqr(&agent.position.x, &candidate.position.x);
         if (distance > range * range) {
-            continue;
+            return;
         }
         // Insertion into the nearest few, nearest first.
         int slot = agent.neighbourCount;
@@ -146,7 +136,7 @@ void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents,
             --slot;
         }
         if (slot >= FollowerAgent::kMaxNeighbours) {
-            continue;
+            return;
         }
         const int last = std::min(agent.neighbourCount, FollowerAgent::kMaxNeighbours - 1);
         for (int k = last; k > slot; --k) {
@@ -154,9 +144,11 @@ void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents,
             agent.neighbours[k] = agent.neighbours[k - 1];
         }
         distances[slot] = distance;
-        agent.neighbours[slot] = other;
+        agent.neighbours[slot] = candidate.index;
         agent.neighbourCount = std::min(agent.neighbourCount + 1, FollowerAgent::kMaxNeighbours);
-    }
+    };
+    _grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range,
+                agent.position.z + range, kMaxCandidates, consider);
 }
 
 Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const {

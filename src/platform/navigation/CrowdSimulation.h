@@ -3,13 +3,13 @@
 // have it, the push away from walls, acceleration limits, contact resolution, and the move
 // along the mesh.
 //
-// Built from DetourCrowd's parts (proximity grid, local boundary, obstacle-avoidance sampling,
-// path corridor) rather than dtCrowd itself, for two reasons. Cost: a standing agent costs
-// next to nothing here (it is only put in the grid), where dtCrowd does its full update for
-// every agent; in a battle most units stand and fire. Behaviour: a standing unit holds its
-// place, where dtCrowd shoves every agent it resolves contacts for (a placed building must
-// not be pushed by tanks driving by). The capacity is not fixed in advance: the grid grows to
-// the number of agents, up to 65535 (its ids are 16 bits).
+// Built from DetourCrowd's parts (local boundary, obstacle-avoidance sampling, path corridor)
+// and a neighbour grid of its own (AgentGrid) rather than dtCrowd itself, for two reasons.
+// Cost: a standing agent costs next to nothing here (it is only put in the grid), where dtCrowd
+// does its full update for every agent; in a battle most units stand and fire. Behaviour: a
+// standing unit holds its place, where dtCrowd shoves every agent it resolves contacts for (a
+// placed building must not be pushed by tanks driving by). The number of agents is not fixed in
+// advance.
 //
 // The unit's movement settings map onto the crowd as follows:
 //   maxAcceleration (90)  the most the velocity changes per second, as dtCrowd's
@@ -26,11 +26,11 @@
 // Agents are handled in the order given, with fixed-step arithmetic only, so the same inputs
 // give the same positions.
 
+#include "platform/navigation/AgentGrid.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavGraph.h"
 
 #include <DetourObstacleAvoidance.h>
-#include <DetourProximityGrid.h>
 
 #include <vector>
 
@@ -38,7 +38,6 @@ namespace engine {
 
 class CrowdSimulation {
 public:
-    static constexpr int kMaxAgents = 65535;
     static constexpr float kNeighbourRangeInRadii = 6;
 
     CrowdSimulation();
@@ -48,7 +47,7 @@ public:
 
     /// Moves `agents` by one step. Before it, steering has set each agent's settings, desired
     /// velocity and `moving`; standing agents (`moving` false) keep their position and get a
-    /// zero velocity. Agents past kMaxAgents are moved without avoidance.
+    /// zero velocity.
     void Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
 
 private:
@@ -66,8 +65,7 @@ private:
     static void _integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush, float deltaTime);
     void _resolveContacts(const std::vector<FollowerAgent*>& agents);
 
-    dtProximityGrid _grid;
-    int _gridCapacity = 0;
+    AgentGrid _grid;
     dtObstacleAvoidanceQuery* _avoidance = nullptr;
     std::vector<Vector3> _planned;  ///< per agent: velocity chosen this step, before acceleration limits
     std::vector<Vector3> _pushes;   ///< per agent: contact push of one iteration

@@ -1,0 +1,90 @@
+#pragma once
+// The crowd's neighbour search: the agents of one step filed by their square cell of the ground
+// plane, with copies of what the search tests them on, so it reads one packed array instead of
+// the agents themselves.
+//
+// A search reports the agents of the cells it covers row by row (z), cell by cell (x), and within
+// a cell from the last added to the first, up to a limit. That is the order of DetourCrowd's
+// proximity grid, which the crowd used before: with it the nearest neighbours, ties and the
+// limit included, come out exactly as they did.
+
+#include "engine_interfaces/Math.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+class AgentGrid {
+public:
+    /// What the neighbour search reads of an agent.
+    struct Item {
+        int row = 0;     ///< cell along z
+        int column = 0;  ///< cell along x
+        int index = 0;   ///< the agent's place in the step's list
+        int added = 0;   ///< how many agents were filed before it this step
+        Vector3 position{0, 0, 0};
+        float height = 0;
+        uint32_t layer = 0;
+    };
+
+    /// [world units] edge of a cell, > 0.
+    explicit AgentGrid(float cellSize) : _inverseCellSize(1.0f / cellSize) {}
+
+    /// Starts a step's filing.
+    void Clear() { _items.clear(); }
+    /// Files agent `index`; indices are added in increasing order.
+    void Add(int index, const Vector3& position, float height, uint32_t layer);
+    /// Sorts the filed agents for searching; call after the last Add.
+    void Finish();
+
+    /// Calls `visit(item)` for the agents in the cells that the square [minX, maxX] x [minZ,
+    /// maxZ] meets, in the order described above, at most `limit` of them.
+    template <typename Visit>
+    void Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const;
+
+private:
+    int _cell(float coordinate) const { return static_cast<int>(std::floor(coordinate * _inverseCellSize)); }
+    static bool _before(const Item& a, const Item& b) {
+        if (a.row != b.row) {
+            return a.row < b.row;
+        }
+        return a.column != b.column ? a.column < b.column : a.index > b.index;
+    }
+    /// The first item at or after cell (row, column).
+    const Item* _first(int row, int column) const;
+    void _indexRows();
+
+    float _inverseCellSize;
+    void _sortFromLastOrder();
+
+    std::vector<Item> _items;     ///< sorted by Finish
+    std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
+    std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
+    // Where each row begins in `_items`, for rows _firstRow.. (one more entry for the end);
+    // empty when the rows spread too far for a table, and then searched for.
+    int _firstRow = 0;
+    std::vector<int> _rowStarts;
+};
+
+template <typename Visit>
+void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const {
+    const int firstColumn = _cell(minX);
+    const int lastColumn = _cell(maxX);
+    const int lastRow = _cell(maxZ);
+    int reported = 0;
+    for (int row = _cell(minZ); row <= lastRow; ++row) {
+        const Item* end = _items.data() + _items.size();
+        for (const Item* item = _first(row, firstColumn); item != end && item->row == row && item->column <= lastColumn;
+             ++item) {
+            if (reported == limit) {
+                return;
+            }
+            ++reported;
+            visit(*item);
+        }
+    }
+}
+
+}  // namespace engine
