@@ -134,6 +134,28 @@ TEST_F(TroopGridTest, UnitsFarOffOrWithoutAPlaceAreHandled) {
     EXPECT_EQ(byGrid.offered, byList.offered);
 }
 
+TEST_F(TroopGridTest, AVisitorMayAskTheSameGridAgain) {
+    std::vector<TroopEntity*> units = MakeUnits(4);
+    for (int i = 0; i < 4; ++i) {
+        units[i]->Owner().GetTransform().SetPosition({static_cast<float>(i + 1), 0, 0});
+    }
+    TroopGrid grid;
+    grid.Build(units);
+    // Each candidate of the outer query asks who stands nearest to it; the inner answers must
+    // not disturb the outer walk, which still offers every unit in list order.
+    std::vector<TroopEntity*> offered;
+    std::vector<TroopEntity*> innerAnswers;
+    TroopEntity* taken = grid.FindFirst({0, 0, 0}, 0, 10, [&](TroopEntity& candidate, float) {
+        offered.push_back(&candidate);
+        innerAnswers.push_back(
+            grid.FindFirst(candidate.GetPosition(), 0.5f, 1.5f, [](TroopEntity&, float) { return true; }));
+        return &candidate == units[3];
+    });
+    EXPECT_EQ(taken, units[3]);
+    EXPECT_EQ(offered, units);
+    EXPECT_EQ(innerAnswers, (std::vector<TroopEntity*>{units[1], units[0], units[1], units[2]}));
+}
+
 TEST_F(TroopGridTest, IndexRebuildsWhenTheListOrItsUnitsChange) {
     std::vector<TroopEntity*> units = MakeUnits(3);
     std::vector<TroopEntity*> list = {units[0]};

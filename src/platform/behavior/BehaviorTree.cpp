@@ -30,11 +30,12 @@ void ReadFlag(const nlohmann::json& properties, const char* key, bool& out) {
 BehaviorTree::BehaviorTree() = default;
 
 BehaviorTree::~BehaviorTree() {
-    if (BehaviorTreeSystem* system = Host::Find()) {
-        system->Remove(this);
-    }
     if (_instance) {
         _instance->Orphan();  // it may outlive this component until its tick unwinds
+    }
+    if (BehaviorTreeSystem* system = Host::Find()) {
+        system->Remove(this);
+        system->Release(std::move(_instance));
     }
 }
 
@@ -47,6 +48,9 @@ bool BehaviorTree::SetExternalBehavior(const std::string& path) {
     }
     if (previous) {
         previous->RequestHalt();
+        if (BehaviorTreeSystem* system = Host::Find()) {
+            system->Release(previous);
+        }
     }
     return _instance != nullptr;
 }

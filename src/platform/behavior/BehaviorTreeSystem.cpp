@@ -19,6 +19,12 @@ void BehaviorTreeSystem::Remove(BehaviorTree* tree) {
     }
 }
 
+void BehaviorTreeSystem::Release(std::shared_ptr<BehaviorTreeInstance> instance) {
+    if (instance && instance.get() == _ticking) {
+        _released.push_back(std::move(instance));
+    }
+}
+
 void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
     const size_t count = _trees.size();  // trees that wake during the pass tick next frame
     for (size_t i = 0; i < count; ++i) {
@@ -26,13 +32,16 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
         if (!tree || !tree->_readyToTick()) {
             continue;
         }
-        // Held here so that a leaf destroying its own tree (a unit's death) leaves the
-        // running instance intact until the tick has unwound.
-        const std::shared_ptr<BehaviorTreeInstance> instance = tree->_instance;
+        // A leaf that destroys its own tree (a unit's death) or gives it a new asset hands the
+        // running instance to Release, which keeps it intact until the tick has unwound.
+        BehaviorTreeInstance* instance = tree->_instance.get();
+        _ticking = instance;
         const TaskStatus result = instance->Tick();
-        if (_trees[i] == tree && tree->_instance == instance) {
+        _ticking = nullptr;
+        if (_trees[i] == tree && tree->_instance.get() == instance) {
             tree->_finishTick(result);
         }
+        _released.clear();
     }
     if (_hasGaps) {
         std::erase(_trees, nullptr);

@@ -5,6 +5,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/BehaviorTree.h"
 
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -20,11 +21,18 @@ public:
     /// Forgets `tree`; safe during a tick (the slot is cleared and compacted afterwards).
     void Remove(BehaviorTree* tree);
 
+    /// Lets go of `instance`, a tree's instance that its tree drops (the tree is destroyed or
+    /// takes a new asset). The one ticking now is kept until its tick has unwound.
+    void Release(std::shared_ptr<BehaviorTreeInstance> instance);
+
     void FrameUpdate(float deltaTime) override;
 
 private:
     std::vector<BehaviorTree*> _trees;
     bool _hasGaps = false;
+    /// The instance in its tick, held by its tree alone: a pass takes no reference per tree.
+    const BehaviorTreeInstance* _ticking = nullptr;
+    std::vector<std::shared_ptr<BehaviorTreeInstance>> _released;
 };
 
 }  // namespace engine
