@@ -11,10 +11,10 @@
 #include "engine_interfaces/AnimationClip.h"
 #include "engine_interfaces/AnimatorController.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -38,8 +38,17 @@ public:
     float GetClipLength(std::string_view slot) const;
 
 private:
+    /// A refilled slot, by its place in the controller's slots (units keep one override per
+    /// visual part, so this stays a short list rather than a map keyed by names).
+    struct Override {
+        size_t slot;
+        std::shared_ptr<const AnimationClip> clip;  ///< null: the slot is emptied
+    };
+    /// The place of `slot` among the controller's slots, or the slot count.
+    size_t _slotIndex(std::string_view slot) const;
+
     std::shared_ptr<const AnimatorController> _controller;
-    std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> _overrides;
+    std::vector<Override> _overrides;
 };
 
 }  // namespace engine
