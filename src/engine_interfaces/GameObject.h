@@ -38,6 +38,12 @@ public:
 
     ~GameObject() override;
 
+    /// Game objects come from blocks of their own size: no allocator header or rounding on
+    /// each of the hundreds of thousands a big battle holds. Freed ones are reused, never
+    /// handed back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     const std::string& Name() const { return *_name; }
     void SetName(std::string name) { _name = _intern(std::move(name)); }
 
@@ -174,7 +180,6 @@ private:
     bool _dead = false;        ///< OnDestroy has run
     const std::string* _name;  ///< pooled (_intern)
     GameObject* _parent = nullptr;
-    Scene* _scene = nullptr;  ///< of a root; a child's scene is its root's
     OwnedList<Component> _components;
     OwnedList<GameObject> _children;
     std::shared_ptr<const nlohmann::json> _templateNode;  ///< node it was built from, if any

@@ -91,33 +91,39 @@ bool World::RunUntil(const std::function<bool()>& condition, long long maxFrames
 
 // --- scenes ---
 
-void World::AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene) {
-    root->_scene = &scene;
-    scene._roots.push_back(std::move(root));
+void World::AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene) { scene._roots.push_back(std::move(root)); }
+
+// Roots keep no scene pointer (every object would carry it); the scenes' root lists are short,
+// and the newest roots, which come and go most, are searched first.
+World::RootPlace World::_findRoot(const GameObject* root) const {
+    auto search = [root](Scene& scene) -> RootPlace {
+        auto& roots = scene._roots;
+        for (size_t i = roots.size(); i-- > 0;) {
+            if (roots[i].get() == root) {
+                return {&scene, i};
+            }
+        }
+        return {};
+    };
+    for (const auto& scene : _scenes) {
+        if (RootPlace place = search(*scene); place.scene) {
+            return place;
+        }
+    }
+    return search(*_persistent);
 }
 
+Scene* World::SceneOfRoot(const GameObject* root) const { return _findRoot(root).scene; }
+
 std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* root) {
-    auto release = [root](Scene& scene) -> std::unique_ptr<GameObject> {
-        auto it = std::find_if(scene._roots.begin(), scene._roots.end(),
-                               [root](const auto& candidate) { return candidate.get() == root; });
-        if (it == scene._roots.end()) {
-            return nullptr;
-        }
-        std::unique_ptr<GameObject> owned = std::move(*it);
-        scene._roots.erase(it);
-        return owned;
-    };
-    if (root->_scene) {
-        if (auto owned = release(*root->_scene)) {
-            return owned;
-        }
+    const RootPlace place = _findRoot(root);
+    if (!place.scene) {
+        return nullptr;
     }
-    for (auto& scene : _scenes) {
-        if (auto owned = release(*scene)) {
-            return owned;
-        }
-    }
-    return release(*_persistent);
+    auto& roots = place.scene->_roots;
+    std::unique_ptr<GameObject> owned = std::move(roots[place.index]);
+    roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(place.index));
+    return owned;
 }
 
 Scene* World::FindScene(std::string_view name) const {

@@ -67,6 +67,8 @@ public:
 
     void AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* root);
+    /// The scene whose root `root` is, or null.
+    Scene* SceneOfRoot(const GameObject* root) const;
     Scene* ActiveScene() const { return _activeScene; }
     void SetActiveScene(Scene* scene) { _activeScene = scene ? scene : &MainScene(); }
     Scene* FindScene(std::string_view name) const;
@@ -120,6 +122,11 @@ private:
         Handle<GameObject> object;
     };
 
+    struct RootPlace {
+        Scene* scene = nullptr;
+        size_t index = 0;
+    };
+    RootPlace _findRoot(const GameObject* root) const;
     void _runSceneOperations();
     void _runStarts();
     void _runFrameUpdates();
