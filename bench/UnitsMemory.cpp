@@ -1,9 +1,14 @@
-// Heap memory of one unit with all its objects: the wrapper (head-bar anchor, circles, audio
-// sources, hit volume, selection box, path follower, avoidance, behaviour tree and its leaves),
-// the unit component and its markers, and the shipped visual parts, built by the unit factory
-// as production builds them: a rifleman (one part) and a main battle tank (hull and turret).
-// Reported as live bytes per unit once 200 units stand (the goal is under 16 KB), and for the
-// bare wrapper.
+// Heap memory of one unit with all its objects, for every kind of unit the game ships: the
+// wrapper (head-bar anchor, circles, audio sources, hit volume, selection box, path follower,
+// avoidance, behaviour tree and its leaves), the unit component and its markers, and the visual
+// parts, built by the unit factory from the shipped tables and templates as production builds
+// them. Each kind is one distinct set of part templates of the troop table (the star levels of
+// a troop share theirs); the goal is under 16 KB a unit for every one.
+//
+// Counters: one per kind, named after its main part, in bytes a unit once 200 of them stand
+// (live heap bytes as the allocator hands them out, its rounding included); largest_bytes and
+// largest_over_16KB for the worst kind; wrapper_bytes for the bare wrapper. For the resident
+// memory of a whole battle see bench_UnitsBattleStep.
 
 #include "app/ComponentSetup.h"
 #include "battle/BaseManager.h"
@@ -13,16 +18,24 @@
 #include "engine_interfaces/Resources.h"
 #include "game_flow/GameController.h"
 #include "platform/core/World.h"
+#include "shell/AudioController.h"
 #include "tables/InfoManager.h"
+#include "tables/NetLoader.h"
 #include "units/TroopEntity.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -51,25 +64,9 @@ void operator delete(void* memory, std::size_t) noexcept {
 namespace {
 
 constexpr int kUnits = 200;
+constexpr int kNotListed = 100;  ///< troop kind of the headquarters: never built as a unit
 
-TroopInfo Record(int id, int bid, const char* prefab, const char* prefab1) {
-    TroopInfo info;
-    info.ID = id;
-    info.BID = bid;
-    info.TID = id;
-    info.Star = TroopEntity::StarMax;
-    info.Prefab = prefab;
-    info.Prefab1 = prefab1;
-    info.HP = 100;
-    info.Radius = 1.5f;
-    info.Move = 5;
-    info.Roration = 120;
-    info.UpRoration = 60;
-    info.Range = 12;
-    info.EffectID = info.HitID = info.AttackID = info.ClipsID = info.SoundID = -1;
-    return info;
-}
-
+/// The controllers of a battle with the shipped tables loaded.
 class Yard {
 public:
     Yard() {
@@ -80,57 +77,70 @@ public:
         auto* flow = controllers->AddComponent<GameController>();
         flow->SetEnabled(false);
         flow->CurrentState = RunState::NormalBattleStart;
-        _tables = controllers->AddComponent<InfoManager>();
+        tables = controllers->AddComponent<InfoManager>();
+        auto* loader = controllers->AddComponent<NetLoader>();
         battle = controllers->AddComponent<BattleController>();
         controllers->AddComponent<BaseManager>();
         controllers->AddComponent<BattleUIController>();
-        rifleman = _tables->AllTroopDic.TryAdd(1, Record(1, TroopEntity::BIDSolider, "Inf_Rifle", ""));
-        tank = _tables->AllTroopDic.TryAdd(
-            2, Record(2, TroopEntity::BIDTank, "Tank_Main_Hull", "Tank_Main_Turret"));
-        // One of each first, so template caches and lazily made services are not counted.
-        battle->LoadTroopEntity(*rifleman, true);
-        battle->LoadTroopEntity(*tank, true);
-        _world.StepFrame(0.02);
+        controllers->AddComponent<AudioController>();
+        NetLoader::Release = true;
+        loader->LoadInfos();
+        if (!world.RunUntil([loader] { return loader->Process == loader->Total; }, 100)) {
+            std::fprintf(stderr, "bench_UnitsMemory: the shipped tables did not load\n");
+            std::abort();
+        }
     }
 
-    engine::World _world;
-    InfoManager* _tables = nullptr;
+    /// One record of each distinct set of part templates, in table order.
+    std::vector<const TroopInfo*> Kinds() const {
+        std::vector<const TroopInfo*> kinds;
+        std::set<std::tuple<int, std::string, std::string, std::string>> seen;
+        for (const auto& entry : tables->AllTroopDic) {
+            const TroopInfo& troop = entry.Item;
+            if (troop.BID != kNotListed && seen.insert({troop.BID, troop.Prefab, troop.Prefab1, troop.Prefab2}).second) {
+                kinds.push_back(&troop);
+            }
+        }
+        return kinds;
+    }
+
+    engine::World world;
+    InfoManager* tables = nullptr;
     BattleController* battle = nullptr;
-    const TroopInfo* rifleman = nullptr;
-    const TroopInfo* tank = nullptr;
     int rows = 0;  ///< keeps every batch on ground of its own
 };
 
 /// Live bytes per object made by `make`, once `kUnits` of them stand 6 units apart (as units
 /// stand in a battle: hit volumes that overlapped would add touching pairs) and a frame ran.
+/// One is made first, so template caches and lazily made services are not counted.
 template <class Make>
 double BytesPer(Yard& yard, Make make) {
-    yard._world.StepFrame(0.02);
+    make();
+    yard.world.StepFrame(0.02);
     const float batchOffset = static_cast<float>(++yard.rows) * 100.0f;
     const long long before = g_liveBytes.load();
     for (int i = 0; i < kUnits; ++i) {
         engine::GameObject* made = make();
         made->GetTransform().SetPosition({(i % 20) * 6.0f, 0, (i / 20) * 6.0f + batchOffset});
     }
-    yard._world.StepFrame(0.02);
+    yard.world.StepFrame(0.02);
     return static_cast<double>(g_liveBytes.load() - before) / kUnits;
 }
 
 void BM_UnitMemory(benchmark::State& state) {
-    double rifleman = 0;
-    double tank = 0;
-    double wrapper = 0;
     for (auto _ : state) {
         Yard yard;
-        rifleman =
-            BytesPer(yard, [&yard] { return &yard.battle->LoadTroopEntity(*yard.rifleman, true)->Owner(); });
-        tank = BytesPer(yard, [&yard] { return &yard.battle->LoadTroopEntity(*yard.tank, true)->Owner(); });
-        wrapper = BytesPer(yard, [&yard] { return yard.battle->LoadEntityWraper(); });
+        double largest = 0;
+        for (const TroopInfo* kind : yard.Kinds()) {
+            const double bytes =
+                BytesPer(yard, [&yard, kind] { return &yard.battle->LoadTroopEntity(*kind, true)->Owner(); });
+            state.counters[kind->Prefab + "_bytes"] = bytes;
+            largest = std::max(largest, bytes);
+        }
+        state.counters["wrapper_bytes"] = BytesPer(yard, [&yard] { return yard.battle->LoadEntityWraper(); });
+        state.counters["largest_bytes"] = largest;
+        state.counters["largest_over_16KB"] = largest / (16 * 1024);
     }
-    state.counters["rifleman_bytes"] = rifleman;
-    state.counters["tank_bytes"] = tank;
-    state.counters["wrapper_bytes"] = wrapper;
-    state.counters["tank_over_16KB"] = tank / (16 * 1024);
 }
 BENCHMARK(BM_UnitMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
