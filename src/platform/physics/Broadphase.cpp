@@ -1,10 +1,19 @@
 #include "platform/physics/Broadphase.h"
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 namespace {
 
 // Bodies spanning more cells than this are searched every time instead.
 constexpr long long kMaxCellsPerBody = 64;
+// [world units] room around a body's bounds when it is filed: a unit at 5 units/s is filed again
+// about every fifth step.
+constexpr float kLooseness = 0.5f;
+// [world units] room a body keeps inside its loose bounds before it is filed again: enough that
+// the ray test on loose bounds can skip the care about rounding that the exact tests take.
+constexpr float kKeptRoom = 0.05f;
 
 int CellOf(float coordinate) {
     // Far-away coordinates are clamped so the cell numbers stay within int.
@@ -12,17 +21,12 @@ int CellOf(float coordinate) {
     return static_cast<int>(std::floor(std::clamp(coordinate, -kLimit, kLimit) / Broadphase::kCellSize));
 }
 
-// [world units] room around a body's bounds when it is filed: a unit at 5 units/s is filed again
-// about every fifth step.
-constexpr float kLooseness = 0.5f;
-
-Bounds Loosened(const Bounds& bounds) {
-    const Vector3 room(kLooseness);
-    return {bounds.min - room, bounds.max + room};
+Bounds Grown(const Bounds& bounds, float room) {
+    return {bounds.min - Vector3(room), bounds.max + Vector3(room)};
 }
 
-void EraseFrom(std::vector<ColliderBody*>& list, ColliderBody* body) {
-    auto it = std::find(list.begin(), list.end(), body);
+void EraseFrom(std::vector<uint32_t>& list, uint32_t number) {
+    auto it = std::find(list.begin(), list.end(), number);
     if (it != list.end()) {
         *it = list.back();
         list.pop_back();
@@ -33,11 +37,6 @@ void EraseFrom(std::vector<ColliderBody*>& list, ColliderBody* body) {
 
 Broadphase::CellRange Broadphase::_rangeOf(const Bounds& bounds) {
     return {CellOf(bounds.min.x), CellOf(bounds.min.z), CellOf(bounds.max.x), CellOf(bounds.max.z)};
-}
-
-Broadphase::CellRange Broadphase::_filedRange(const ColliderBody& body) {
-    const BroadphaseEntry& entry = body.broadphase;
-    return {entry.cellMinX, entry.cellMinZ, entry.cellMaxX, entry.cellMaxZ};
 }
 
 bool Broadphase::_isLarge(const CellRange& range) {
@@ -90,48 +89,49 @@ void Broadphase::_growTable() {
 }
 
 void Broadphase::Insert(ColliderBody& body) {
-    body.broadphase.loose = Loosened(body.bounds);
-    _file(body, _rangeOf(body.broadphase.loose));
+    body.broadphaseEntry = static_cast<uint32_t>(_entries.size());
+    _entries.push_back({&body, body.bounds, body.bounds, kNoCells});
+    _file(body.broadphaseEntry);
 }
 
 void Broadphase::Update(ColliderBody& body) {
-    BroadphaseEntry& entry = body.broadphase;
-    const CellRange filed = _filedRange(body);
-    if (filed.Count() > 0 && entry.loose.Contains(body.bounds)) {
+    const uint32_t number = body.broadphaseEntry;
+    Entry& entry = _entries[number];
+    entry.bounds = body.bounds;
+    const bool staysFiled = entry.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
+                                            : entry.loose.Contains(Grown(body.bounds, kKeptRoom));
+    if (staysFiled) {
         return;
     }
-    entry.loose = Loosened(body.bounds);
-    const CellRange range = _rangeOf(entry.loose);
-    if (_isLarge(range) && filed.Count() <= 0) {
-        return;
-    }
-    if (range == filed) {
-        _refreshLoose(body);
-        return;
-    }
-    _unfile(body);
-    _file(body, range);
+    _unfile(number);
+    _file(number);
 }
 
 void Broadphase::Erase(ColliderBody& body) {
-    _unfile(body);
+    const uint32_t number = body.broadphaseEntry;
+    _unfile(number);
+    const uint32_t last = static_cast<uint32_t>(_entries.size() - 1);
+    if (number != last) {
+        _renumber(last, number);
+        _entries[number] = _entries[last];
+        _entries[number].body->broadphaseEntry = number;
+    }
+    _entries.pop_back();
 }
 
-void Broadphase::_file(ColliderBody& body, const CellRange& range) {
-    BroadphaseEntry& entry = body.broadphase;
+void Broadphase::_file(uint32_t number) {
+    Entry& entry = _entries[number];
+    entry.loose = Grown(entry.bounds, kLooseness);
+    const CellRange range = _rangeOf(entry.loose);
     if (_isLarge(range)) {
-        entry.cellMinX = entry.cellMinZ = 0;
-        entry.cellMaxX = entry.cellMaxZ = -1;
-        _large.push_back(&body);
+        entry.cells = kNoCells;
+        _large.push_back(number);
         return;
     }
-    entry.cellMinX = range.minX;
-    entry.cellMinZ = range.minZ;
-    entry.cellMaxX = range.maxX;
-    entry.cellMaxZ = range.maxZ;
+    entry.cells = range;
     for (int x = range.minX; x <= range.maxX; ++x) {
         for (int z = range.minZ; z <= range.maxZ; ++z) {
-            _cellAt(x, z).push_back({&body, entry.loose});
+            _cellAt(x, z).push_back(number);
         }
     }
     if (_occupied.Count() <= 0) {
@@ -142,34 +142,29 @@ void Broadphase::_file(ColliderBody& body, const CellRange& range) {
     }
 }
 
-void Broadphase::_unfile(ColliderBody& body) {
-    const CellRange filed = _filedRange(body);
-    if (filed.Count() <= 0) {
-        EraseFrom(_large, &body);
+void Broadphase::_unfile(uint32_t number) {
+    const Entry& entry = _entries[number];
+    if (entry.IsLarge()) {
+        EraseFrom(_large, number);
         return;
     }
-    for (int x = filed.minX; x <= filed.maxX; ++x) {
-        for (int z = filed.minZ; z <= filed.maxZ; ++z) {
-            Cell& cell = _cellAt(x, z);
-            auto it = std::find_if(cell.begin(), cell.end(), [&](const Slot& slot) { return slot.body == &body; });
-            if (it != cell.end()) {
-                *it = cell.back();
-                cell.pop_back();
-            }
+    for (int x = entry.cells.minX; x <= entry.cells.maxX; ++x) {
+        for (int z = entry.cells.minZ; z <= entry.cells.maxZ; ++z) {
+            EraseFrom(_cellAt(x, z), number);
         }
     }
 }
 
-void Broadphase::_refreshLoose(const ColliderBody& body) {
-    const CellRange filed = _filedRange(body);
-    for (int x = filed.minX; x <= filed.maxX; ++x) {
-        for (int z = filed.minZ; z <= filed.maxZ; ++z) {
-            for (Slot& slot : _cellAt(x, z)) {
-                if (slot.body == &body) {
-                    slot.loose = body.broadphase.loose;
-                    break;
-                }
-            }
+void Broadphase::_renumber(uint32_t from, uint32_t to) {
+    const Entry& entry = _entries[from];
+    const auto rename = [&](std::vector<uint32_t>& list) { std::replace(list.begin(), list.end(), from, to); };
+    if (entry.IsLarge()) {
+        rename(_large);
+        return;
+    }
+    for (int x = entry.cells.minX; x <= entry.cells.maxX; ++x) {
+        for (int z = entry.cells.minZ; z <= entry.cells.maxZ; ++z) {
+            rename(_cellAt(x, z));
         }
     }
 }

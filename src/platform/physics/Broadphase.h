@@ -1,8 +1,8 @@
 #pragma once
 // Finds the colliders that may meet a box or a ray, so exact tests run on few of them: a uniform
 // grid of square cells on the ground plane (x, z), cells kept in an open-addressing hash table
-// so the world needs no set size. Colliders too big for a few dozen cells (the ground) sit on a list that every
-// search looks at.
+// so the world needs no set size. Colliders too big for a few dozen cells (the ground) sit on a
+// list that every search looks at.
 //
 // Why a grid of our own: battles are flat and their colliders unit-sized. Against Bullet's
 // collision world (dynamic AABB tree, pair cache, its own contact tests) with 1000 moving units,
@@ -11,19 +11,18 @@
 // tree alone with the same exact tests, the grid was still faster for the fixed step and for
 // short line-of-sight rays. 4-unit cells measured best (2 and 8 were about 30% slower per step).
 //
-// Each cell keeps a copy of its bodies' bounds, so most bodies a search passes are turned down
-// without touching the bodies themselves (which lie all over the heap). The copy is loose, a
-// little larger than the body, so a unit driving or turning is filed again only every few steps. The searches take their
-// visitor as a template argument: they run hundreds of times per fixed step, and a
-// std::function holding a visitor of more than two references allocates on every call.
+// What the searches read of a body (its bounds, its cells) sits in one packed array of entries,
+// and cells hold entry numbers: most bodies a search passes are turned down without touching the
+// bodies themselves, which lie all over the heap. A body is filed by loose bounds, a little
+// larger than its own, so a unit driving or turning changes cells only every few steps. The
+// searches take their visitor as a template argument: they run hundreds of times per fixed
+// step, and a std::function holding a visitor of more than two references allocates each time.
 
 #include "engine_interfaces/Math.h"
 #include "platform/physics/ColliderBody.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace engine {
@@ -35,17 +34,17 @@ public:
 
     /// Files `body` by its current `bounds`.
     void Insert(ColliderBody& body);
-    /// Files `body` again after its `bounds` changed (cheap while it stays in the same cells).
+    /// Takes the body's new `bounds` (cheap while it stays within its loose bounds).
     void Update(ColliderBody& body);
     void Erase(ColliderBody& body);
 
     /// Calls `visit(body)` once for every body whose bounds overlap `bounds` (touching counts).
-    /// `visit` must not file, move or erase bodies.
+    /// `visit` must not insert, update or erase bodies.
     template <typename Visit>
     void Query(const Bounds& bounds, Visit&& visit);
     /// Calls `visit(body)` once for every body the ray may meet (a superset), cell by cell from
     /// the origin; `visit` returns how far the ray still needs to look, so a hit ends the walk
-    /// once no nearer one can follow. `visit` must not file, move or erase bodies.
+    /// once no nearer one can follow. `visit` must not insert, update or erase bodies.
     template <typename Visit>
     void Raycast(const Ray& ray, Visit&& visit);
 
@@ -61,15 +60,19 @@ private:
         float nextBoundary[2];   ///< distance along the ray to the next cell edge, per axis
         float boundaryEvery[2];  ///< distance along the ray between two edges, per axis
     };
-    /// A body filed in a cell, with a copy of its loose bounds.
-    struct Slot {
+    struct Entry {
         ColliderBody* body;
-        Bounds loose;
+        Bounds bounds;         ///< the body's, as last inserted or updated
+        Bounds loose;          ///< its bounds with some room when it was filed
+        CellRange cells;       ///< of `loose`; an empty range: on the large list
+        uint32_t stamp = 0;    ///< last ray walk that visited it
+        bool IsLarge() const { return cells.Count() <= 0; }
     };
-    using Cell = std::vector<Slot>;
+    using Cell = std::vector<uint32_t>;  ///< entry numbers
+
+    static constexpr CellRange kNoCells{0, 0, -1, -1};
 
     static CellRange _rangeOf(const Bounds& bounds);
-    static CellRange _filedRange(const ColliderBody& body);
     /// Narrows [start, end] to the part of the ray over the used cells; false when none is.
     bool _clipToOccupied(const Ray& ray, float& start, float& end) const;
     CellWalk _startWalk(const Ray& ray, float start) const;
@@ -82,12 +85,16 @@ private:
     /// The cell at (x, z), made when missing.
     Cell& _cellAt(int x, int z);
     void _growTable();
-    /// False when the ray surely misses `bounds` within `reach`.
-    static bool _rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& bounds, float reach);
-    void _file(ColliderBody& body, const CellRange& range);
-    void _unfile(ColliderBody& body);
-    void _refreshLoose(const ColliderBody& body);
+    /// False when the ray surely misses the body of `loose` bounds within `reach`.
+    static bool _rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& loose, float reach);
+    /// Files entry `number` by new loose bounds around its bounds.
+    void _file(uint32_t number);
+    void _unfile(uint32_t number);
+    /// Entry `from` is now entry `to`: the cells (or the large list) say so.
+    void _renumber(uint32_t from, uint32_t to);
 
+    std::vector<Entry> _entries;
+    std::vector<uint32_t> _large;  ///< entry numbers
     // A cell once made stays (empty when its bodies leave): a battle keeps using the same few
     // hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
     static constexpr uint32_t kNoCell = 0xffffffffu;
@@ -97,45 +104,36 @@ private:
     };
     std::vector<TableEntry> _table;  ///< size a power of two, at most half full
     std::vector<Cell> _cells;
-    std::vector<ColliderBody*> _large;
-    CellRange _occupied{0, 0, -1, -1};  ///< cells ever used; rays are clipped to them
+    CellRange _occupied = kNoCells;  ///< cells ever used; rays are clipped to them
     uint32_t _stamp = 0;
 };
 
-inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& bounds,
+inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& loose,
                                     float reach) {
+    // The loose bounds lie well outside the body's own, so rounding here never turns down a
+    // body the exact test would hit.
     float enter = 0;
     float exit = reach;
     for (int axis = 0; axis < 3; ++axis) {
-        // Some slack, so that rounding here never turns down a body the exact test would hit.
-        const float slack = 1e-3f + 1e-5f * std::max(std::abs(bounds.min[axis]), std::abs(bounds.max[axis]));
-        const float low = bounds.min[axis] - slack;
-        const float high = bounds.max[axis] + slack;
         if (ray.direction[axis] == 0) {
-            if (ray.origin[axis] < low || ray.origin[axis] > high) {
+            if (ray.origin[axis] < loose.min[axis] || ray.origin[axis] > loose.max[axis]) {
                 return false;
             }
             continue;
         }
-        float near = (low - ray.origin[axis]) * inverseDirection[axis];
-        float far = (high - ray.origin[axis]) * inverseDirection[axis];
-        if (near > far) {
-            std::swap(near, far);
-        }
-        enter = std::max(enter, near);
-        exit = std::min(exit, far);
-        if (enter > exit) {
-            return false;
-        }
+        const float toMin = (loose.min[axis] - ray.origin[axis]) * inverseDirection[axis];
+        const float toMax = (loose.max[axis] - ray.origin[axis]) * inverseDirection[axis];
+        enter = std::max(enter, std::min(toMin, toMax));
+        exit = std::min(exit, std::max(toMin, toMax));
     }
-    return true;
+    return enter <= exit;
 }
 
 template <typename Visit>
 void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
-    for (size_t i = 0; i < _large.size(); ++i) {
-        if (_large[i]->bounds.Overlaps(bounds)) {
-            visit(*_large[i]);
+    for (uint32_t number : _large) {
+        if (_entries[number].bounds.Overlaps(bounds)) {
+            visit(*_entries[number].body);
         }
     }
     CellRange range = _rangeOf(bounds);
@@ -147,15 +145,13 @@ void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
             if (!cell) {
                 continue;
             }
-            for (const Slot& slot : *cell) {
-                if (!slot.loose.Overlaps(bounds) || !slot.body->bounds.Overlaps(bounds)) {
-                    continue;
-                }
+            for (uint32_t number : *cell) {
+                const Entry& entry = _entries[number];
                 // A body in several searched cells is reported from the first of them: the
                 // corner cell where its cells and the searched ones begin to overlap.
-                const BroadphaseEntry& filed = slot.body->broadphase;
-                if (std::max(range.minX, filed.cellMinX) == x && std::max(range.minZ, filed.cellMinZ) == z) {
-                    visit(*slot.body);
+                if (entry.bounds.Overlaps(bounds) && std::max(range.minX, entry.cells.minX) == x &&
+                    std::max(range.minZ, entry.cells.minZ) == z) {
+                    visit(*entry.body);
                 }
             }
         }
@@ -165,8 +161,8 @@ void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
 template <typename Visit>
 void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
     float reach = ray.maxDistance;
-    for (size_t i = 0; i < _large.size(); ++i) {
-        reach = visit(*_large[i]);
+    for (uint32_t number : _large) {
+        reach = visit(*_entries[number].body);
     }
     float start = 0;
     float end = reach;
@@ -178,10 +174,11 @@ void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
     const uint32_t stamp = ++_stamp;
     while (true) {
         if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
-            for (const Slot& slot : *cell) {
-                if (_rayMayMeet(ray, inverseDirection, slot.loose, reach) && slot.body->broadphase.stamp != stamp) {
-                    slot.body->broadphase.stamp = stamp;
-                    reach = std::min(reach, visit(*slot.body));
+            for (uint32_t number : *cell) {
+                Entry& entry = _entries[number];
+                if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.loose, reach)) {
+                    entry.stamp = stamp;
+                    reach = std::min(reach, visit(*entry.body));
                 }
             }
         }

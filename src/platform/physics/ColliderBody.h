@@ -1,6 +1,6 @@
 #pragma once
-// The physics record of one enabled collider: its placed shape, the box around it, and where
-// the broadphase filed it.
+// The physics record of one enabled collider: its placed shape, the box around it, and its
+// entry in the broadphase.
 
 #include "platform/physics/ColliderGeometry.h"
 
@@ -18,17 +18,11 @@ struct Bounds {
         return min.x <= other.max.x && other.min.x <= max.x && min.y <= other.max.y && other.min.y <= max.y &&
                min.z <= other.max.z && other.min.z <= max.z;
     }
+    /// True when `other` lies inside, borders included.
     bool Contains(const Bounds& other) const {
         return min.x <= other.min.x && min.y <= other.min.y && min.z <= other.min.z && other.max.x <= max.x &&
                other.max.y <= max.y && other.max.z <= max.z;
     }
-};
-
-/// Where a body is filed; kept by the body, used only by the Broadphase.
-struct BroadphaseEntry {
-    Bounds loose;  ///< the body's bounds when filed, with some room: filed again once it leaves them
-    int cellMinX = 0, cellMinZ = 0, cellMaxX = -1, cellMaxZ = -1;  ///< of `loose`; empty range: on the large list
-    uint32_t stamp = 0;                                            ///< last ray walk that visited it
 };
 
 struct ColliderBody {
@@ -38,7 +32,7 @@ struct ColliderBody {
     size_t index = 0;               ///< position in the world's lists
     ColliderGeometry geometry;      ///< as last placed
     Bounds bounds;                  ///< of `geometry`
-    BroadphaseEntry broadphase;
+    uint32_t broadphaseEntry = 0;   ///< kept by the Broadphase
 };
 
 }  // namespace engine
