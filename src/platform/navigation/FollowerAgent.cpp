@@ -23,6 +23,13 @@ constexpr float kCornerRefreshNear = 1.0f;
 // goes before they are gathered again.
 constexpr float kWallLookahead = 1.0f;
 
+// Where a new path is put together before the corridor copies it: one buffer for all agents
+// (navigation runs on the main thread), so taking a path allocates nothing once it has grown.
+std::vector<dtPolyRef>& RouteBuffer() {
+    static std::vector<dtPolyRef> route;
+    return route;
+}
+
 }  // namespace
 
 FollowerAgent::FollowerAgent() : _corridor(std::make_unique<dtPathCorridor>()) {
@@ -49,7 +56,8 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
 
 void FollowerAgent::FollowPath(const NavGraph& graph, const Path& path) {
     const dtPolyRef current = _corridor->getFirstPoly();
-    std::vector<dtPolyRef> polygons(path.nodes.begin(), path.nodes.end());
+    std::vector<dtPolyRef>& polygons = RouteBuffer();
+    polygons.assign(path.nodes.begin(), path.nodes.end());
     auto standing = std::find(polygons.begin(), polygons.end(), current);
     if (standing != polygons.end()) {
         polygons.erase(polygons.begin(), standing);

@@ -18,7 +18,7 @@ void Fail(Path& path, std::string why) {
 
 }  // namespace
 
-PathQueue::PathQueue() : _polygons(kMaxPathNodes) {}
+PathQueue::PathQueue() : _polygons(kMaxPathNodes), _corners((kMaxPathNodes + 2) * 3) {}
 
 PathQueue::~PathQueue() { dtFreeNavMeshQuery(_query); }
 
@@ -117,16 +117,16 @@ void PathQueue::_finish(const NavGraph& graph, Path& path) {
         path.partial = true;
     }
     path.partial = path.partial || dtStatusDetail(status, DT_PARTIAL_RESULT) || dtStatusDetail(status, DT_BUFFER_TOO_SMALL);
-    std::vector<float> corners(static_cast<size_t>(count + 2) * 3);
     int cornerCount = 0;
-    if (dtStatusFailed(graph.Query().findStraightPath(&_start.x, &end.x, _polygons.data(), count, corners.data(),
+    if (dtStatusFailed(graph.Query().findStraightPath(&_start.x, &end.x, _polygons.data(), count, _corners.data(),
                                                       nullptr, nullptr, &cornerCount, count + 2))) {
         Fail(path, "no path found");
         return;
     }
     path.nodes.assign(_polygons.begin(), _polygons.begin() + count);
+    path.corners.reserve(static_cast<size_t>(cornerCount));
     for (int i = 0; i < cornerCount; ++i) {
-        path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+        path.corners.emplace_back(_corners[i * 3], _corners[i * 3 + 1], _corners[i * 3 + 2]);
     }
 }
 

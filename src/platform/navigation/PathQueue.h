@@ -83,6 +83,7 @@ private:
     Vector3 _end{0, 0, 0};
     dtPolyRef _endRef = 0;
     std::vector<dtPolyRef> _polygons;
+    std::vector<float> _corners;  ///< the straight path's corners as Detour writes them (x, y, z each)
 };
 
 }  // namespace engine
