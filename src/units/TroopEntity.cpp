@@ -104,6 +104,9 @@ void TroopEntity::Init(const TroopInfo* info) {
 
 void TroopEntity::_updateInfo(const TroopInfo* info) {
     _info = info;
+    // The radius comes with the record: the vacancy test's reach, taken from the snapshots,
+    // must see a level-up made between two fixed steps (the HUD completes upgrades).
+    TroopIndex::Invalidate();
     const InfoManager* tables = InfoManager::One;
     if (tables == nullptr) {
         engine::Log::Error("TroopEntity: no table registry to link troop " + std::to_string(info->ID));

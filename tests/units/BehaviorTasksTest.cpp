@@ -8,6 +8,7 @@
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/Time.h"
 #include "units/TankEntity.h"
+#include "units/TroopIndex.h"
 #include "units/behavior/MovementTasks.h"
 
 #include <glm/geometric.hpp>
@@ -208,6 +209,25 @@ TEST_F(MovingTaskTest, TheVacancyTestReachesTheWidestUnitOfTheBattle) {
     EXPECT_EQ(Tick(*second, "MovingTask"), TaskStatus::Running);
     EXPECT_NEAR(glm::distance(second->GetMoveTarget(), occupant->GetPosition()), 6 + MovingTask::kSpotGap, 0.01f)
         << "4 from a unit of radius 3 is taken";
+}
+
+TEST_F(MovingTaskTest, ALevelUpBetweenFixedStepsWidensTheVacancyTestAtOnce) {
+    // The HUD completes upgrades outside the fixed step: the new record's wider radius must
+    // reach the snapshot that the vacancy tests of that same frame read.
+    TroopInfo recruit = MobileRecord(60);
+    recruit.Star = 1;
+    TroopInfo veteran = MobileRecord(61);
+    veteran.TID = recruit.TID;
+    veteran.Star = 2;
+    veteran.Radius = 3;
+    AddRecord(veteran);
+    TroopEntity* unit = Spawn(AddRecord(recruit), {10, 0, -20}, true);
+    world.StepFrame(0.02);
+    const std::vector<TroopEntity*>& troops = battle->GetAllToops();
+    ASSERT_LT(TroopIndex::Get().GridOf(troops).LargestRadius(), 3);
+    unit->UpdateSuccess();
+    ASSERT_EQ(unit->GetRadius(), 3);
+    EXPECT_EQ(TroopIndex::Get().GridOf(troops).LargestRadius(), 3);
 }
 
 TEST_F(MovingTaskTest, TheSearchForAFreeSpotEndsAfterItsDrawsAndKeepsTheLastOne) {
