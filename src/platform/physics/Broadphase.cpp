@@ -11,9 +11,6 @@ constexpr long long kMaxCellsPerBody = 64;
 // [world units] room around a body's bounds when it is filed: a unit at 5 units/s is filed again
 // about every fifth step.
 constexpr float kLooseness = 0.5f;
-// [world units] room a body keeps inside its loose bounds before it is filed again: enough that
-// the ray test on loose bounds can skip the care about rounding that the exact tests take.
-constexpr float kKeptRoom = 0.05f;
 
 int CellOf(float coordinate) {
     // Far-away coordinates are clamped so the cell numbers stay within int.
@@ -99,7 +96,7 @@ void Broadphase::Update(ColliderBody& body) {
     Entry& entry = _entries[number];
     entry.bounds = body.bounds;
     const bool staysFiled = entry.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
-                                            : entry.loose.Contains(Grown(body.bounds, kKeptRoom));
+                                            : entry.loose.Contains(body.bounds);
     if (staysFiled) {
         return;
     }
@@ -167,6 +164,13 @@ void Broadphase::_renumber(uint32_t from, uint32_t to) {
             rename(_cellAt(x, z));
         }
     }
+}
+
+float Broadphase::_raySlack(const Ray& ray) {
+    // Well above the rounding of a few float operations on the coordinates the ray reaches.
+    const float farthest = std::max({std::abs(ray.origin.x), std::abs(ray.origin.y), std::abs(ray.origin.z)}) +
+                           std::min(ray.maxDistance, 1e9f);
+    return 1e-3f + farthest * 1e-5f;
 }
 
 bool Broadphase::_clipToOccupied(const Ray& ray, float& start, float& end) const {

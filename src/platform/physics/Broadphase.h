@@ -14,7 +14,8 @@
 // What the searches read of a body (its bounds, its cells) sits in one packed array of entries,
 // and cells hold entry numbers: most bodies a search passes are turned down without touching the
 // bodies themselves, which lie all over the heap. A body is filed by loose bounds, a little
-// larger than its own, so a unit driving or turning changes cells only every few steps. The
+// larger than its own, so a unit driving or turning changes cells only every few steps; the
+// searches test its own bounds. The
 // searches take their visitor as a template argument: they run hundreds of times per fixed
 // step, and a std::function holding a visitor of more than two references allocates each time.
 
@@ -85,8 +86,12 @@ private:
     /// The cell at (x, z), made when missing.
     Cell& _cellAt(int x, int z);
     void _growTable();
-    /// False when the ray surely misses the body of `loose` bounds within `reach`.
-    static bool _rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& loose, float reach);
+    /// False when the ray surely misses `bounds` grown by `slack` within `reach`.
+    static bool _rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& bounds, float slack,
+                            float reach);
+    /// [world units] how much a ray's box tests grow the boxes, so that rounding in them never
+    /// turns down a body the exact test would hit.
+    static float _raySlack(const Ray& ray);
     /// Files entry `number` by new loose bounds around its bounds.
     void _file(uint32_t number);
     void _unfile(uint32_t number);
@@ -108,23 +113,23 @@ private:
     uint32_t _stamp = 0;
 };
 
-inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& loose,
-                                    float reach) {
-    // The loose bounds lie well outside the body's own, so rounding here never turns down a
-    // body the exact test would hit.
+inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& bounds,
+                                    float slack, float reach) {
     float enter = 0;
     float exit = reach;
     for (int axis = 0; axis < 3; ++axis) {
+        const float low = bounds.min[axis] - slack;
+        const float high = bounds.max[axis] + slack;
         if (ray.direction[axis] == 0) {
-            if (ray.origin[axis] < loose.min[axis] || ray.origin[axis] > loose.max[axis]) {
+            if (ray.origin[axis] < low || ray.origin[axis] > high) {
                 return false;
             }
             continue;
         }
-        const float toMin = (loose.min[axis] - ray.origin[axis]) * inverseDirection[axis];
-        const float toMax = (loose.max[axis] - ray.origin[axis]) * inverseDirection[axis];
-        enter = std::max(enter, std::min(toMin, toMax));
-        exit = std::min(exit, std::max(toMin, toMax));
+        const float toLow = (low - ray.origin[axis]) * inverseDirection[axis];
+        const float toHigh = (high - ray.origin[axis]) * inverseDirection[axis];
+        enter = std::max(enter, std::min(toLow, toHigh));
+        exit = std::min(exit, std::max(toLow, toHigh));
     }
     return enter <= exit;
 }
@@ -170,13 +175,14 @@ void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
         return;
     }
     const Vector3 inverseDirection = 1.0f / ray.direction;  // infinite along axes the ray does not move on
+    const float slack = _raySlack(ray);
     CellWalk walk = _startWalk(ray, start);
     const uint32_t stamp = ++_stamp;
     while (true) {
         if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
             for (uint32_t number : *cell) {
                 Entry& entry = _entries[number];
-                if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.loose, reach)) {
+                if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
                     entry.stamp = stamp;
                     reach = std::min(reach, visit(*entry.body));
                 }
