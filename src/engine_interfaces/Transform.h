@@ -5,6 +5,7 @@
 
 #include "engine_interfaces/Math.h"
 
+#include <glm/mat4x3.hpp>
 #include <glm/mat4x4.hpp>
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
     void LookAt(const Vector3& worldTarget, const Vector3& up = {0, 1, 0});
 
     /// Local-to-world matrix.
-    const glm::mat4& WorldMatrix() const;
+    glm::mat4 WorldMatrix() const;
 
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();
@@ -61,7 +62,9 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    mutable glm::mat4 _world{1.0f};
+    void _clean() const;
+
+    mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     static inline unsigned long long _changeCount = 0;

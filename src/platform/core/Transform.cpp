@@ -36,33 +36,41 @@ void Transform::MarkWorldDirty() {
     }
 }
 
-const glm::mat4& Transform::WorldMatrix() const {
-    if (_worldDirty) {
-        glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                          glm::scale(glm::mat4(1.0f), _localScale);
-        if (const GameObject* parent = Owner().Parent()) {
-            const Transform& parentTransform = parent->GetTransform();
-            _world = parentTransform.WorldMatrix() * local;
-            _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
-        } else {
-            _world = local;
-            _worldRotation = _localRotation;
-        }
-        _worldDirty = false;
+void Transform::_clean() const {
+    if (!_worldDirty) {
+        return;
     }
-    return _world;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                      glm::scale(glm::mat4(1.0f), _localScale);
+    if (const GameObject* parent = Owner().Parent()) {
+        const Transform& parentTransform = parent->GetTransform();
+        _world = glm::mat4x3(parentTransform.WorldMatrix() * local);
+        _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
+    } else {
+        _world = glm::mat4x3(local);
+        _worldRotation = _localRotation;
+    }
+    _worldDirty = false;
 }
 
-Vector3 Transform::Position() const { return Vector3(WorldMatrix()[3]); }
+glm::mat4 Transform::WorldMatrix() const {
+    _clean();
+    return glm::mat4(_world);
+}
+
+Vector3 Transform::Position() const {
+    _clean();
+    return _world[3];
+}
 
 Quaternion Transform::Rotation() const {
-    WorldMatrix();
+    _clean();
     return _worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
-    const glm::mat4& world = WorldMatrix();
-    return {glm::length(Vector3(world[0])), glm::length(Vector3(world[1])), glm::length(Vector3(world[2]))};
+    _clean();
+    return {glm::length(_world[0]), glm::length(_world[1]), glm::length(_world[2])};
 }
 
 void Transform::SetPosition(const Vector3& position) {

@@ -88,8 +88,8 @@ void CollisionWorld::Sync() {
     _syncedAtChange = Transform::ChangeCount();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const Placement& placement = _placements[i];
-        if (placement.stale ||
-            std::memcmp(&placement.transform->WorldMatrix(), &placement.placedBy, sizeof(glm::mat4)) != 0) {
+        const glm::mat4 world = placement.transform->WorldMatrix();
+        if (placement.stale || std::memcmp(&world, &placement.placedBy, sizeof(glm::mat4)) != 0) {
             _place(i);
             _broadphase.Update(*_bodies[i]);
         }
