@@ -182,7 +182,7 @@ private:
     GameObject* _parent = nullptr;
     OwnedList<Component> _components;
     OwnedList<GameObject> _children;
-    std::shared_ptr<const nlohmann::json> _templateNode;  ///< node it was built from, if any
+    const nlohmann::json* _templateNode = nullptr;  ///< node it was built from, if any (kept for good)
 };
 
 }  // namespace engine

@@ -55,7 +55,8 @@ public:
     /// null when the template is missing or malformed.
     static GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr);
     static GameObject* Instantiate(const std::shared_ptr<const Template>& source, GameObject* parent = nullptr);
-    /// A new tree from one node of `source` (scene files hold a list of root nodes).
+    /// A new tree from one node of `source` (scene files hold a list of root nodes). A template
+    /// that objects were built from is kept for the rest of the run (objects point into it).
     static GameObject* InstantiateNode(const std::shared_ptr<const Template>& source, const nlohmann::json& node,
                                        GameObject* parent);
     /// Builds every root node of a scene file ({"objects": [node, ...]}) into the active scene,
@@ -69,8 +70,7 @@ public:
     static void ClearCache();
 
 private:
-    static void _markNodes(GameObject& object, const std::shared_ptr<const Template>& source,
-                           const nlohmann::json& node);
+    static void _markNodes(GameObject& object, const nlohmann::json& node);
 };
 
 }  // namespace engine

@@ -14,6 +14,13 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
     return factories;
 }
 
+// Every template objects were built from, for good: each object points at its node (8 bytes
+// rather than a shared reference), and a copy built later (Clone) reads that node again.
+void Keep(const std::shared_ptr<const Template>& source) {
+    static auto* kept = new std::unordered_map<const Template*, std::shared_ptr<const Template>>();
+    kept->try_emplace(source.get(), source);
+}
+
 std::unordered_map<std::string, std::shared_ptr<const Template>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<const Template>> cache;
     return cache;
@@ -172,7 +179,8 @@ GameObject* Templates::InstantiateNode(const std::shared_ptr<const Template>& so
     if (!root) {
         return nullptr;
     }
-    _markNodes(*root, source, node);
+    Keep(source);
+    _markNodes(*root, node);
     if (!parentDeferred) {
         root->_wakeTree();
     }
@@ -185,12 +193,13 @@ bool Templates::InstantiateScene(const std::shared_ptr<const Template>& source) 
         Log::Error("scene " + source->Path() + ": \"objects\" array missing");
         return false;
     }
+    Keep(source);
     GameObject* scaffold = GameObject::Create("__scene_scaffold");
     scaffold->_deferAwake = true;
     std::vector<GameObject*> roots;
     for (const auto& node : root["objects"]) {
         if (GameObject* object = BuildNode(source, node, scaffold)) {
-            _markNodes(*object, source, node);
+            _markNodes(*object, node);
             roots.push_back(object);
         }
     }
@@ -204,9 +213,8 @@ bool Templates::InstantiateScene(const std::shared_ptr<const Template>& source) 
     return true;
 }
 
-void Templates::_markNodes(GameObject& object, const std::shared_ptr<const Template>& source,
-                           const nlohmann::json& node) {
-    object._templateNode = std::shared_ptr<const nlohmann::json>(source, &node);
+void Templates::_markNodes(GameObject& object, const nlohmann::json& node) {
+    object._templateNode = &node;
     if (!node.contains("children") || !node["children"].is_array()) {
         return;
     }
@@ -214,7 +222,7 @@ void Templates::_markNodes(GameObject& object, const std::shared_ptr<const Templ
     size_t built = 0;
     for (size_t i = 0; i < children.size() && built < object._children.size(); ++i) {
         if (children[i].is_object()) {
-            _markNodes(*object._children[built++], source, children[i]);
+            _markNodes(*object._children[built++], children[i]);
         }
     }
 }
@@ -224,10 +232,9 @@ GameObject* Templates::Clone(const GameObject& original, GameObject* parent) {
         Log::Error("Clone: " + original.Name() + " was not made from a template");
         return nullptr;
     }
-    // The aliasing pointer keeps its template alive; rebuild from the same node.
-    std::shared_ptr<const nlohmann::json> node = original._templateNode;
-    auto source = std::make_shared<const Template>("clone of " + original.Name(), *node);
-    GameObject* copy = InstantiateNode(source, source->Root(), parent);
+    // The node's template is kept for good; build the same node again.
+    static const auto clones = std::make_shared<const Template>("clone", nlohmann::json());
+    GameObject* copy = InstantiateNode(clones, *original._templateNode, parent);
     if (!copy) {
         return nullptr;
     }
