@@ -46,7 +46,7 @@ public:
     /// the current state then goes on.
     bool Play(std::string_view state);
     /// Name of the state playing; "" with no controller.
-    const std::string& CurrentState() const { return _stateName; }
+    const std::string& CurrentState() const;
     /// [s] time into the current state's clip (looping clips wrap).
     float StateTime() const { return _time; }
     /// True while the current clip runs: a looping clip, or one not yet at its end. False for
@@ -86,7 +86,6 @@ private:
 
     AnimatorOverrideController _controller;
     const AnimatorState* _state = nullptr;
-    std::string _stateName;
     std::shared_ptr<const AnimationClip> _clip;  ///< clip of the current state, null when empty
     std::vector<Binding> _bindings;
     bool _bound = false;

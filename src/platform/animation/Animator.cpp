@@ -60,6 +60,11 @@ void Animator::_setController(AnimatorOverrideController overrides) {
     _enter(controller ? controller->DefaultState() : nullptr, 0);
 }
 
+const std::string& Animator::CurrentState() const {
+    static const std::string none;
+    return _state ? _state->name : none;
+}
+
 bool Animator::Play(std::string_view state) {
     const AnimatorController* controller = _controller.Controller().get();
     if (!controller) {
@@ -140,7 +145,6 @@ void Animator::Advance(float deltaTime) {
 
 void Animator::_enter(const AnimatorState* state, float startTime) {
     _state = state;
-    _stateName = state ? state->name : std::string();
     _clip = state ? _controller.GetClip(state->slot) : nullptr;
     _time = startTime;
     _bound = false;
