@@ -84,6 +84,17 @@ float HealthShare(const TroopEntity& unit) {
     return unit.GetFullHP() > 0 ? static_cast<float>(unit.GetCurrentHP()) / static_cast<float>(unit.GetFullHP()) : 1;
 }
 
+bool IsInfantry(const TroopEntity& unit) { return unit.GetBID() == TroopEntity::BIDSolider; }
+bool IsVehicle(const TroopEntity& unit) { return IsMobile(unit) && !IsInfantry(unit); }
+bool IsBuilding(const TroopEntity& unit) { return unit.GetBID() == TroopEntity::BIDDefender; }
+
+// Units of `units` that `kind` accepts with less than `share` of their hit points.
+int CountHurt(const std::vector<TroopEntity*>& units, float share, bool (*kind)(const TroopEntity&)) {
+    return static_cast<int>(std::count_if(units.begin(), units.end(), [&](const TroopEntity* unit) {
+        return kind(*unit) && HealthShare(*unit) < share;
+    }));
+}
+
 std::vector<TroopEntity*> Enemies() {
     std::vector<TroopEntity*> enemies;
     for (TroopEntity* unit : BattleController::One->GetAllToops()) {
@@ -193,10 +204,21 @@ bool AutoPlayer::_continueBombardment() {
     if (TouchHand::TapGround(_bombardPoint) != TouchHand::Reach::Out) {
         return true;
     }
-    // The target cannot be shown: the waiting button calls the bombardment off.
-    _press = {SupportItem(waiting->ID), kSupportTab, 0};
-    _pressing = true;
-    return _continuePress();
+    // The target went out of reach: the enemy closest to the base is the next best one.
+    if (const TroopEntity* threat = NearestTo(Enemies(), BaseManager::One->GetBasePosition())) {
+        _bombardPoint = threat->GetPosition();
+        if (TouchHand::TapGround(_bombardPoint) != TouchHand::Reach::Out) {
+            return true;
+        }
+    }
+    // Nothing to aim at: the waiting button calls the bombardment off. Until then every other
+    // tap on the ground would fire it, so nothing else is done.
+    if (!_pressing) {
+        _press = {SupportItem(waiting->ID), kSupportTab, 0};
+        _pressing = true;
+    }
+    _continuePress();
+    return true;
 }
 
 bool AutoPlayer::_continuePlacement() {
@@ -344,12 +366,6 @@ bool AutoPlayer::_callSupports() {
 bool AutoPlayer::_supportHelps(const SupportInfo& info, engine::Vector3& target) const {
     const BaseManager& base = *BaseManager::One;
     const std::vector<TroopEntity*> enemies = Enemies();
-    const auto hurtCount = [](const std::vector<TroopEntity*>& units, int bid, float below) {
-        return static_cast<int>(std::count_if(units.begin(), units.end(), [&](const TroopEntity* unit) {
-            const bool kind = bid < 0 ? unit->GetBID() != TroopEntity::BIDSolider : unit->GetBID() == bid;
-            return kind && HealthShare(*unit) < below;
-        }));
-    };
     switch (info.TID) {
         case SupportController::STIDSpace:
             return base.GetCurrentSpace() + 2 > base.GetTotalSpace();
@@ -360,11 +376,11 @@ bool AutoPlayer::_supportHelps(const SupportInfo& info, engine::Vector3& target)
             return home && HealthShare(*home) < kHurtBase && CountNear(enemies, home->GetPosition(), kThreatRadius) > 0;
         }
         case SupportController::STIDSoldierRestore:
-            return hurtCount(OwnUnits(true), TroopEntity::BIDSolider, kHurtUnit) >= kHurtUnitsForRepair;
+            return CountHurt(OwnUnits(true), kHurtUnit, IsInfantry) >= kHurtUnitsForRepair;
         case SupportController::STIDTankRestore:
-            return hurtCount(OwnUnits(true), -1, kHurtUnit) >= kHurtUnitsForRepair;
+            return CountHurt(OwnUnits(true), kHurtUnit, IsVehicle) >= kHurtUnitsForRepair;
         case SupportController::STIDBuildingRestore:
-            return hurtCount(OwnUnits(false), TroopEntity::BIDDefender, kHurtBuilding) >= 1;
+            return CountHurt(OwnUnits(false), kHurtBuilding, IsBuilding) >= 1;
         case SupportController::STIDAttack:
             return CountNear(enemies, base.GetBasePosition(), kThreatRadius * 1.5f) >= kEnemiesForRally &&
                    !OwnUnits(true).empty();
