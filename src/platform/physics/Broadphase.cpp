@@ -87,16 +87,17 @@ void Broadphase::_growTable() {
 
 void Broadphase::Insert(ColliderBody& body) {
     body.broadphaseEntry = static_cast<uint32_t>(_entries.size());
-    _entries.push_back({&body, body.bounds, body.bounds, kNoCells});
+    _entries.push_back({body.bounds});
+    _filings.push_back({&body, body.bounds, kNoCells});
     _file(body.broadphaseEntry);
 }
 
 void Broadphase::Update(ColliderBody& body) {
     const uint32_t number = body.broadphaseEntry;
-    Entry& entry = _entries[number];
-    entry.bounds = body.bounds;
-    const bool staysFiled = entry.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
-                                            : entry.loose.Contains(body.bounds);
+    _entries[number].bounds = body.bounds;
+    const Filing& filing = _filings[number];
+    const bool staysFiled = filing.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
+                                             : filing.loose.Contains(body.bounds);
     if (staysFiled) {
         return;
     }
@@ -111,21 +112,23 @@ void Broadphase::Erase(ColliderBody& body) {
     if (number != last) {
         _renumber(last, number);
         _entries[number] = _entries[last];
-        _entries[number].body->broadphaseEntry = number;
+        _filings[number] = _filings[last];
+        _filings[number].body->broadphaseEntry = number;
     }
     _entries.pop_back();
+    _filings.pop_back();
 }
 
 void Broadphase::_file(uint32_t number) {
-    Entry& entry = _entries[number];
-    entry.loose = Grown(entry.bounds, kLooseness);
-    const CellRange range = _rangeOf(entry.loose);
+    Filing& filing = _filings[number];
+    filing.loose = Grown(_entries[number].bounds, kLooseness);
+    const CellRange range = _rangeOf(filing.loose);
     if (_isLarge(range)) {
-        entry.cells = kNoCells;
+        filing.cells = kNoCells;
         _large.push_back(number);
         return;
     }
-    entry.cells = range;
+    filing.cells = range;
     for (int x = range.minX; x <= range.maxX; ++x) {
         for (int z = range.minZ; z <= range.maxZ; ++z) {
             _cellAt(x, z).push_back(number);
@@ -140,27 +143,27 @@ void Broadphase::_file(uint32_t number) {
 }
 
 void Broadphase::_unfile(uint32_t number) {
-    const Entry& entry = _entries[number];
-    if (entry.IsLarge()) {
+    const Filing& filing = _filings[number];
+    if (filing.IsLarge()) {
         EraseFrom(_large, number);
         return;
     }
-    for (int x = entry.cells.minX; x <= entry.cells.maxX; ++x) {
-        for (int z = entry.cells.minZ; z <= entry.cells.maxZ; ++z) {
+    for (int x = filing.cells.minX; x <= filing.cells.maxX; ++x) {
+        for (int z = filing.cells.minZ; z <= filing.cells.maxZ; ++z) {
             EraseFrom(_cellAt(x, z), number);
         }
     }
 }
 
 void Broadphase::_renumber(uint32_t from, uint32_t to) {
-    const Entry& entry = _entries[from];
+    const Filing& filing = _filings[from];
     const auto rename = [&](std::vector<uint32_t>& list) { std::replace(list.begin(), list.end(), from, to); };
-    if (entry.IsLarge()) {
+    if (filing.IsLarge()) {
         rename(_large);
         return;
     }
-    for (int x = entry.cells.minX; x <= entry.cells.maxX; ++x) {
-        for (int z = entry.cells.minZ; z <= entry.cells.maxZ; ++z) {
+    for (int x = filing.cells.minX; x <= filing.cells.maxX; ++x) {
+        for (int z = filing.cells.minZ; z <= filing.cells.maxZ; ++z) {
             rename(_cellAt(x, z));
         }
     }

@@ -61,12 +61,16 @@ private:
         float nextBoundary[2];   ///< distance along the ray to the next cell edge, per axis
         float boundaryEvery[2];  ///< distance along the ray between two edges, per axis
     };
-    struct Entry {
+    // An entry is split in what the searches test every body they pass on (two to a cache line)
+    // and what filing and reporting need.
+    struct alignas(32) Entry {
+        Bounds bounds;       ///< the body's, as last inserted or updated
+        uint32_t stamp = 0;  ///< last ray walk that visited it
+    };
+    struct Filing {
         ColliderBody* body;
-        Bounds bounds;         ///< the body's, as last inserted or updated
-        Bounds loose;          ///< its bounds with some room when it was filed
-        CellRange cells;       ///< of `loose`; an empty range: on the large list
-        uint32_t stamp = 0;    ///< last ray walk that visited it
+        Bounds loose;      ///< its bounds with some room when it was filed
+        CellRange cells;   ///< of `loose`; an empty range: on the large list
         bool IsLarge() const { return cells.Count() <= 0; }
     };
     using Cell = std::vector<uint32_t>;  ///< entry numbers
@@ -99,6 +103,7 @@ private:
     void _renumber(uint32_t from, uint32_t to);
 
     std::vector<Entry> _entries;
+    std::vector<Filing> _filings;  ///< same numbering as `_entries`
     std::vector<uint32_t> _large;  ///< entry numbers
     // A cell once made stays (empty when its bodies leave): a battle keeps using the same few
     // hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
@@ -138,7 +143,7 @@ template <typename Visit>
 void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
     for (uint32_t number : _large) {
         if (_entries[number].bounds.Overlaps(bounds)) {
-            visit(*_entries[number].body);
+            visit(*_filings[number].body);
         }
     }
     CellRange range = _rangeOf(bounds);
@@ -151,12 +156,14 @@ void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
                 continue;
             }
             for (uint32_t number : *cell) {
-                const Entry& entry = _entries[number];
+                if (!_entries[number].bounds.Overlaps(bounds)) {
+                    continue;
+                }
                 // A body in several searched cells is reported from the first of them: the
                 // corner cell where its cells and the searched ones begin to overlap.
-                if (entry.bounds.Overlaps(bounds) && std::max(range.minX, entry.cells.minX) == x &&
-                    std::max(range.minZ, entry.cells.minZ) == z) {
-                    visit(*entry.body);
+                const Filing& filing = _filings[number];
+                if (std::max(range.minX, filing.cells.minX) == x && std::max(range.minZ, filing.cells.minZ) == z) {
+                    visit(*filing.body);
                 }
             }
         }
@@ -167,7 +174,7 @@ template <typename Visit>
 void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
     float reach = ray.maxDistance;
     for (uint32_t number : _large) {
-        reach = visit(*_entries[number].body);
+        reach = visit(*_filings[number].body);
     }
     float start = 0;
     float end = reach;
@@ -184,7 +191,7 @@ void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
                 Entry& entry = _entries[number];
                 if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
                     entry.stamp = stamp;
-                    reach = std::min(reach, visit(*entry.body));
+                    reach = std::min(reach, visit(*_filings[number].body));
                 }
             }
         }

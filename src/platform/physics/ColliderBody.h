@@ -8,6 +8,7 @@
 
 namespace engine {
 
+class GameObject;
 class PhysicsScene;
 
 /// [world (x, y, z)] axis-aligned box.
@@ -27,6 +28,7 @@ struct Bounds {
 
 struct ColliderBody {
     Collider* collider = nullptr;   ///< the component; valid while the body exists
+    GameObject* owner = nullptr;    ///< the collider's object, read by every search
     PhysicsScene* scene = nullptr;  ///< the scene that holds it
     uint32_t serial = 0;            ///< registration number; a re-enabled collider gets a new one
     size_t index = 0;               ///< position in the world's lists

@@ -9,8 +9,8 @@
 namespace engine {
 namespace {
 
-bool OnLayers(const Collider& collider, LayerMask mask) {
-    const int layer = collider.Owner().Layer();
+bool OnLayers(const GameObject& object, LayerMask mask) {
+    const int layer = object.Layer();
     return layer >= 0 && layer < 32 && (mask >> layer & 1u);
 }
 
@@ -46,6 +46,7 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     auto owned = std::make_unique<ColliderBody>();
     ColliderBody* body = owned.get();
     body->collider = &collider;
+    body->owner = &collider.Owner();
     body->scene = &scene;
     body->serial = _nextSerial++;
     body->index = _bodies.size();
@@ -110,8 +111,7 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
     const ColliderBody* nearest = nullptr;
     RayIntersection best;
     _broadphase.Raycast(ray, [&](ColliderBody& body) {
-        const Collider& collider = *body.collider;
-        if (OnLayers(collider, layerMask) && !collider.Owner().IsDestroying()) {
+        if (OnLayers(*body.owner, layerMask) && !body.owner->IsDestroying()) {
             auto intersection = IntersectRay(search, body.geometry);
             // Later candidates must be nearer; at equal distance the earlier-enabled collider
             // wins, whatever order the search visits them in.
@@ -137,7 +137,7 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
 LayerMask CollisionWorld::_layersInUse() const {
     LayerMask inUse = 0;
     for (const auto& body : _bodies) {
-        const int layer = body->collider->Owner().Layer();
+        const int layer = body->owner->Layer();
         if (layer < 0 || layer >= 32) {
             return Layers::kAll;
         }
@@ -147,7 +147,7 @@ LayerMask CollisionWorld::_layersInUse() const {
 }
 
 void CollisionWorld::_collectTouching(ColliderBody& trigger, LayerMask touchedLayers) {
-    const GameObject& owner = trigger.collider->Owner();
+    const GameObject& owner = *trigger.owner;
     if (owner.IsDestroying()) {
         return;
     }
@@ -156,7 +156,7 @@ void CollisionWorld::_collectTouching(ColliderBody& trigger, LayerMask touchedLa
         if (&other == &trigger || (other.collider->IsTrigger() && other.serial < trigger.serial)) {
             return;
         }
-        const GameObject& otherOwner = other.collider->Owner();
+        const GameObject& otherOwner = *other.owner;
         if (&otherOwner == &owner || otherOwner.IsDestroying() || !Touches(touchedLayers, otherOwner.Layer()) ||
             !Overlaps(trigger.geometry, other.geometry)) {
             return;
@@ -176,7 +176,7 @@ const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
         if (!body->collider->IsTrigger()) {
             continue;
         }
-        const LayerMask touched = LayersTouchedBy(body->collider->Owner().Layer());
+        const LayerMask touched = LayersTouchedBy(body->owner->Layer());
         if (touched & inUse) {
             _collectTouching(*body, touched);
         }
