@@ -17,8 +17,10 @@
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 class TroopEntity;
 class TroopItem;
