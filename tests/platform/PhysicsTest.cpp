@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -315,6 +317,62 @@ TEST_F(PhysicsTest, QueriesSeeAMoveAtOnce) {
     EXPECT_NEAR(hit.distance, 18, 1e-4f) << "a new radius counts at once";
 }
 
+TEST_F(PhysicsTest, SmallMovesAndTurnsAreSeenAtOnce) {
+    // Moves too small to change cells: the searches must still test the new place.
+    GameObject* ball = Ball("ball", {0, 0, 10}, 0.5f, kEnemyTeam);
+    const auto mask = Layers::MaskOf({"EnemyTeam"});
+    RaycastHit hit;
+    const auto castAlongZ = [&](float x) { return Physics::Raycast({x, 0, 0}, {0, 0, 1}, 100, mask, hit); };
+    ASSERT_TRUE(castAlongZ(-0.4f));
+    Step();
+    ball->GetTransform().SetLocalPosition({0.3f, 0, 10});
+    EXPECT_FALSE(castAlongZ(-0.4f)) << "the old edge is empty";
+    EXPECT_TRUE(castAlongZ(0.75f)) << "the new edge is hit";
+    ball->GetTransform().SetLocalPosition({0.3f, 0, 10.2f});
+    ASSERT_TRUE(castAlongZ(0.3f));
+    EXPECT_NEAR(hit.distance, 9.7f, 1e-4f);
+
+    GameObject* plank = Box("plank", {20, 0, 10}, {4, 1, 0.2f}, kEnemyTeam);
+    ASSERT_TRUE(Physics::Raycast({21.5f, 0, 0}, {0, 0, 1}, 100, mask, hit));
+    const float square = hit.distance;
+    plank->GetTransform().SetLocalEulerAngles({0, 10, 0});
+    ASSERT_TRUE(Physics::Raycast({21.5f, 0, 0}, {0, 0, 1}, 100, mask, hit));
+    // 1.5 off the middle, a 10-degree turn brings the face about 0.26 nearer or farther.
+    EXPECT_GT(std::abs(hit.distance - square), 0.2f) << "a small turn counts at once";
+}
+
+TEST_F(PhysicsTest, CollidersLeftAfterOthersGoAreStillFoundEverywhere) {
+    // Crowded cells where colliders go from the middle of the lists: every one left must still
+    // be hit where it is and touch a trigger there, and none that went.
+    std::vector<GameObject*> balls;
+    for (int i = 0; i < 30; ++i) {
+        balls.push_back(Ball("ball " + std::to_string(i), {(i % 10) * 1.5f, 0, (i / 10) * 1.5f}, 0.5f, kMyTeam));
+    }
+    for (int i = 0; i < 30; i += 3) {
+        GameObject::DestroyNow(balls[i]);
+    }
+    balls[4]->GetComponent<SphereCollider>()->SetEnabled(false);
+    GameObject* zone = Ball("zone", {6, 0, 1.5f}, 20, kEnemyTeam, true);
+    auto* log = zone->AddComponent<EnterLog>();
+    Step();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 30; ++i) {
+        const Vector3 above((i % 10) * 1.5f, 5, (i / 10) * 1.5f);
+        RaycastHit hit;
+        const bool found = Physics::Raycast(above, {0, -1, 0}, 10, Layers::MaskOf({"MyTeam"}), hit);
+        if (i % 3 == 0 || i == 4) {
+            EXPECT_FALSE(found) << "ball " << i << " is gone";
+            continue;
+        }
+        EXPECT_TRUE(found && hit.Object() == balls[i]) << "ball " << i;
+        expected.push_back(balls[i]->Name());
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entered = log->entered;
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(entered, expected);
+}
+
 TEST_F(PhysicsTest, ALayerChangeCountsForTheNextQuery) {
     GameObject* hitVolume = Ball("hit volume", {0, 0, 10}, 0.5f, kEnemyTeam, true);
     ASSERT_EQ(CastForward(Layers::MaskOf({"EnemyTeam"})), hitVolume);
@@ -540,6 +598,24 @@ TEST_F(PhysicsTest, IgnoredLayerPairsNeverTouch) {
     Physics::IgnoreLayerCollision(32, 0);
     EXPECT_TRUE(errors.Contains("Physics::IgnoreLayerCollision: layers must be 0..31, got 32 and 0"));
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 0));
+}
+
+TEST_F(PhysicsTest, ATriggerWakesWhenSomethingItTouchesAppears) {
+    // The game's kind of matrix: hit volumes touch only Default (wrecks), nothing else here is
+    // on it, so their checks can rest until something is.
+    for (int layer = 0; layer < 32; ++layer) {
+        if (layer != kDefault) {
+            Physics::IgnoreLayerCollision(kEnemyTeam, layer);
+        }
+    }
+    GameObject* hitVolume = Ball("hit volume", {0, 0, 0}, 1, kEnemyTeam, true);
+    auto* log = hitVolume->AddComponent<EnterLog>();
+    GameObject* tank = Ball("tank", {0.5f, 0, 0}, 0.5f, kMyTeam);
+    Step();
+    EXPECT_TRUE(log->entered.empty());
+    tank->SetLayer(kDefault);
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"tank"}) << "a wreck on Default is noticed at the next step";
 }
 
 TEST_F(PhysicsTest, DestroyedCollidersAreNeverReported) {
