@@ -187,16 +187,19 @@ void MovableEntity::MoveTo(engine::Vector3 target) {
 
 void MovableEntity::RotationWithAction(const engine::Vector3& end, std::function<void()> action) {
     _rotationing = true;
-    // The tween lives on this unit's object, so its callback never outlives this unit.
-    auto finish = [this, action = std::move(action)] {
+    // Aiming asks for a turn every frame and mostly needs none: only a turn that starts pays
+    // for a callback holding the action.
+    if (!UnitTurn::TurnStarts(Owner(), end, _info->UpRoration)) {
         _rotationing = false;
         action();
-    };
-    if (UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, finish)) {
-        PlayMoveAnimation();
-    } else {
-        finish();
+        return;
     }
+    // The tween lives on this unit's object, so its callback never outlives this unit.
+    UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, [this, action = std::move(action)] {
+        _rotationing = false;
+        action();
+    });
+    PlayMoveAnimation();
 }
 
 void MovableEntity::SetNextTarget(const engine::Vector3& point) {

@@ -17,13 +17,26 @@ bool IsOffTarget(const engine::GameObject& part, const engine::Vector3& target) 
     return AngleTo(part, target) >= kAimToleranceDegrees;
 }
 
+namespace {
+
+float TurnSeconds(const engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond) {
+    return AngleTo(part, target) / degreesPerSecond;
+}
+
+}  // namespace
+
+bool TurnStarts(const engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond) {
+    const float seconds = TurnSeconds(part, target, degreesPerSecond);
+    // A speed of 0 gives an endless (or undefined) turn: such a part does not turn at all.
+    return seconds > kMinTurnSeconds && std::isfinite(seconds);
+}
+
 bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
                 engine::Tween& turn, std::function<void()> onDone) {
-    const float seconds = AngleTo(part, target) / degreesPerSecond;
-    // A speed of 0 gives an endless (or undefined) turn: such a part does not turn at all.
-    if (!(seconds > kMinTurnSeconds) || !std::isfinite(seconds)) {
+    if (!TurnStarts(part, target, degreesPerSecond)) {
         return false;
     }
+    const float seconds = TurnSeconds(part, target, degreesPerSecond);
     const engine::Quaternion goal = engine::LookRotation(target - part.GetTransform().Position());
     turn.Kill();
     turn = engine::Tweens::Rotate(part, goal, seconds);
