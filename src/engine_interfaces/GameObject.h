@@ -38,12 +38,6 @@ public:
 
     ~GameObject() override;
 
-    /// Game objects come from blocks of their own size: no allocator header or rounding on
-    /// each of the hundreds of thousands a big battle holds. Freed ones are reused, never
-    /// handed back.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size) noexcept;
-
     const std::string& Name() const { return *_name; }
     void SetName(std::string name) { _name = _intern(std::move(name)); }
 

@@ -4,53 +4,10 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <memory>
-#include <new>
 #include <unordered_set>
 
 namespace engine {
 namespace {
-
-// Equal blocks carved from large chunks, with the freed ones on a list threaded through them.
-class BlockPool {
-public:
-    explicit BlockPool(size_t blockSize) : _blockSize(blockSize) {}
-
-    void* Take() {
-        if (_free == nullptr) {
-            _carve();
-        }
-        FreeBlock* block = _free;
-        _free = block->next;
-        return block;
-    }
-    void Give(void* memory) { _free = ::new (memory) FreeBlock{_free}; }
-
-private:
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-    static constexpr size_t kBlocksPerChunk = 256;
-
-    void _carve() {
-        _chunks.push_back(std::make_unique<std::byte[]>(_blockSize * kBlocksPerChunk));
-        std::byte* chunk = _chunks.back().get();
-        for (size_t i = kBlocksPerChunk; i-- > 0;) {
-            Give(chunk + i * _blockSize);
-        }
-    }
-
-    size_t _blockSize;
-    FreeBlock* _free = nullptr;
-    std::vector<std::unique_ptr<std::byte[]>> _chunks;
-};
-
-// Never destroyed, like the name pool: objects may outlive static destruction.
-BlockPool& GameObjectPool() {
-    static auto* pool = new BlockPool(sizeof(GameObject));
-    return *pool;
-}
 
 // Brings a component to life: Awake, then OnEnable when enabled, then the update lists.
 void Wake(Component& component) {
@@ -69,21 +26,6 @@ const std::string* GameObject::_intern(std::string name) {
     // still read their names.
     static auto* pool = new std::unordered_set<std::string>();
     return &*pool->insert(std::move(name)).first;
-}
-
-void* GameObject::operator new(std::size_t size) {
-    return size == sizeof(GameObject) ? GameObjectPool().Take() : ::operator new(size);
-}
-
-void GameObject::operator delete(void* memory, std::size_t size) noexcept {
-    if (memory == nullptr) {
-        return;
-    }
-    if (size == sizeof(GameObject)) {
-        GameObjectPool().Give(memory);
-    } else {
-        ::operator delete(memory);
-    }
 }
 
 GameObject::~GameObject() {
