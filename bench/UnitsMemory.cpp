@@ -7,8 +7,10 @@
 //
 // Counters: one per kind, named after its main part, in bytes a unit once 200 of them stand
 // (live heap bytes as the allocator hands them out, its rounding included); largest_bytes and
-// largest_over_16KB for the worst kind; wrapper_bytes for the bare wrapper. For the resident
-// memory of a whole battle see bench_UnitsBattleStep.
+// largest_over_16KB for the worst kind; wrapper_bytes for the bare wrapper. Each kind is
+// measured in a battle of its own, so that the services' lists, which grow by doubling, add
+// the same share to every kind rather than a whole doubling to whichever kind comes when it
+// happens. For the resident memory of a whole battle see bench_UnitsBattleStep.
 
 #include "app/ComponentSetup.h"
 #include "battle/BaseManager.h"
@@ -91,14 +93,15 @@ public:
         }
     }
 
-    /// One record of each distinct set of part templates, in table order.
-    std::vector<const TroopInfo*> Kinds() const {
-        std::vector<const TroopInfo*> kinds;
+    /// One record of each distinct set of part templates, in table order (records of this
+    /// yard's registry; the IDs are the same in every yard).
+    std::vector<int> Kinds() const {
+        std::vector<int> kinds;
         std::set<std::tuple<int, std::string, std::string, std::string>> seen;
         for (const auto& entry : tables->AllTroopDic) {
             const TroopInfo& troop = entry.Item;
             if (troop.BID != kNotListed && seen.insert({troop.BID, troop.Prefab, troop.Prefab1, troop.Prefab2}).second) {
-                kinds.push_back(&troop);
+                kinds.push_back(troop.ID);
             }
         }
         return kinds;
@@ -107,7 +110,6 @@ public:
     engine::World world;
     InfoManager* tables = nullptr;
     BattleController* battle = nullptr;
-    int rows = 0;  ///< keeps every batch on ground of its own
 };
 
 /// Live bytes per object made by `make`, once `kUnits` of them stand 6 units apart (as units
@@ -117,11 +119,10 @@ template <class Make>
 double BytesPer(Yard& yard, Make make) {
     make();
     yard.world.StepFrame(0.02);
-    const float batchOffset = static_cast<float>(++yard.rows) * 100.0f;
     const long long before = g_liveBytes.load();
     for (int i = 0; i < kUnits; ++i) {
         engine::GameObject* made = make();
-        made->GetTransform().SetPosition({(i % 20) * 6.0f, 0, (i / 20) * 6.0f + batchOffset});
+        made->GetTransform().SetPosition({(i % 20) * 6.0f, 0, (i / 20) * 6.0f + 100});
     }
     yard.world.StepFrame(0.02);
     return static_cast<double>(g_liveBytes.load() - before) / kUnits;
@@ -129,14 +130,16 @@ double BytesPer(Yard& yard, Make make) {
 
 void BM_UnitMemory(benchmark::State& state) {
     for (auto _ : state) {
-        Yard yard;
         double largest = 0;
-        for (const TroopInfo* kind : yard.Kinds()) {
+        for (const int id : Yard().Kinds()) {
+            Yard yard;
+            const TroopInfo& kind = *yard.tables->AllTroopDic.Find(id);
             const double bytes =
-                BytesPer(yard, [&yard, kind] { return &yard.battle->LoadTroopEntity(*kind, true)->Owner(); });
-            state.counters[kind->Prefab + "_bytes"] = bytes;
+                BytesPer(yard, [&yard, &kind] { return &yard.battle->LoadTroopEntity(kind, true)->Owner(); });
+            state.counters[kind.Prefab + "_bytes"] = bytes;
             largest = std::max(largest, bytes);
         }
+        Yard yard;
         state.counters["wrapper_bytes"] = BytesPer(yard, [&yard] { return yard.battle->LoadEntityWraper(); });
         state.counters["largest_bytes"] = largest;
         state.counters["largest_over_16KB"] = largest / (16 * 1024);
