@@ -133,7 +133,9 @@ TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, const V
         return nullptr;
     }
     // Usually the first unit in list order is taken: find it in one pass, sort only if not.
-    auto byList = [](const Candidate& a, const Candidate& b) { return a.entry->listIndex < b.entry->listIndex; };
+    auto byList = [](const Candidate& a, const Candidate& b) {
+        return a.entry->listIndex < b.entry->listIndex;
+    };
     auto first = std::min_element(found.begin(), found.end(), byList);
     if (visit(*first->entry->troop, first->distance)) {
         return first->entry->troop;

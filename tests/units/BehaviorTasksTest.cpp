@@ -207,7 +207,8 @@ TEST_F(MovingTaskTest, TheVacancyTestReachesTheWidestUnitOfTheBattle) {
     const_cast<TroopInfo&>(occupantRecord).Radius = 3;
     MovableEntity* second = OnItsWay({14, 0, -20});
     EXPECT_EQ(Tick(*second, "MovingTask"), TaskStatus::Running);
-    EXPECT_NEAR(glm::distance(second->GetMoveTarget(), occupant->GetPosition()), 6 + MovingTask::kSpotGap, 0.01f)
+    EXPECT_NEAR(glm::distance(second->GetMoveTarget(), occupant->GetPosition()), 6 + MovingTask::kSpotGap,
+                0.01f)
         << "4 from a unit of radius 3 is taken";
 }
 
