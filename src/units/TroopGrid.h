@@ -6,9 +6,10 @@
 // The grid is a snapshot: it holds the positions the units had at Build(). TroopIndex decides
 // when a snapshot is stale and builds a new one.
 //
-// Memory: one 24-byte entry per unit plus one int per cell; the cell count is capped, so a
-// unit placed far off the map cannot blow it up (the cells just grow). Builds and queries reuse
-// the grid's own buffers, so once they have grown to the battle's size neither allocates.
+// Memory: about 52 bytes per unit (the entries, and the working space of Build, which builds
+// and queries keep so that once grown to the battle's size neither allocates) plus two ints
+// per cell; the cell count is capped, so a unit placed far off the map cannot blow it up (the
+// cells just grow).
 
 #include "engine_interfaces/Math.h"
 
