@@ -74,8 +74,12 @@ struct UnitKind {
     float range;                ///< [world units]
 };
 const UnitKind kKinds[] = {
-    {TroopEntity::BIDTank, {"Tank_Main_Turret", "Tank_Main_Hull"}, {"Tank_Main_Turret_E", "Tank_Main_Hull_E"}, 1.5f,
-     6, 15},
+    {TroopEntity::BIDTank,
+     {"Tank_Main_Turret", "Tank_Main_Hull"},
+     {"Tank_Main_Turret_E", "Tank_Main_Hull_E"},
+     1.5f,
+     6,
+     15},
     {TroopEntity::BIDArmored, {"Veh_Scout", ""}, {"Veh_Scout_E", ""}, 1.2f, 8, 12},
     {TroopEntity::BIDSolider, {"Inf_Rifle", ""}, {"Inf_Rifle_E", ""}, 0.5f, 4, 10},
 };
@@ -94,7 +98,8 @@ std::filesystem::path WriteAssets() {
     const std::string size = std::to_string(static_cast<int>(kFieldSize));
     WriteFile(root / "Scenes/BenchField.scene.json", R"({"name": "BenchField", "objects": [
         {"name": "Ground", "layer": "MapBottom", "position": [0, -0.5, 0],
-         "components": [{"type": "BoxCollider", "size": [)" + size + ", 1, " + size + "]}]}]}");
+         "components": [{"type": "BoxCollider", "size": [)" +
+                                                         size + ", 1, " + size + "]}]}]}");
     std::ostringstream out, err;
     if (engine::BakeNavMeshCommand("BenchField", root, out, err) != 0) {
         std::fprintf(stderr, "bench_UnitsBattleStep: %s", err.str().c_str());
@@ -102,7 +107,8 @@ std::filesystem::path WriteAssets() {
     }
     for (const char* folder : {"Prefabs/Running/Troops", "Behaviors", "AnimatorController"}) {
         std::filesystem::create_directories(root / folder);
-        std::filesystem::copy(kShippedAssets / folder, root / folder, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(kShippedAssets / folder, root / folder,
+                              std::filesystem::copy_options::recursive);
     }
     WriteFile(root / "Prefabs/Running/Effects/Shell.prefab.json", R"({"name": "Shell"})");
     return root;
@@ -186,7 +192,8 @@ private:
         const int columns = static_cast<int>(std::lround(std::sqrt(units * 1.25)));
         const int rows = (units + columns - 1) / columns;
         for (int i = 0; i < units; ++i) {
-            const float x = (static_cast<float>(i % columns) - static_cast<float>(columns - 1) / 2) * kSpacing;
+            const float x =
+                (static_cast<float>(i % columns) - static_cast<float>(columns - 1) / 2) * kSpacing;
             const float z = side * (kFrontDistance + static_cast<float>(rows - 1 - i / columns) * kSpacing);
             TroopEntity* unit = _battle->LoadTroopEntity(*_records[my ? 0 : 1][i % kKindCount], my);
             unit->Owner().GetTransform().SetPosition({x, 0, z});
@@ -261,9 +268,9 @@ void BM_BattleStep(benchmark::State& state) {
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / steps;
     const long long peak = StatusBytes("VmHWM:");
     if (peakReset && residentBefore > 0 && peak > 0) {
-        state.counters["peak_bytes_per_unit"] = benchmark::Counter(
-            static_cast<double>(peak - residentBefore) / units, benchmark::Counter::kDefaults,
-            benchmark::Counter::OneK::kIs1024);
+        state.counters["peak_bytes_per_unit"] =
+            benchmark::Counter(static_cast<double>(peak - residentBefore) / units,
+                               benchmark::Counter::kDefaults, benchmark::Counter::OneK::kIs1024);
     } else {
         state.SetLabel("peak memory not measured: the peak resident set cannot be reset here");
     }

@@ -100,7 +100,8 @@ public:
         std::set<std::tuple<int, std::string, std::string, std::string>> seen;
         for (const auto& entry : tables->AllTroopDic) {
             const TroopInfo& troop = entry.Item;
-            if (troop.BID != kNotListed && seen.insert({troop.BID, troop.Prefab, troop.Prefab1, troop.Prefab2}).second) {
+            if (troop.BID != kNotListed &&
+                seen.insert({troop.BID, troop.Prefab, troop.Prefab1, troop.Prefab2}).second) {
                 kinds.push_back(troop.ID);
             }
         }

@@ -102,7 +102,9 @@ private:
         _heap = heap;
         _capacity = capacity;
     }
-    static void _release(Element* heap, uint32_t capacity) { std::allocator<Element>().deallocate(heap, capacity); }
+    static void _release(Element* heap, uint32_t capacity) {
+        std::allocator<Element>().deallocate(heap, capacity);
+    }
 
     union {
         Element _inline;  ///< the only element while the capacity is 1

@@ -44,13 +44,15 @@ private:
     static constexpr uint32_t kPageSize = 1u << kPageBits;  ///< slots per page
 
     uint64_t& _slot(uint32_t index) { return _pages[index >> kPageBits][index & (kPageSize - 1)]; }
-    const uint64_t& _slot(uint32_t index) const { return _pages[index >> kPageBits][index & (kPageSize - 1)]; }
+    const uint64_t& _slot(uint32_t index) const {
+        return _pages[index >> kPageBits][index & (kPageSize - 1)];
+    }
     static uint64_t _freeSlot(uint32_t generation, uint32_t nextFree) {
         return static_cast<uint64_t>(generation) << 32 | static_cast<uint64_t>(nextFree) << 1 | kFree;
     }
 
     std::vector<std::unique_ptr<uint64_t[]>> _pages;
-    uint32_t _count = 0;     ///< slots handed out so far, free ones included
+    uint32_t _count = 0;      ///< slots handed out so far, free ones included
     uint32_t _firstFree = 0;  ///< 0: none
 };
 

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-GameObject& Transform::Owner() const { return static_cast<GameObject&>(const_cast<Transform&>(*this)); }
+GameObject& Transform::Owner() const {
+    return static_cast<GameObject&>(const_cast<Transform&>(*this));
+}
 
 void Transform::SetLocalPosition(const Vector3& position) {
     _localPosition = position;

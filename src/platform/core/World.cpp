@@ -91,7 +91,9 @@ bool World::RunUntil(const std::function<bool()>& condition, long long maxFrames
 
 // --- scenes ---
 
-void World::AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene) { scene._roots.push_back(std::move(root)); }
+void World::AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene) {
+    scene._roots.push_back(std::move(root));
+}
 
 // Roots keep no scene pointer (every object would carry it); the scenes' root lists are short,
 // and the newest roots, which come and go most, are searched first.
@@ -113,7 +115,9 @@ World::RootPlace World::_findRoot(const GameObject* root) const {
     return search(*_persistent);
 }
 
-Scene* World::SceneOfRoot(const GameObject* root) const { return _findRoot(root).scene; }
+Scene* World::SceneOfRoot(const GameObject* root) const {
+    return _findRoot(root).scene;
+}
 
 std::unique_ptr<GameObject> World::ReleaseRoot(GameObject* root) {
     const RootPlace place = _findRoot(root);
