@@ -54,6 +54,12 @@ public:
     /// Grows whenever any transform of the process changes, so services that mirror world
     /// placements (collision, navigation agents) can skip a scan when nothing moved.
     static unsigned long long ChangeCount() { return _changeCount; }
+    /// Makes this transform count in WatchedChangeCount(); it stays watched for its life.
+    void Watch() { _watched = true; }
+    /// Grows whenever the world placement of a watched transform changes after it was last read,
+    /// so a service mirroring a few transforms (the collision world, after reading all of
+    /// them) skips its scan while only others move: turning a turret moves no collider.
+    static unsigned long long WatchedChangeCount() { return _watchedChangeCount; }
 
 private:
     friend class GameObject;
@@ -67,7 +73,9 @@ private:
     mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
+    bool _watched = false;
     static inline unsigned long long _changeCount = 0;
+    static inline unsigned long long _watchedChangeCount = 0;
 };
 
 }  // namespace engine

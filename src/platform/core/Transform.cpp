@@ -33,6 +33,11 @@ void Transform::MarkWorldDirty() {
         return;
     }
     _worldDirty = true;
+    // Counted only when it turns stale: while it stays stale nobody has read the placement
+    // since the change counted last.
+    if (_watched) {
+        ++_watchedChangeCount;
+    }
     for (const auto& child : Owner().Children()) {
         child->GetTransform().MarkWorldDirty();
     }
