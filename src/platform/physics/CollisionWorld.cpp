@@ -51,7 +51,9 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     body->serial = _nextSerial++;
     body->index = _bodies.size();
     _bodies.push_back(std::move(owned));
-    _placements.push_back({&collider.Owner().GetTransform()});
+    Transform& transform = collider.Owner().GetTransform();
+    transform.Watch();
+    _placements.push_back({&transform});
     _place(body->index);
     _broadphase.Insert(*body);
     collider._body = body;
@@ -81,12 +83,13 @@ void CollisionWorld::MarkStale(const Collider& collider) {
 }
 
 void CollisionWorld::Sync() {
-    // Nothing moved and no shape changed since the last scan: every placement still holds.
-    if (!_anyStale && _syncedAtChange == Transform::ChangeCount()) {
+    // No collider's transform moved and no shape changed since the last scan (which read every
+    // watched transform): every placement still holds.
+    if (!_anyStale && _syncedAtChange == Transform::WatchedChangeCount()) {
         return;
     }
     _anyStale = false;
-    _syncedAtChange = Transform::ChangeCount();
+    _syncedAtChange = Transform::WatchedChangeCount();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const Placement& placement = _placements[i];
         const glm::mat4 world = placement.transform->WorldMatrix();

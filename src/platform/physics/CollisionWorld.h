@@ -46,7 +46,8 @@ public:
     bool Empty() const { return _bodies.empty(); }
 
     /// Brings every body to its object's current placement: a look at each object's world
-    /// matrix, and more work only for those that moved.
+    /// matrix, and more work only for those that moved; nothing while no collider's transform
+    /// changed.
     void Sync();
     /// Nearest body on `layerMask` along `ray`; fills `hit` and returns true, or returns false.
     /// Call Sync() first.
@@ -71,7 +72,7 @@ private:
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
     bool _anyStale = false;
-    unsigned long long _syncedAtChange = ~0ull;  ///< Transform::ChangeCount() at the last scan
+    unsigned long long _syncedAtChange = ~0ull;  ///< Transform::WatchedChangeCount() at the last scan
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
