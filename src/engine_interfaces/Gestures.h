@@ -16,6 +16,13 @@
 // The canvases searched are those of the main scene, the active scene and the objects kept
 // across loads.
 //
+// Scroll views too. A finger that comes down inside a shown scroll view (ScrollView.h: on a
+// button of its content or between them) belongs to the view: once it strays further than
+// MoveThreshold() it slides the view's content with it (the first step the whole way from the
+// down position) and presses nothing; if it lifts as a tap on a button, the button is pressed.
+// It takes part in no gesture below either, so a slide of the strip never moves the camera.
+// A button of a view's content can be touched only inside the view's rectangle.
+//
 // One finger:
 //   - a touch that lifts within kMaxTapSeconds of real time and never strays more than
 //     MoveThreshold() pixels from where it came down is a SimpleTap (at its down position);
@@ -35,7 +42,7 @@
 //   After that, the finger left touching takes part in nothing until it lifts.
 // Three or more fingers: no gestures until every finger has lifted.
 // Wheel (a mouse wheel in the window backend) is one whole pinch: a Pinch event with touchCount
-// 2 and then TwoFingerTouchUp.
+// 2 and then TwoFingerTouchUp; none over a button or a scroll view.
 //
 // Picking. The object picked at a screen point is found by physics ray casts from the main
 // camera through the point (as far as its far plane), one pickable layer after the other in the

@@ -3,7 +3,7 @@
 // what a press does). A drawing backend draws them; headless tests read and press them.
 //
 // A widget tree hangs under a Canvas (the whole screen, scaled by a CanvasScaler); each widget
-// object has a LayoutRect and one of Text, Image, Button, ScrollBar or GridLayout. Trees come
+// object has a LayoutRect and one of Text, Image, Button, ScrollBar, ScrollView or GridLayout. Trees come
 // from templates (Templates.h); each widget's header documents its template entry. Shared
 // materials by name (the grey look of disabled buttons) come from MaterialLibrary.
 
@@ -17,6 +17,7 @@
 #include "engine_interfaces/ui/MaterialLibrary.h"
 #include "engine_interfaces/ui/ScreenPlacement.h"
 #include "engine_interfaces/ui/ScrollBar.h"
+#include "engine_interfaces/ui/ScrollView.h"
 #include "engine_interfaces/ui/Sprite.h"
 #include "engine_interfaces/ui/Text.h"
 #include "engine_interfaces/ui/WidgetProbe.h"
@@ -24,7 +25,8 @@
 namespace engine {
 
 /// Registers the widget components for templates under their class names: "LayoutRect",
-/// "Canvas", "CanvasScaler", "Text", "Image", "Button", "ScrollBar", "GridLayout".
+/// "Canvas", "CanvasScaler", "Text", "Image", "Button", "ScrollBar", "GridLayout",
+/// "ScrollView".
 void RegisterUIComponents();
 
 }  // namespace engine

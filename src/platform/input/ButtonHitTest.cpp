@@ -5,6 +5,7 @@
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "engine_interfaces/ui/ScrollView.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -34,41 +35,55 @@ std::vector<Canvas*> CanvasesInDrawingOrder(World& world) {
     return canvases;
 }
 
-bool IsHit(const GameObject& object, const Vector2& screen) {
-    const Button* button = object.GetComponent<Button>();
-    if (!button || !button->Enabled()) {
-        return false;
-    }
+bool Contains(const GameObject& object, const Vector2& screen) {
     const LayoutRect* rect = object.GetComponent<LayoutRect>();
     return rect && rect->ScreenRect().Contains(screen);
 }
 
+template <class Widget>
+Widget* EnabledWidget(const GameObject& object) {
+    Widget* widget = object.GetComponent<Widget>();
+    return widget && widget->Enabled() ? widget : nullptr;
+}
+
 // Depth first in drawing order; a nested canvas is drawn as a canvas of its own, so its
-// widgets are left to it.
-void FindLastHit(GameObject& object, const Vector2& screen, bool isCanvasRoot, Button*& found) {
+// widgets are left to it. `view` is the scroll view the object lies in, or null.
+void FindLastHit(GameObject& object, const Vector2& screen, bool isCanvasRoot, ScrollView* view,
+                 TouchTarget& found) {
     if (!object.ActiveInHierarchy() || (!isCanvasRoot && object.GetComponent<Canvas>())) {
         return;
     }
-    if (IsHit(object, screen)) {
-        found = object.GetComponent<Button>();
+    if (ScrollView* own = EnabledWidget<ScrollView>(object)) {
+        if (!Contains(object, screen)) {
+            return;  // its content shows only through it
+        }
+        view = own;
+        found = {nullptr, own};  // drawn over whatever was hit before
+    }
+    if (Button* button = EnabledWidget<Button>(object); button && Contains(object, screen)) {
+        found = {button, view};
     }
     for (const auto& child : object.Children()) {
-        FindLastHit(*child, screen, false, found);
+        FindLastHit(*child, screen, false, view, found);
     }
 }
 
 }  // namespace
 
-Button* FindButtonAt(const Vector2& screen) {
+TouchTarget FindTouchTargetAt(const Vector2& screen) {
     World* world = World::CurrentOrNull();
     if (!world) {
-        return nullptr;
+        return {};
     }
-    Button* found = nullptr;
+    TouchTarget found;
     for (Canvas* canvas : CanvasesInDrawingOrder(*world)) {
-        FindLastHit(canvas->Owner(), screen, true, found);
+        FindLastHit(canvas->Owner(), screen, true, nullptr, found);
     }
     return found;
+}
+
+Button* FindButtonAt(const Vector2& screen) {
+    return FindTouchTargetAt(screen).button;
 }
 
 }  // namespace engine

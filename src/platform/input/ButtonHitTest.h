@@ -2,13 +2,25 @@
 // Which shown button a screen point falls on, as the player sees the screen: canvases in
 // drawing order (Canvas::Order, then the order they were found), widgets under a canvas in
 // drawing order (a parent before its children, earlier siblings first); the last button drawn
-// that contains the point wins.
+// that contains the point wins. A scroll view (ScrollView.h) is a widget of its own: drawn over
+// what came before it, it takes touches inside its rectangle, and the buttons of its content
+// can be hit only inside that rectangle.
 
 #include "engine_interfaces/Math.h"
 
 namespace engine {
 
 class Button;
+class ScrollView;
+
+/// What a touch at a screen point belongs to.
+struct TouchTarget {
+    Button* button = nullptr;    ///< the topmost shown button there, or null
+    ScrollView* view = nullptr;  ///< the scroll view the touch falls in (the button's, if any), or null
+};
+
+/// The button and the scroll view under `screen` [pixels], as below.
+TouchTarget FindTouchTargetAt(const Vector2& screen);
 
 /// The topmost shown button (enabled, on an active object, with a LayoutRect, under a canvas)
 /// whose screen rectangle contains `screen` [pixels]; null when there is none. Looks at the

@@ -5,6 +5,7 @@
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Time.h"
 #include "engine_interfaces/ui/Button.h"
+#include "engine_interfaces/ui/ScrollView.h"
 #include "platform/input/ButtonHitTest.h"
 
 #include <algorithm>
@@ -105,13 +106,15 @@ GestureRecognizer::Finger* GestureRecognizer::_find(std::vector<Finger>& fingers
 }
 
 void GestureRecognizer::TouchDown(int finger, const Vector2& screen) {
-    if (_find(_fingers, finger) || _find(_buttonFingers, finger)) {
+    if (_find(_fingers, finger) || _find(_widgetFingers, finger)) {
         return;
     }
-    Finger touch{finger, screen, screen, Time::RealTime(), {}};
-    if (Button* button = FindButtonAt(screen)) {
-        touch.button = button;
-        _buttonFingers.push_back(touch);
+    Finger touch{finger, screen, screen, Time::RealTime(), {}, {}, false};
+    const TouchTarget target = FindTouchTargetAt(screen);
+    if (target.button || target.view) {
+        touch.button = target.button;
+        touch.view = target.view;
+        _widgetFingers.push_back(touch);
         return;
     }
     _fingers.push_back(touch);
@@ -133,8 +136,8 @@ void GestureRecognizer::TouchDown(int finger, const Vector2& screen) {
 void GestureRecognizer::TouchMoves(const std::vector<TouchPoint>& moves) {
     bool moved = false;
     for (const TouchPoint& move : moves) {
-        if (Finger* touch = _find(_buttonFingers, move.finger)) {
-            touch->position = move.position;
+        if (Finger* touch = _find(_widgetFingers, move.finger)) {
+            _moveWidgetFinger(*touch, move.position);
         } else if (Finger* touch = _find(_fingers, move.finger); touch && touch->position != move.position) {
             touch->position = move.position;
             moved = true;
@@ -151,9 +154,9 @@ void GestureRecognizer::TouchMoves(const std::vector<TouchPoint>& moves) {
 }
 
 void GestureRecognizer::TouchUp(int finger, const Vector2& screen) {
-    for (size_t i = 0; i < _buttonFingers.size(); ++i) {
-        if (_buttonFingers[i].id == finger) {
-            _liftButtonFinger(i, screen);
+    for (size_t i = 0; i < _widgetFingers.size(); ++i) {
+        if (_widgetFingers[i].id == finger) {
+            _liftWidgetFinger(i, screen);
             return;
         }
     }
@@ -168,7 +171,7 @@ void GestureRecognizer::TouchUp(int finger, const Vector2& screen) {
 void GestureRecognizer::CancelTouches() {
     const Phase phase = _phase;
     _fingers.clear();
-    _buttonFingers.clear();
+    _widgetFingers.clear();
     _phase = Phase::Idle;
     if (phase == Phase::OneFinger) {
         _endMotion();
@@ -178,7 +181,8 @@ void GestureRecognizer::CancelTouches() {
 }
 
 void GestureRecognizer::Wheel(const Vector2& screen, float deltaPinch) {
-    if (FindButtonAt(screen)) {
+    const TouchTarget target = FindTouchTargetAt(screen);
+    if (target.button || target.view) {
         return;
     }
     Gesture gesture;
@@ -194,12 +198,32 @@ void GestureRecognizer::Wheel(const Vector2& screen, float deltaPinch) {
     _dispatch(gesture);
 }
 
-void GestureRecognizer::_liftButtonFinger(size_t index, const Vector2& screen) {
-    const Finger touch = _buttonFingers[index];
-    _buttonFingers.erase(_buttonFingers.begin() + static_cast<std::ptrdiff_t>(index));
+void GestureRecognizer::_moveWidgetFinger(Finger& touch, const Vector2& screen) {
+    const Vector2 previous = touch.position;
+    touch.position = screen;
+    ScrollView* view = touch.view.Get();
+    if (!view) {
+        return;
+    }
+    if (!touch.scrolling) {
+        if (!Strayed(touch.down, screen)) {
+            return;
+        }
+        // The first step carries the whole way from the down position, as a drag does.
+        touch.scrolling = true;
+        view->ScrollBy(screen.x - touch.down.x);
+        return;
+    }
+    view->ScrollBy(screen.x - previous.x);
+}
+
+void GestureRecognizer::_liftWidgetFinger(size_t index, const Vector2& screen) {
+    _moveWidgetFinger(_widgetFingers[index], screen);
+    const Finger touch = _widgetFingers[index];
+    _widgetFingers.erase(_widgetFingers.begin() + static_cast<std::ptrdiff_t>(index));
     Button* button = touch.button.Get();
-    const bool tap =
-        Time::RealTime() - touch.downTime <= Gestures::kMaxTapSeconds && !Strayed(touch.down, screen);
+    const bool tap = !touch.scrolling && Time::RealTime() - touch.downTime <= Gestures::kMaxTapSeconds &&
+                     !Strayed(touch.down, screen);
     if (button && tap && FindButtonAt(screen) == button) {
         button->Click();
     }

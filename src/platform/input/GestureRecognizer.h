@@ -15,6 +15,7 @@
 namespace engine {
 
 class Button;
+class ScrollView;
 
 class GestureRecognizer final : public FrameSystem {
 public:
@@ -35,7 +36,7 @@ public:
     void TouchUp(int finger, const Vector2& screen);
     void CancelTouches();
     void Wheel(const Vector2& screen, float deltaPinch);
-    int TouchCount() const { return static_cast<int>(_fingers.size() + _buttonFingers.size()); }
+    int TouchCount() const { return static_cast<int>(_fingers.size() + _widgetFingers.size()); }
 
     InputScriptPlayer& ScriptPlayer() { return _scriptPlayer; }
     void FrameUpdate(float deltaTime) override;
@@ -46,7 +47,9 @@ private:
         Vector2 down{0, 0};
         Vector2 position{0, 0};
         double downTime = 0;    ///< [s] real time
-        Handle<Button> button;  ///< the button it came down on (button fingers only)
+        Handle<Button> button;    ///< the button it came down on (widget fingers only)
+        Handle<ScrollView> view;  ///< the scroll view it came down in (widget fingers only)
+        bool scrolling = false;   ///< it strayed inside a view: it slides the view, presses nothing
     };
     enum class Phase { Idle, OneFinger, TwoFingers, Blocked };
     enum class Motion { None, Drag, Swipe };
@@ -69,7 +72,9 @@ private:
     void _follow(const Vector2& position);
     void _endMotion();
     void _liftGestureFinger(size_t index, const Vector2& screen);
-    void _liftButtonFinger(size_t index, const Vector2& screen);
+    /// A finger on a widget moved: it may start or go on sliding its scroll view.
+    void _moveWidgetFinger(Finger& touch, const Vector2& screen);
+    void _liftWidgetFinger(size_t index, const Vector2& screen);
     Vector2 _centre() const;
     float _spread() const;
     /// A gesture of the current touch set, filled with its start, pick and finger count.
@@ -81,7 +86,7 @@ private:
     std::optional<std::vector<int>> _pickableLayers;  ///< none: every ray-castable layer at once
 
     std::vector<Finger> _fingers;        ///< fingers that make gestures, in the order they came down
-    std::vector<Finger> _buttonFingers;  ///< fingers that belong to a button
+    std::vector<Finger> _widgetFingers;  ///< fingers that belong to a button or a scroll view
     Phase _phase = Phase::Idle;
     Motion _motion = Motion::None;
     int _touchCount = 1;    ///< fingers of the gesture under way

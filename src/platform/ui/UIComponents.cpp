@@ -12,6 +12,7 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<ScrollBar>("ScrollBar");
     ComponentRegistry::Register<GridLayout>("GridLayout");
+    ComponentRegistry::Register<ScrollView>("ScrollView");
 }
 
 }  // namespace engine
