@@ -1,6 +1,6 @@
 // The troop list on the real screens: which records get buttons, the five tabs and the strip
 // width, the buttons' faces, and their masks through training, cancelling, cool-downs and a
-// bombardment waiting for its target.
+// bombardment waiting for its target, and the strip that a finger slides.
 
 #include "battle/BaseManager.h"
 #include "battle/SupportController.h"
@@ -8,6 +8,8 @@
 #include "battle_ui/ScreensFixture.h"
 #include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
+#include "engine_interfaces/Gestures.h"
+#include "shell/CameraController.h"
 #include "tables/InfoManager.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,53 @@ TEST_F(TroopListTest, ASupportCoolsDownAndABombardmentWaitsAnimatedUntilClickedA
     EXPECT_FALSE(bombardment->SelectAnimation->Owner().ActiveSelf());
     EXPECT_EQ(BaseManager::One->GetPrepareSupportInfo(), nullptr);
     EXPECT_TRUE(SupportController::One->CanSupport(Support(kBombardment))) << "a cancelled call is ready at once";
+}
+
+TEST_F(TroopListTest, ASlideOfTheStripScrollsItWithoutCallingOrMovingTheCameraAndATabBringsItBack) {
+    // The fixture's four supports fit the shipped strip; a narrower view makes them overflow.
+    auto* view = Widget<engine::ScrollView>("RunningPanel/TroopPanel/TroopListPanel/Scroll");
+    ASSERT_NE(view, nullptr);
+    view->Owner().GetComponent<engine::LayoutRect>()->SetWidth(500);
+    Click("RunningPanel/TroopPanel/TroopListPanel/Tabs/Suport");
+    const auto centre = [](const TroopItem* item) {
+        return item->Owner().GetComponent<engine::LayoutRect>()->ScreenRect().Center();
+    };
+    const auto slide = [](const engine::Vector2& from, float dx) {
+        engine::Gestures::TouchDown(1, from);
+        engine::Gestures::TouchMove(1, from + engine::Vector2(dx, 0));
+        engine::Gestures::TouchUp(1, from + engine::Vector2(dx, 0));
+    };
+    const auto called = [](const TroopItem* item) {
+        return MaskShown(item) || item->SelectAnimation->Owner().ActiveSelf();
+    };
+    // The camera follows the swipes and drags of the field; count what reaches it.
+    int fieldMotions = 0;
+    for (engine::GestureEvent event : {engine::GestureEvent::Swipe, engine::GestureEvent::Drag}) {
+        engine::Gestures::Add(event, [&fieldMotions](const engine::Gesture&) { ++fieldMotions; });
+    }
+    const engine::Vector3 camera = CameraController::One->GetTransform().Position();
+    const std::vector<TroopItem*> supports = List().TabItems(4);
+    ASSERT_FALSE(supports.empty());
+
+    slide(centre(supports.front()), -200);
+    EXPECT_GT(view->Offset(), 0);
+    for (const TroopItem* item : supports) {
+        EXPECT_FALSE(called(item)) << "the button under the finger was not pressed";
+    }
+    EXPECT_EQ(fieldMotions, 0) << "the battlefield did not see the slide";
+    EXPECT_EQ(CameraController::One->GetTransform().Position(), camera);
+    slide({540, 1200}, -200);
+    EXPECT_GT(fieldMotions, 0) << "the same slide over the field reaches it";
+
+    slide(view->Owner().GetComponent<engine::LayoutRect>()->ScreenRect().Center(), 400);
+    EXPECT_EQ(view->Offset(), 0) << "slid back to its start";
+    engine::Gestures::Tap(centre(supports.front()));
+    EXPECT_TRUE(called(supports.front())) << "a tap still calls the support";
+
+    view->SetOffset(100);
+    Click("RunningPanel/TroopPanel/TroopListPanel/Tabs/Infantry");
+    EXPECT_EQ(view->Offset(), 0) << "a new tab starts at the strip's start";
+    EXPECT_EQ(List().Content->Owner().GetTransform().LocalPosition(), engine::Vector3(0, 0, 0));
 }
 
 TEST_F(TroopListTest, LeavingTheBattleRemovesEveryButton) {
