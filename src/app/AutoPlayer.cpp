@@ -28,7 +28,7 @@ constexpr int kSupportTab = 4;
 // Gestures one order, press or placement may take before it is given up (a unit that cannot
 // be reached, a spot that stays refused).
 constexpr int kMaxOrderGestures = 8;
-constexpr int kMaxPressGestures = 5;
+constexpr int kMaxPressGestures = 7;
 constexpr int kMaxPlacementGestures = 14;
 constexpr int kPlacementAttempts = 6;
 // [s] after a building found no spot, the next one waits this long.
@@ -284,6 +284,9 @@ bool AutoPlayer::_continuePress() {
     }
     if (TroopListController::One->CurrentBID() != _press.tab) {
         return TouchHand::TapButton(TabButton(_press.tab));
+    }
+    if (!TouchHand::CanTap(item->Produce) && TouchHand::SlideStripTo(item->Produce) == TouchHand::Reach::Slid) {
+        return true;  // the button comes into the strip's view: tap it at the next gesture
     }
     _pressing = false;
     if (!TouchHand::TapButton(item->Produce)) {

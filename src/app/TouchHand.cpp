@@ -7,12 +7,14 @@
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "engine_interfaces/ui/ScrollView.h"
 #include "shell/CameraController.h"
 #include "units/TroopEntity.h"
 
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -94,6 +96,31 @@ bool TouchHand::TapButton(const engine::Button* button) {
     }
     engine::Gestures::Tap(button->Owner().GetComponent<engine::LayoutRect>()->ScreenRect().Center());
     return true;
+}
+
+TouchHand::Reach TouchHand::SlideStripTo(const engine::Button* button) {
+    const engine::ScrollView* view =
+        button != nullptr ? button->Owner().GetComponentInParent<engine::ScrollView>() : nullptr;
+    const auto* viewRect = view != nullptr ? view->Owner().GetComponent<engine::LayoutRect>() : nullptr;
+    const auto* buttonRect = button != nullptr ? button->Owner().GetComponent<engine::LayoutRect>() : nullptr;
+    if (viewRect == nullptr || buttonRect == nullptr || !view->Owner().ActiveInHierarchy()) {
+        return Reach::Out;
+    }
+    // The part of the view on the screen, kept off the clumsy edges.
+    const engine::Vector2 size = ScreenSize();
+    const engine::Rect shown = viewRect->ScreenRect();
+    const float left = std::max(shown.min.x, size.x * kEdgeMargin);
+    const float right = std::min(shown.max.x, size.x * (1 - kEdgeMargin));
+    if (right <= left) {
+        return Reach::Out;
+    }
+    const engine::Vector2 start{(left + right) * 0.5f, shown.Center().y};
+    // The strip follows the finger: pulling from the button's place toward the middle brings
+    // the button there, at most one view's width per slide.
+    const float pull = std::clamp(start.x - buttonRect->ScreenRect().Center().x, left - right, right - left);
+    const float before = buttonRect->ScreenRect().Center().x;
+    Drag(start, start + engine::Vector2(pull, 0));
+    return std::abs(buttonRect->ScreenRect().Center().x - before) > 0.5f ? Reach::Slid : Reach::Out;
 }
 
 bool TouchHand::_openPoint(const engine::Vector3& world, engine::Vector2& screen) {

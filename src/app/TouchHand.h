@@ -1,6 +1,7 @@
 #pragma once
-// The autoplayer's finger: it taps buttons and points of the battlefield, drags, and slides the
-// camera when a point it wants to touch is off screen or under the HUD, all through the same
+// The autoplayer's finger: it taps buttons and points of the battlefield, drags, slides the
+// camera when a point it wants to touch is off screen or under the HUD, and slides the troop
+// strip when a button it wants lies outside it, all through the same
 // gesture calls a touch screen makes. It only touches what a person could see: a button whose
 // centre is on screen and not covered by another, a world point in the open part of the view.
 
@@ -24,6 +25,10 @@ public:
     static bool CanTap(const engine::Button* button);
     /// Taps the centre of `button`; false (nothing done) when CanTap refuses.
     static bool TapButton(const engine::Button* button);
+    /// Slides the scroll view that holds `button` (a drag along it, as a person does) so that
+    /// the button comes toward the middle of what the view shows. Slid when the strip moved,
+    /// Out when `button` lies in no shown view or the strip is already at its limit.
+    static Reach SlideStripTo(const engine::Button* button);
 
     /// Taps the ground at `world` [world units].
     static Reach TapGround(const engine::Vector3& world);
