@@ -27,7 +27,8 @@ class ScrollViewTest : public gesture_test::GestureFixture {
 protected:
     ScrollViewTest() {
         engine::GameObject* canvas = ui_test::MakeCanvas(1080, 1920);
-        viewRect = ui_test::MakeRect(canvas, "Scroll", {0, 0}, {0, 0}, {0, 0}, kViewCorner, {kViewWidth, 300});
+        viewRect =
+            ui_test::MakeRect(canvas, "Scroll", {0, 0}, {0, 0}, {0, 0}, kViewCorner, {kViewWidth, 300});
         view = viewRect->Owner().AddComponent<engine::ScrollView>();
         content = ui_test::MakeRect(&viewRect->Owner(), "Content", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0},
                                     {0, 300});
@@ -40,7 +41,8 @@ protected:
     /// Fills the strip with `count` buttons and sizes it as the troop list does.
     void Fill(int count) {
         for (int i = 0; i < count; ++i) {
-            engine::GameObject* item = engine::GameObject::Create("Item" + std::to_string(i), &content->Owner());
+            engine::GameObject* item =
+                engine::GameObject::Create("Item" + std::to_string(i), &content->Owner());
             item->AddComponent<engine::LayoutRect>();
             item->AddComponent<engine::Button>()->AddListener([this, i] { pressed.push_back(i); });
         }

@@ -46,7 +46,7 @@ private:
         int id = 0;
         Vector2 down{0, 0};
         Vector2 position{0, 0};
-        double downTime = 0;    ///< [s] real time
+        double downTime = 0;      ///< [s] real time
         Handle<Button> button;    ///< the button it came down on (widget fingers only)
         Handle<ScrollView> view;  ///< the scroll view it came down in (widget fingers only)
         bool scrolling = false;   ///< it strayed inside a view: it slides the view, presses nothing
