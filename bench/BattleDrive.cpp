@@ -24,6 +24,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ public:
 
 private:
     GameOptions _options() {
-        _data = std::filesystem::temp_directory_path() / "armorfront-bench-battle";
+        _data = bench::ScratchFolder("battle");
         GameOptions options;
         options.dataDirectory = _data;
         options.seed = 3;

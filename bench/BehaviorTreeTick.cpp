@@ -19,6 +19,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ constexpr const char* kUnitTree = R"(<root BTCPP_format="4" main_tree_to_execute
 
 class TreeField {
 public:
-    explicit TreeField(int units) : _root(std::filesystem::temp_directory_path() / "armorfront-bench-trees") {
+    explicit TreeField(int units) : _root(bench::ScratchFolder("trees")) {
         std::filesystem::create_directories(_root / "Behaviors");
         std::ofstream(_root / "Behaviors" / "Unit.xml") << kUnitTree;
         engine::Resources::SetShared(_root);

@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 namespace bench {
 
 class BakedMap {
 public:
     BakedMap(std::string name, const std::string& sceneText) : _name(std::move(name)) {
-        _root = std::filesystem::temp_directory_path() / ("armorfront-bench-" + _name);
+        _root = ScratchFolder(_name);
         std::filesystem::create_directories(_root / "Scenes");
         std::ofstream(_root / "Scenes" / (_name + ".scene.json"), std::ios::binary) << sceneText;
         std::ostringstream out, err;

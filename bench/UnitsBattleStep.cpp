@@ -53,6 +53,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
 /// The asset root: the field (baked), the shipped wrapper, trees, part templates and animator
 /// controllers, and a shell.
 std::filesystem::path WriteAssets() {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "armorfront-bench-units";
+    const std::filesystem::path root = bench::ScratchFolder("units");
     std::filesystem::remove_all(root);
     const std::string size = std::to_string(static_cast<int>(kFieldSize));
     WriteFile(root / "Scenes/BenchField.scene.json", R"({"name": "BenchField", "objects": [
