@@ -187,17 +187,21 @@ void MovableEntity::MoveTo(engine::Vector3 target) {
 
 void MovableEntity::RotationWithAction(const engine::Vector3& end, std::function<void()> action) {
     _rotationing = true;
-    // Aiming asks for a turn every frame and mostly needs none: only a turn that starts pays
-    // for a callback holding the action.
+    // Aiming asks for a turn every frame and mostly needs none: the action then runs at once.
     if (!UnitTurn::TurnStarts(Owner(), end, _info->UpRoration)) {
         _rotationing = false;
         action();
         return;
     }
-    // The tween lives on this unit's object, so its callback never outlives this unit.
-    UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, [this, action = std::move(action)] {
+    // The tween lives on this unit's object, so its callback never outlives this unit. The
+    // action waits in the unit rather than in the callback: a callback holding only `this`
+    // needs no memory of its own. A turn that replaces this one kills it first, so the action
+    // it overwrites was never going to run.
+    _afterTurn = std::move(action);
+    UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, [this] {
         _rotationing = false;
-        action();
+        std::function<void()> done = std::move(_afterTurn);  // the action may start a new turn
+        done();
     });
     PlayMoveAnimation();
 }
@@ -266,6 +270,7 @@ bool MovableEntity::IsMoving() const {
 
 void MovableEntity::_killTurn() {
     _bodyTurn.Kill();
+    _afterTurn = nullptr;
     _rotationing = false;
     _turnKilled();
 }

@@ -124,7 +124,9 @@ void TweenSystem::_collect() {
     if (_busy > 0) {
         return;
     }
-    std::vector<std::unique_ptr<TweenCore>> freed;
+    // The list keeps its room from one collection to the next (a nested collection started
+    // by a freed callback's captures finds it empty and makes its own).
+    std::vector<std::unique_ptr<TweenCore>> freed = std::move(_freedRoom);
     std::erase_if(_active, [&](const TweenId& id) {
         Slot& slot = _slots[id.index];
         if (slot.generation != id.generation) {
@@ -138,7 +140,10 @@ void TweenSystem::_collect() {
         _freeSlots.push_back(id.index);
         return true;
     });
-    // `freed` goes here, once the list is whole again: a callback's captures may call back in.
+    // The freed tweens go here, once the list is whole again: a callback's captures may call
+    // back in.
+    freed.clear();
+    _freedRoom = std::move(freed);
 }
 
 }  // namespace engine

@@ -48,6 +48,7 @@ private:
     std::vector<uint32_t> _freeSlots;
     std::vector<TweenId> _active;  ///< tweens playing on their own, in the order they were made
     int _busy = 0;                 ///< depth of calls into tween code; frees wait until 0
+    std::vector<std::unique_ptr<TweenCore>> _freedRoom;  ///< empty; its room serves _collect
 };
 
 }  // namespace engine
