@@ -2,8 +2,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
+namespace {
+
+/// Blocks of ended tweens of this thread, each sizeof(PropertyTween) bytes.
+struct SpareBlocks {
+    std::vector<void*> blocks;
+    ~SpareBlocks();
+};
+thread_local SpareBlocks spareBlocks;
+// Set once the list is gone at thread end: tweens freed after that (by a world outliving the
+// thread's own objects) go straight back.
+thread_local bool spareBlocksGone = false;
+
+void ReleaseBlocks(std::vector<void*>& blocks) {
+    for (void* block : blocks) {
+        ::operator delete(block);
+    }
+    blocks.clear();
+}
+
+SpareBlocks::~SpareBlocks() {
+    ReleaseBlocks(blocks);
+    spareBlocksGone = true;
+}
+
+}  // namespace
+
+void* PropertyTween::operator new(size_t size) {
+    if (spareBlocksGone || size != sizeof(PropertyTween) || spareBlocks.blocks.empty()) {
+        return ::operator new(size);
+    }
+    void* block = spareBlocks.blocks.back();
+    spareBlocks.blocks.pop_back();
+    return block;
+}
+
+void PropertyTween::operator delete(void* block, size_t size) {
+    if (spareBlocksGone || size != sizeof(PropertyTween)) {
+        ::operator delete(block);
+        return;
+    }
+    spareBlocks.blocks.push_back(block);
+}
+
+void PropertyTween::ReleaseSpareMemory() {
+    if (!spareBlocksGone) {
+        ReleaseBlocks(spareBlocks.blocks);
+        spareBlocks.blocks.shrink_to_fit();
+    }
+}
 
 PropertyTween::PropertyTween(Channel channel, const void* key, float duration)
     : TweenCore(duration, kDefaultEase), _channel(channel), _key(key) {}

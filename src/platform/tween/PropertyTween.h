@@ -7,6 +7,7 @@
 #include "engine_interfaces/Material.h"
 #include "platform/tween/TweenCore.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,13 @@ public:
                                                    const Vector4& goal, unsigned components, float duration);
 
     bool HasTarget() const override { return true; }
+
+    // Units start turns many times a second: the memory of ended tweens is kept on this thread
+    // for the next ones, until ReleaseSpareMemory().
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+    /// Hands the kept memory back (the tween system does when its world ends).
+    static void ReleaseSpareMemory();
 
 private:
     PropertyTween(Channel channel, const void* key, float duration);

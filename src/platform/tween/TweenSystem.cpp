@@ -2,10 +2,17 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Time.h"
+#include "platform/tween/PropertyTween.h"
 
 #include <algorithm>
 
 namespace engine {
+
+TweenSystem::~TweenSystem() {
+    _slots.clear();
+    _freedRoom.clear();
+    PropertyTween::ReleaseSpareMemory();
+}
 
 TweenId TweenSystem::Add(std::unique_ptr<TweenCore> tween) {
     uint32_t index;

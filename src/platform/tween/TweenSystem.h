@@ -21,6 +21,8 @@ public:
     /// After the behaviour trees, so a turn started by a leaf moves in the same frame.
     static constexpr int kOrder = 200;
 
+    ~TweenSystem() override;
+
     TweenId Add(std::unique_ptr<TweenCore> tween);
     /// The live tween of `id`, or null when it ended (or moved into a sequence).
     TweenCore* Find(TweenId id) const;
