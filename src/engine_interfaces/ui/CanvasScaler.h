@@ -37,6 +37,10 @@ public:
 private:
     Vector2 _referenceResolution{1080, 1920};
     float _match = 0;
+    // Every rectangle read under the canvas asks for the factor; the screen rarely changes, so
+    // the last answer is kept (a non-positive screen never matches a real one).
+    mutable Vector2 _lastScreen{0, 0};
+    mutable float _lastFactor = 1;
 };
 
 }  // namespace engine

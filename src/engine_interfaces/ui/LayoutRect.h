@@ -101,6 +101,8 @@ private:
 
     /// Brings this rectangle and its parents up to date and writes its Transform.
     void _sync() const;
+    /// Brings this rectangle up to date once its parent's (`parent`, or null) already is.
+    void _syncWithin(const LayoutRect* parent) const;
     /// Takes a Transform moved by hand since the last write as the new anchored position.
     void _adoptMovedTransform(const LayoutRect* parent) const;
     /// Writes the local x, y that the fields give.

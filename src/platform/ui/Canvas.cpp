@@ -44,8 +44,19 @@ Vector2 Canvas::CanvasToScreen(const Vector2& canvas) const {
 }
 
 void Canvas::Layout() const {
-    for (const LayoutRect* rect : Owner().GetComponentsInChildren<LayoutRect>()) {
-        rect->_sync();
+    _layoutTree(Owner(), nullptr);
+}
+
+void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect) const {
+    if (!node.ActiveInHierarchy()) {
+        return;
+    }
+    const LayoutRect* rect = node.GetComponent<LayoutRect>();
+    if (rect) {
+        rect->_syncWithin(parentRect);
+    }
+    for (const auto& child : node.Children()) {
+        _layoutTree(*child, rect);
     }
 }
 

@@ -16,20 +16,27 @@ void CanvasScaler::SetReferenceResolution(const Vector2& resolution) {
         return;
     }
     _referenceResolution = resolution;
+    _lastScreen = {0, 0};
 }
 
 void CanvasScaler::SetMatch(float match) {
     _match = std::isnan(match) ? 0.0f : std::clamp(match, 0.0f, 1.0f);
+    _lastScreen = {0, 0};
 }
 
 float CanvasScaler::ScaleFactor(const Vector2& screen) const {
     if (!(screen.x > 0 && screen.y > 0)) {
         return 1;
     }
+    if (screen == _lastScreen) {
+        return _lastFactor;
+    }
     // Blending in logarithms treats a ratio and its inverse alike.
     const float widthLog = std::log2(screen.x / _referenceResolution.x);
     const float heightLog = std::log2(screen.y / _referenceResolution.y);
-    return std::exp2(widthLog + (heightLog - widthLog) * _match);
+    _lastScreen = screen;
+    _lastFactor = std::exp2(widthLog + (heightLog - widthLog) * _match);
+    return _lastFactor;
 }
 
 Vector2 CanvasScaler::CanvasSize(const Vector2& screen) const {
@@ -47,7 +54,7 @@ void CanvasScaler::Load(const nlohmann::json& properties) {
         if (match < 0 || match > 1) {
             json.Error("match", "must be between 0 and 1");
         } else {
-            _match = match;
+            SetMatch(match);
         }
     }
 }

@@ -155,13 +155,17 @@ void LayoutRect::Load(const nlohmann::json& properties) {
 }
 
 void LayoutRect::_sync() const {
+    const LayoutRect* parent = ParentRect();
+    if (parent && !Owner().GetComponent<Canvas>()) {
+        parent->_sync();
+    }
+    _syncWithin(parent);
+}
+
+void LayoutRect::_syncWithin(const LayoutRect* parent) const {
     if (const Canvas* canvas = Owner().GetComponent<Canvas>()) {
         canvas->_place(*this);
         return;
-    }
-    const LayoutRect* parent = ParentRect();
-    if (parent) {
-        parent->_sync();
     }
     _adoptMovedTransform(parent);
     if (parent) {
