@@ -126,7 +126,7 @@ private:
     engine::Vector3 _moveTarget = engine::InfinityVector();
     engine::Handle<engine::GameObject> _moveEffect;
     bool _rotationing = false;
-    engine::Tween _bodyTurn;  ///< the unit object's running turn, if any
+    engine::Tween _bodyTurn;           ///< the unit object's running turn, if any
     std::function<void()> _afterTurn;  ///< run when _bodyTurn has played to its end
     std::vector<engine::Vector3> _targetPath;
     engine::Handle<engine::AudioSource> _moveAudioSource;
