@@ -47,6 +47,9 @@ public:
 
     /// Local-to-world matrix.
     glm::mat4 WorldMatrix() const;
+    /// The same without its bottom row, which is always (0, 0, 0, 1); the reference stays valid
+    /// for the transform's life and holds the current placement until the transform changes.
+    const glm::mat4x3& AffineWorldMatrix() const;
 
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();

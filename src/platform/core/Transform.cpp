@@ -65,6 +65,11 @@ glm::mat4 Transform::WorldMatrix() const {
     return glm::mat4(_world);
 }
 
+const glm::mat4x3& Transform::AffineWorldMatrix() const {
+    _clean();
+    return _world;
+}
+
 Vector3 Transform::Position() const {
     _clean();
     return _world[3];

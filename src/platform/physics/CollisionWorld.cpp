@@ -92,8 +92,8 @@ void CollisionWorld::Sync() {
     _syncedAtChange = Transform::WatchedChangeCount();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const Placement& placement = _placements[i];
-        const glm::mat4 world = placement.transform->WorldMatrix();
-        if (placement.stale || std::memcmp(&world, &placement.placedBy, sizeof(glm::mat4)) != 0) {
+        const glm::mat4x3& world = placement.transform->AffineWorldMatrix();
+        if (placement.stale || std::memcmp(&world, &placement.placedBy, sizeof(glm::mat4x3)) != 0) {
             _place(i);
             _broadphase.Update(*_bodies[i]);
         }
@@ -105,7 +105,7 @@ void CollisionWorld::_place(size_t index) {
     Placement& placement = _placements[index];
     body.geometry = ColliderGeometry::Of(*body.collider);
     body.bounds = BoundsOf(body.geometry);
-    placement.placedBy = placement.transform->WorldMatrix();
+    placement.placedBy = placement.transform->AffineWorldMatrix();
     placement.stale = false;
 }
 

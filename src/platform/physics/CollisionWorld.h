@@ -5,7 +5,7 @@
 #include "engine_interfaces/Physics.h"
 #include "platform/physics/Broadphase.h"
 
-#include <glm/mat4x4.hpp>
+#include <glm/mat4x3.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -57,11 +57,12 @@ public:
     const std::vector<TouchingPair>& FindTouchingPairs();
 
 private:
-    // What Sync reads for every body, packed apart from the rest so the scan stays in cache.
+    // What Sync reads for every body, packed apart from the rest so the scan stays in cache
+    // (one cache line each).
     struct Placement {
         const Transform* transform = nullptr;
-        glm::mat4 placedBy{0.0f};  ///< the object's world matrix when last placed
-        bool stale = true;         ///< local geometry changed since
+        glm::mat4x3 placedBy{0.0f};  ///< the object's world matrix when last placed
+        bool stale = true;           ///< local geometry changed since
     };
 
     void _place(size_t index);
