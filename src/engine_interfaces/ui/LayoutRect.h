@@ -103,6 +103,8 @@ private:
     void _sync() const;
     /// Brings this rectangle up to date once its parent's (`parent`, or null) already is.
     void _syncWithin(const LayoutRect* parent) const;
+    /// Gives an up-to-date rectangle the size `size` [reference units].
+    void _resize(const Vector2& size);
     /// Takes a Transform moved by hand since the last write as the new anchored position.
     void _adoptMovedTransform(const LayoutRect* parent) const;
     /// Writes the local x, y that the fields give.

@@ -73,18 +73,30 @@ Vector2 LayoutRect::Size() const {
 
 void LayoutRect::SetSize(const Vector2& size) {
     _sync();
-    const LayoutRect* parent = ParentRect();
-    const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
-    _sizeDelta = size - parentSize * (_anchorMax - _anchorMin);
-    _sync();
+    _resize(size);
 }
 
 void LayoutRect::SetWidth(float width) {
-    SetSize({width, Size().y});
+    _sync();
+    _resize({width, _size.y});
 }
 
 void LayoutRect::SetHeight(float height) {
-    SetSize({Size().x, height});
+    _sync();
+    _resize({_size.x, height});
+}
+
+void LayoutRect::_resize(const Vector2& size) {
+    const LayoutRect* parent = ParentRect();
+    const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
+    const Vector2 sizeDelta = size - parentSize * (_anchorMax - _anchorMin);
+    // Bars are resized every frame, mostly to the size they have: the sync before this already
+    // laid that out.
+    if (sizeDelta == _sizeDelta) {
+        return;
+    }
+    _sizeDelta = sizeDelta;
+    _sync();
 }
 
 Rect LayoutRect::LocalRect() const {
