@@ -23,10 +23,9 @@
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/Math.h"
+#include "engine_interfaces/ui/LayoutRect.h"
 
 namespace engine {
-
-class LayoutRect;
 
 class GridLayout final : public Component {
 public:
@@ -40,12 +39,21 @@ public:
 
     /// [reference units] size of every cell.
     Vector2 CellSize() const { return _cellSize; }
-    void SetCellSize(const Vector2& size) { _cellSize = size; }
+    void SetCellSize(const Vector2& size) {
+        _cellSize = size;
+        LayoutRect::InvalidateAll();
+    }
     /// [reference units] gap between columns (x) and between rows (y).
     Vector2 Spacing() const { return _spacing; }
-    void SetSpacing(const Vector2& spacing) { _spacing = spacing; }
+    void SetSpacing(const Vector2& spacing) {
+        _spacing = spacing;
+        LayoutRect::InvalidateAll();
+    }
     const Padding& GetPadding() const { return _padding; }
-    void SetPadding(const Padding& padding) { _padding = padding; }
+    void SetPadding(const Padding& padding) {
+        _padding = padding;
+        LayoutRect::InvalidateAll();
+    }
     Constraint GetConstraint() const { return _constraint; }
     int ConstraintCount() const { return _constraintCount; }
     /// `count` below 1 is taken as 1.

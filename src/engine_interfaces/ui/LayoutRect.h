@@ -92,6 +92,11 @@ public:
     /// The nearest canvas on this object or above, or null.
     Canvas* GetCanvas() const;
 
+    /// Makes every rectangle lay itself out again at its next read: for changes outside the
+    /// rectangles that move them (a grid's cells, a canvas scaler's resolution, a widget
+    /// added, removed, shown, hidden or reparented).
+    static void InvalidateAll() { ++_inputChanges; }
+
     void Awake() override;
     void Load(const nlohmann::json& properties) override;
 
@@ -103,6 +108,20 @@ private:
     void _sync() const;
     /// Brings this rectangle up to date once its parent's (`parent`, or null) already is.
     void _syncWithin(const LayoutRect* parent) const;
+    /// The same, skipped when nothing it depends on changed since it last ran.
+    void _refreshWithin(const LayoutRect* parent) const;
+    /// Whether the last layout still holds: no outside layout input changed since, no parent
+    /// changed size or pivot, its own fields were not set, and the Transform was not moved by
+    /// hand (which only this rectangle's placement depends on).
+    bool _fresh() const;
+    /// Makes the next read lay this rectangle out again (its own fields changed).
+    void _markStale() const { _laidOutAt = kNeverLaidOut; }
+    /// Makes the rectangles below `node` lay out again (its size or pivot changed), down
+    /// through every level that has a rectangle.
+    static void _markSubtreeStale(const GameObject& node);
+    /// A number that changes whenever something outside the rectangles that can move them
+    /// changes: the screen size, InvalidateAll.
+    static unsigned long long _layoutRevision();
     /// Gives an up-to-date rectangle the size `size` [reference units].
     void _resize(const Vector2& size);
     /// Takes a Transform moved by hand since the last write as the new anchored position.
@@ -121,6 +140,13 @@ private:
     mutable Vector2 _size{0, 0};     ///< cached by _sync
     mutable Vector2 _written{0, 0};  ///< local x, y last written to the Transform
     mutable bool _placed = false;    ///< _written holds a value
+    mutable bool _isCanvas = false;  ///< the object has a Canvas (as of the last layout)
+
+    static constexpr unsigned long long kNeverLaidOut = ~0ull;
+    mutable unsigned long long _laidOutAt = kNeverLaidOut;  ///< _layoutRevision() after the last layout
+    static inline unsigned long long _inputChanges = 0;
+    static inline int _screenWidthSeen = -1;
+    static inline int _screenHeightSeen = -1;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine_interfaces/GameObject.h"
 
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/ui/GridLayout.h"
+#include "engine_interfaces/ui/LayoutRect.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -14,6 +16,23 @@ void Wake(Component& component) {
     component.Awake();
     if (component.Enabled()) {
         component.OnEnable();
+    }
+}
+
+// Widgets skip their layout while nothing they depend on changed; a widget that appears, goes,
+// moves to another parent or gains a component changes its parent's grid and its own parent.
+void NoteLayoutChange(const GameObject& object) {
+    if (object.GetComponent<LayoutRect>()) {
+        LayoutRect::InvalidateAll();
+    }
+}
+
+// Showing or hiding a widget moves only the grid cells of its siblings (tips over units are
+// shown and hidden every frame).
+void NoteVisibilityChange(const GameObject& object) {
+    const GameObject* parent = object.Parent();
+    if (parent && parent->GetComponent<GridLayout>()) {
+        NoteLayoutChange(object);
     }
 }
 
@@ -58,6 +77,7 @@ void GameObject::DestroyNow(GameObject* object) {
     if (!object) {
         return;
     }
+    NoteLayoutChange(*object);
     object->_notifyDestroy();
     std::unique_ptr<GameObject> owned;
     if (GameObject* parent = object->_parent) {
@@ -100,6 +120,7 @@ void GameObject::_attach(std::unique_ptr<Component> component) {
     Component& raw = *component;
     raw._owner = this;
     _components.push_back(std::move(component));
+    NoteLayoutChange(*this);
     if (_activeInHierarchy && !_deferAwake) {
         _wake(raw);
     }
@@ -141,6 +162,7 @@ void GameObject::SetActive(bool active) {
         return;
     }
     _activeSelf = active;
+    NoteVisibilityChange(*this);
     _updateActiveInHierarchy(_parent ? _parent->_activeInHierarchy : true);
 }
 
@@ -197,6 +219,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
         owned = world.ReleaseRoot(this);
     }
     _parent = parent;
+    NoteLayoutChange(*this);
     if (parent) {
         parent->_children.push_back(std::move(owned));
     } else {

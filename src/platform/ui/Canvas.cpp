@@ -53,7 +53,7 @@ void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect) c
     }
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
-        rect->_syncWithin(parentRect);
+        rect->_refreshWithin(parentRect);
     }
     for (const auto& child : node.Children()) {
         _layoutTree(*child, rect);

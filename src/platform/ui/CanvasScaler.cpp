@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/ui/LayoutRect.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <algorithm>
@@ -17,11 +18,13 @@ void CanvasScaler::SetReferenceResolution(const Vector2& resolution) {
     }
     _referenceResolution = resolution;
     _lastScreen = {0, 0};
+    LayoutRect::InvalidateAll();
 }
 
 void CanvasScaler::SetMatch(float match) {
     _match = std::isnan(match) ? 0.0f : std::clamp(match, 0.0f, 1.0f);
     _lastScreen = {0, 0};
+    LayoutRect::InvalidateAll();
 }
 
 float CanvasScaler::ScaleFactor(const Vector2& screen) const {

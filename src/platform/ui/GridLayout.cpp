@@ -19,6 +19,7 @@ bool TakesCell(const GameObject& child) {
 void GridLayout::SetConstraint(Constraint constraint, int count) {
     _constraint = constraint;
     _constraintCount = std::max(1, count);
+    LayoutRect::InvalidateAll();
 }
 
 int GridLayout::ColumnCount(int childCount) const {
@@ -93,6 +94,7 @@ void GridLayout::Load(const nlohmann::json& properties) {
         json.Error("constraintCount", "must be 1 or more; 1 is used");
         _constraintCount = 1;
     }
+    LayoutRect::InvalidateAll();
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine_interfaces/ui/LayoutRect.h"
 
+#include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/GridLayout.h"
@@ -30,6 +31,7 @@ void LayoutRect::SetAnchors(const Vector2& anchorMin, const Vector2& anchorMax) 
     _sync();
     _anchorMin = anchorMin;
     _anchorMax = anchorMax;
+    _markStale();
     _sync();
 }
 
@@ -41,6 +43,7 @@ Vector2 LayoutRect::Pivot() const {
 void LayoutRect::SetPivot(const Vector2& pivot) {
     _sync();
     _pivot = pivot;
+    _markStale();
     _sync();
 }
 
@@ -52,6 +55,7 @@ Vector2 LayoutRect::AnchoredPosition() const {
 void LayoutRect::SetAnchoredPosition(const Vector2& position) {
     _sync();
     _anchoredPosition = position;
+    _markStale();
     _sync();
 }
 
@@ -63,6 +67,7 @@ Vector2 LayoutRect::SizeDelta() const {
 void LayoutRect::SetSizeDelta(const Vector2& sizeDelta) {
     _sync();
     _sizeDelta = sizeDelta;
+    _markStale();
     _sync();
 }
 
@@ -96,6 +101,7 @@ void LayoutRect::_resize(const Vector2& size) {
         return;
     }
     _sizeDelta = sizeDelta;
+    _markStale();
     _sync();
 }
 
@@ -163,31 +169,77 @@ void LayoutRect::Load(const nlohmann::json& properties) {
     json.Read("pivot", _pivot);
     json.Read("position", _anchoredPosition);
     json.Read("size", _sizeDelta);
+    _markStale();
     _sync();
 }
 
 void LayoutRect::_sync() const {
+    if (_fresh()) {
+        return;
+    }
     const LayoutRect* parent = ParentRect();
-    if (parent && !Owner().GetComponent<Canvas>()) {
+    if (parent && !_isCanvas) {
         parent->_sync();
     }
     _syncWithin(parent);
 }
 
-void LayoutRect::_syncWithin(const LayoutRect* parent) const {
-    if (const Canvas* canvas = Owner().GetComponent<Canvas>()) {
-        canvas->_place(*this);
-        return;
+void LayoutRect::_refreshWithin(const LayoutRect* parent) const {
+    if (!_fresh()) {
+        _syncWithin(parent);
     }
-    _adoptMovedTransform(parent);
-    if (parent) {
-        if (const GridLayout* grid = parent->Owner().GetComponent<GridLayout>()) {
-            grid->_place(*this, *parent);
+}
+
+bool LayoutRect::_fresh() const {
+    // A canvas follows its screen, its parent's scale and its Transform, none of which a
+    // revision sees; it is one rectangle per tree, so it is placed again at every read.
+    return _laidOutAt == _layoutRevision() && !_isCanvas && Xy(GetTransform().LocalPosition()) == _written;
+}
+
+unsigned long long LayoutRect::_layoutRevision() {
+    const int width = Application::ScreenWidth();
+    const int height = Application::ScreenHeight();
+    if (width != _screenWidthSeen || height != _screenHeightSeen) {
+        _screenWidthSeen = width;
+        _screenHeightSeen = height;
+        ++_inputChanges;
+    }
+    return _inputChanges;
+}
+
+void LayoutRect::_syncWithin(const LayoutRect* parent) const {
+    const Vector2 oldSize = _size;
+    const Vector2 oldPivot = _pivot;
+    const Canvas* canvas = Owner().GetComponent<Canvas>();
+    _isCanvas = canvas != nullptr;
+    if (canvas) {
+        canvas->_place(*this);
+    } else {
+        _adoptMovedTransform(parent);
+        if (parent) {
+            if (const GridLayout* grid = parent->Owner().GetComponent<GridLayout>()) {
+                grid->_place(*this, *parent);
+            }
+        }
+        const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
+        _size = parentSize * (_anchorMax - _anchorMin) + _sizeDelta;
+        _writeTransform(parent);
+    }
+    // Children are laid out from this size and pivot alone.
+    if (_size != oldSize || _pivot != oldPivot) {
+        _markSubtreeStale(Owner());
+    }
+    _laidOutAt = _layoutRevision();
+}
+
+void LayoutRect::_markSubtreeStale(const GameObject& node) {
+    for (const auto& child : node.Children()) {
+        // A rectangle under a holder without one is laid out on its own, not in this one.
+        if (const LayoutRect* rect = child->GetComponent<LayoutRect>()) {
+            rect->_markStale();
+            _markSubtreeStale(*child);
         }
     }
-    const Vector2 parentSize = parent ? parent->_size : Vector2(0, 0);
-    _size = parentSize * (_anchorMax - _anchorMin) + _sizeDelta;
-    _writeTransform(parent);
 }
 
 void LayoutRect::_adoptMovedTransform(const LayoutRect* parent) const {
