@@ -42,6 +42,10 @@ Vector2 LayoutRect::Pivot() const {
 
 void LayoutRect::SetPivot(const Vector2& pivot) {
     _sync();
+    if (pivot != _pivot) {
+        // Children are placed from the pivot too; the layout itself only notices size changes.
+        _markSubtreeStale(Owner());
+    }
     _pivot = pivot;
     _markStale();
     _sync();
@@ -170,6 +174,7 @@ void LayoutRect::Load(const nlohmann::json& properties) {
     json.Read("position", _anchoredPosition);
     json.Read("size", _sizeDelta);
     _markStale();
+    _markSubtreeStale(Owner());
     _sync();
 }
 
