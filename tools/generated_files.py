@@ -1,5 +1,6 @@
 """Writing generated assets, or checking that the committed ones are current (--check)."""
 
+import sys
 from pathlib import Path
 
 
@@ -11,3 +12,12 @@ def write_or_check(target: Path, data: bytes, check: bool) -> bool:
     target.parent.mkdir(parents=True, exist_ok=True)
     target.write_bytes(data)
     return True
+
+
+def report(problems: list, check: bool, summary: str) -> int:
+    """Prints every problem and one summary line ("checked"/"wrote" + `summary`) to standard
+    error; the exit code: 1 when there were problems."""
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    print(f"{'checked' if check else 'wrote'} {summary}", file=sys.stderr)
+    return 1 if problems else 0

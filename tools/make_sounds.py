@@ -25,7 +25,7 @@ import sys
 import wave
 import zlib
 from pathlib import Path
-from generated_files import write_or_check
+from generated_files import report, write_or_check
 
 RATE = 22050
 PEAK = 0.89  # leave headroom so mixed sounds clip less
@@ -497,10 +497,7 @@ def main():
         total += len(data)
         if not write_or_check(args.assets / relative, data, args.check):
             problems.append(f"{relative}: missing or out of date")
-    for problem in problems:
-        print(problem, file=sys.stderr)
-    print(f"{'checked' if args.check else 'wrote'} {total / 1e6:.2f} MB of sounds", file=sys.stderr)
-    return 1 if problems else 0
+    return report(problems, args.check, f"{total / 1e6:.2f} MB of sounds")
 
 
 if __name__ == "__main__":

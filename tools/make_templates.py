@@ -32,7 +32,7 @@ import sys
 import wave
 import zlib
 from pathlib import Path
-from generated_files import write_or_check
+from generated_files import report, write_or_check
 
 # --- tables ------------------------------------------------------------------------------
 
@@ -813,10 +813,7 @@ def main():
         total += len(data)
         if not write_or_check(args.assets / (relative + extension(relative)), data, args.check):
             problems.append(f"{relative}: missing or out of date")
-    for problem in problems:
-        print(problem, file=sys.stderr)
-    print(f"{'checked' if args.check else 'wrote'} {len(files)} files, {total / 1e3:.0f} kB", file=sys.stderr)
-    return 1 if problems else 0
+    return report(problems, args.check, f"{len(files)} files, {total / 1e3:.0f} kB")
 
 
 if __name__ == "__main__":
