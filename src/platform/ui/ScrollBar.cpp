@@ -1,8 +1,8 @@
 #include "engine_interfaces/ui/ScrollBar.h"
 
 #include "engine_interfaces/GameObject.h"
-#include "engine_interfaces/Log.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "platform/ui/PartRect.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <algorithm>
@@ -33,18 +33,7 @@ void ScrollBar::SetDirection(Direction direction) {
 }
 
 LayoutRect* ScrollBar::HandleRect() const {
-    if (LayoutRect* cached = _handle.Get()) {
-        return cached;
-    }
-    const GameObject* object = Owner().FindByPath(_handlePath);
-    LayoutRect* handle = object ? object->GetComponent<LayoutRect>() : nullptr;
-    if (!handle && !_handleMissingLogged) {
-        Log::Error("ScrollBar \"" + Owner().Name() + "\": no rectangle at handle path \"" + _handlePath +
-                   "\"");
-        _handleMissingLogged = true;
-    }
-    _handle = handle;
-    return handle;
+    return FindPartRect(*this, "ScrollBar", "handle", _handlePath, _handle, _handleMissingLogged);
 }
 
 void ScrollBar::Awake() {

@@ -1,8 +1,8 @@
 #include "engine_interfaces/ui/ScrollView.h"
 
 #include "engine_interfaces/GameObject.h"
-#include "engine_interfaces/Log.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "platform/ui/PartRect.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <algorithm>
@@ -11,18 +11,7 @@
 namespace engine {
 
 LayoutRect* ScrollView::ContentRect() const {
-    if (LayoutRect* cached = _content.Get()) {
-        return cached;
-    }
-    const GameObject* object = Owner().FindByPath(_contentPath);
-    LayoutRect* content = object ? object->GetComponent<LayoutRect>() : nullptr;
-    if (!content && !_contentMissingLogged) {
-        Log::Error("ScrollView \"" + Owner().Name() + "\": no rectangle at content path \"" + _contentPath +
-                   "\"");
-        _contentMissingLogged = true;
-    }
-    _content = content;
-    return content;
+    return FindPartRect(*this, "ScrollView", "content", _contentPath, _content, _contentMissingLogged);
 }
 
 float ScrollView::_startX(const LayoutRect& view, const LayoutRect& content) const {
