@@ -1,6 +1,7 @@
 #include "app/BattleSimulation.h"
 
 #include "app/AutoPlayer.h"
+#include "app/TouchHand.h"
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
@@ -8,8 +9,6 @@
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
-#include "engine_interfaces/ui/Button.h"
-#include "engine_interfaces/ui/LayoutRect.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/StoryController.h"
@@ -78,15 +77,8 @@ private:
 // A player reads a story and closes it, so every simulated player taps the story's close
 // button as soon as it shows (a story without one closes by itself).
 void CloseOpenStory() {
-    if (!StoryController::One || !StoryController::One->Close) {
-        return;
-    }
-    const engine::Button& close = *StoryController::One->Close;
-    if (!close.Owner().ActiveInHierarchy()) {
-        return;
-    }
-    if (const auto* rect = close.Owner().GetComponent<engine::LayoutRect>()) {
-        engine::Gestures::Tap(rect->ScreenRect().Center());
+    if (StoryController::One) {
+        TouchHand::TapButton(StoryController::One->Close);
     }
 }
 
