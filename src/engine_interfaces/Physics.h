@@ -66,7 +66,7 @@ public:
 
     /// A trigger reports colliders entering it; it is still hit by ray casts.
     bool IsTrigger() const { return _isTrigger; }
-    void SetIsTrigger(bool isTrigger) { _isTrigger = isTrigger; }
+    void SetIsTrigger(bool isTrigger);
 
     /// [local units (x, y, z)] centre of the shape in the object's local space.
     const Vector3& Center() const { return _center; }
@@ -80,8 +80,8 @@ public:
 
 protected:
     explicit Collider(ColliderShape shape) : _shape(shape) {}
-    /// Tells the physics state that the local geometry changed.
-    void _geometryChanged();
+    /// Tells the physics state that the local geometry or the trigger flag changed.
+    void _settingsChanged();
     /// The shape's own keys; bad values are logged and leave the field as it was.
     virtual void _loadShape(const nlohmann::json& properties) = 0;
     /// `BoxCollider on "<object name>"` and the like, for messages about bad values.

@@ -567,6 +567,23 @@ TEST_F(PhysicsTest, EachTriggerOfAPairIsToldOnItsOwnObject) {
     EXPECT_TRUE(unitLog->entered.empty()) << "nor is the parent of a trigger";
 }
 
+TEST_F(PhysicsTest, ATriggerFlagChangeCountsForTheNextStep) {
+    GameObject* zone = Ball("zone", {0, 0, 0}, 1, kDefault);
+    auto* log = zone->AddComponent<EnterLog>();
+    auto* volume = zone->GetComponent<SphereCollider>();
+    Ball("tank", {0.5f, 0, 0}, 0.5f, kMyTeam);
+    Step();
+    EXPECT_TRUE(log->entered.empty());
+    volume->SetIsTrigger(true);
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"tank"}) << "nothing moved, yet it is a trigger now";
+    volume->SetIsTrigger(false);
+    Step();
+    volume->SetIsTrigger(true);
+    Step();
+    EXPECT_EQ(log->entered.size(), 2u) << "a step as a solid collider ended the contact";
+}
+
 TEST_F(PhysicsTest, TwoSolidCollidersOrOneObjectReportNothing) {
     GameObject* a = Box("a", {0, 0, 0}, {2, 2, 2}, kWall);
     a->AddComponent<SphereCollider>()->SetIsTrigger(true);  // inside a's own box only

@@ -67,6 +67,14 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     return raw;
 }
 
+void GameObject::SetLayer(int layer) {
+    const auto stored = static_cast<int8_t>(layer);
+    if (stored != _layer) {
+        _layer = stored;
+        ++_layerChangeCount;
+    }
+}
+
 void GameObject::Destroy(GameObject* object, float delaySeconds) {
     if (object && !object->_destroying) {
         World::Current().QueueDestroy(object, delaySeconds);

@@ -85,16 +85,17 @@ void Broadphase::_growTable() {
     }
 }
 
-void Broadphase::Insert(ColliderBody& body) {
+void Broadphase::Insert(ColliderBody& body, BodyTags tags) {
     body.broadphaseEntry = static_cast<uint32_t>(_entries.size());
-    _entries.push_back({body.bounds});
+    _entries.push_back({body.bounds, 0, tags});
     _filings.push_back({&body, body.bounds, kNoCells});
     _file(body.broadphaseEntry);
 }
 
-void Broadphase::Update(ColliderBody& body) {
+void Broadphase::Update(ColliderBody& body, BodyTags tags) {
     const uint32_t number = body.broadphaseEntry;
     _entries[number].bounds = body.bounds;
+    _entries[number].tags = tags;
     const Filing& filing = _filings[number];
     const bool staysFiled = filing.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
                                              : filing.loose.Contains(body.bounds);

@@ -11,9 +11,10 @@
 // tree alone with the same exact tests, the grid was still faster for the fixed step and for
 // short line-of-sight rays. 4-unit cells measured best (2 and 8 were about 30% slower per step).
 //
-// What the searches read of a body (its bounds, its cells) sits in one packed array of entries,
-// and cells hold entry numbers: most bodies a search passes are turned down without touching the
-// bodies themselves, which lie all over the heap. A body is filed by loose bounds, a little
+// What the searches read of a body (its bounds, its tags, its cells) sits in one packed array of
+// entries, and cells hold entry numbers: most bodies a search passes are turned down by their
+// bounds or by the caller's test of their tags (layer, trigger flag) without touching the bodies
+// themselves, which lie all over the heap. A body is filed by loose bounds, a little
 // larger than its own, so a unit driving or turning changes cells only every few steps; the
 // searches test its own bounds. The
 // searches take their visitor as a template argument: they run hundreds of times per fixed
@@ -33,21 +34,22 @@ public:
     /// [world units] edge of a cell: a few unit sizes, so a unit touches one to four cells.
     static constexpr float kCellSize = 4;
 
-    /// Files `body` by its current `bounds`.
-    void Insert(ColliderBody& body);
-    /// Takes the body's new `bounds` (cheap while it stays within its loose bounds).
-    void Update(ColliderBody& body);
+    /// Files `body` by its current `bounds`, with `tags`.
+    void Insert(ColliderBody& body, BodyTags tags);
+    /// Takes the body's new `bounds` and `tags` (cheap while it stays within its loose bounds).
+    void Update(ColliderBody& body, BodyTags tags);
     void Erase(ColliderBody& body);
 
-    /// Calls `visit(body)` once for every body whose bounds overlap `bounds` (touching counts).
-    /// `visit` must not insert, update or erase bodies.
-    template <typename Visit>
-    void Query(const Bounds& bounds, Visit&& visit);
-    /// Calls `visit(body)` once for every body the ray may meet (a superset), cell by cell from
-    /// the origin; `visit` returns how far the ray still needs to look, so a hit ends the walk
-    /// once no nearer one can follow. `visit` must not insert, update or erase bodies.
-    template <typename Visit>
-    void Raycast(const Ray& ray, Visit&& visit);
+    /// Calls `visit(body, tags)` once for every body whose bounds overlap `bounds` (touching
+    /// counts) and whose tags pass `accept(tags)`. Neither may insert, update or erase bodies.
+    template <typename Accept, typename Visit>
+    void Query(const Bounds& bounds, Accept&& accept, Visit&& visit);
+    /// Calls `visit(body)` once for every body the ray may meet (a superset) whose tags pass
+    /// `accept(tags)`, cell by cell from the origin; `visit` returns how far the ray still needs
+    /// to look, so a hit ends the walk once no nearer one can follow. Neither may insert, update
+    /// or erase bodies.
+    template <typename Accept, typename Visit>
+    void Raycast(const Ray& ray, Accept&& accept, Visit&& visit);
 
 private:
     struct CellRange {
@@ -66,6 +68,7 @@ private:
     struct alignas(32) Entry {
         Bounds bounds;       ///< the body's, as last inserted or updated
         uint32_t stamp = 0;  ///< last ray walk that visited it
+        BodyTags tags;       ///< as last inserted or updated
     };
     struct Filing {
         ColliderBody* body;
@@ -139,11 +142,12 @@ inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirect
     return enter <= exit;
 }
 
-template <typename Visit>
-void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
+template <typename Accept, typename Visit>
+void Broadphase::Query(const Bounds& bounds, Accept&& accept, Visit&& visit) {
     for (uint32_t number : _large) {
-        if (_entries[number].bounds.Overlaps(bounds)) {
-            visit(*_filings[number].body);
+        const Entry& entry = _entries[number];
+        if (entry.bounds.Overlaps(bounds) && accept(entry.tags)) {
+            visit(*_filings[number].body, entry.tags);
         }
     }
     CellRange range = _rangeOf(bounds);
@@ -156,25 +160,28 @@ void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
                 continue;
             }
             for (uint32_t number : *cell) {
-                if (!_entries[number].bounds.Overlaps(bounds)) {
+                const Entry& entry = _entries[number];
+                if (!entry.bounds.Overlaps(bounds) || !accept(entry.tags)) {
                     continue;
                 }
                 // A body in several searched cells is reported from the first of them: the
                 // corner cell where its cells and the searched ones begin to overlap.
                 const Filing& filing = _filings[number];
                 if (std::max(range.minX, filing.cells.minX) == x && std::max(range.minZ, filing.cells.minZ) == z) {
-                    visit(*filing.body);
+                    visit(*filing.body, entry.tags);
                 }
             }
         }
     }
 }
 
-template <typename Visit>
-void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
+template <typename Accept, typename Visit>
+void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
     float reach = ray.maxDistance;
     for (uint32_t number : _large) {
-        reach = visit(*_filings[number].body);
+        if (accept(_entries[number].tags)) {
+            reach = visit(*_filings[number].body);
+        }
     }
     float start = 0;
     float end = reach;
@@ -189,7 +196,8 @@ void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
         if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
             for (uint32_t number : *cell) {
                 Entry& entry = _entries[number];
-                if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
+                if (entry.stamp != stamp && accept(entry.tags) &&
+                    _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
                     entry.stamp = stamp;
                     reach = std::min(reach, visit(*_filings[number].body));
                 }

@@ -9,9 +9,23 @@
 namespace engine {
 namespace {
 
-bool OnLayers(const GameObject& object, LayerMask mask) {
-    const int layer = object.Layer();
+bool OnLayers(int layer, LayerMask mask) {
     return layer >= 0 && layer < 32 && (mask >> layer & 1u);
+}
+
+// Bit for bit, so a placement moved by -0 or to NaN counts as moved; without the library call
+// a memcmp of this size becomes.
+bool SameBits(const glm::mat4x3& a, const glm::mat4x3& b) {
+    uint64_t wordsA[6];
+    uint64_t wordsB[6];
+    static_assert(sizeof(wordsA) == sizeof(glm::mat4x3));
+    std::memcpy(wordsA, &a, sizeof(wordsA));
+    std::memcpy(wordsB, &b, sizeof(wordsB));
+    uint64_t difference = 0;
+    for (int i = 0; i < 6; ++i) {
+        difference |= wordsA[i] ^ wordsB[i];
+    }
+    return difference == 0;
 }
 
 // Layers outside 0..31 touch everything, as the layer matrix has no say about them.
@@ -55,7 +69,7 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     transform.Watch();
     _placements.push_back({&transform});
     _place(body->index);
-    _broadphase.Insert(*body);
+    _broadphase.Insert(*body, _placements.back().tags);
     collider._body = body;
     return body;
 }
@@ -85,17 +99,21 @@ void CollisionWorld::MarkStale(const Collider& collider) {
 void CollisionWorld::Sync() {
     // No collider's transform moved and no shape changed since the last scan (which read every
     // watched transform): every placement still holds.
-    if (!_anyStale && _syncedAtChange == Transform::WatchedChangeCount()) {
+    if (!_anyStale && _syncedAtChange == Transform::WatchedChangeCount() &&
+        _syncedAtLayerChange == GameObject::LayerChangeCount()) {
         return;
     }
     _anyStale = false;
     _syncedAtChange = Transform::WatchedChangeCount();
+    _syncedAtLayerChange = GameObject::LayerChangeCount();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const Placement& placement = _placements[i];
-        const glm::mat4x3& world = placement.transform->AffineWorldMatrix();
-        if (placement.stale || std::memcmp(&world, &placement.placedBy, sizeof(glm::mat4x3)) != 0) {
+        // The layer sits next to the transform in the object: reading it costs no extra trip.
+        const Transform& transform = *placement.transform;
+        if (placement.stale || placement.tags.layer != transform.Owner().Layer() ||
+            !SameBits(transform.AffineWorldMatrix(), placement.placedBy)) {
             _place(i);
-            _broadphase.Update(*_bodies[i]);
+            _broadphase.Update(*_bodies[i], placement.tags);
         }
     }
 }
@@ -107,23 +125,24 @@ void CollisionWorld::_place(size_t index) {
     body.bounds = BoundsOf(body.geometry);
     placement.placedBy = placement.transform->AffineWorldMatrix();
     placement.stale = false;
+    placement.tags = {static_cast<int8_t>(body.owner->Layer()), body.collider->IsTrigger()};
 }
 
 bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hit) {
     Ray search = ray;
     const ColliderBody* nearest = nullptr;
     RayIntersection best;
-    _broadphase.Raycast(ray, [&](ColliderBody& body) {
-        if (OnLayers(*body.owner, layerMask) && !body.owner->IsDestroying()) {
-            auto intersection = IntersectRay(search, body.geometry);
-            // Later candidates must be nearer; at equal distance the earlier-enabled collider
-            // wins, whatever order the search visits them in.
-            if (intersection &&
-                (!nearest || intersection->distance < best.distance || body.serial < nearest->serial)) {
-                search.maxDistance = intersection->distance;
-                best = *intersection;
-                nearest = &body;
-            }
+    const auto onLayers = [layerMask](BodyTags tags) { return OnLayers(tags.layer, layerMask); };
+    _broadphase.Raycast(ray, onLayers, [&](ColliderBody& body) {
+        auto intersection = IntersectRay(search, body.geometry);
+        // Later candidates must be nearer; at equal distance the earlier-enabled collider wins,
+        // whatever order the search visits them in. The owner, far away in memory, is read last.
+        if (intersection &&
+            (!nearest || intersection->distance < best.distance || body.serial < nearest->serial) &&
+            !body.owner->IsDestroying()) {
+            search.maxDistance = intersection->distance;
+            best = *intersection;
+            nearest = &body;
         }
         return search.maxDistance;
     });
@@ -139,8 +158,8 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
 
 LayerMask CollisionWorld::_layersInUse() const {
     LayerMask inUse = 0;
-    for (const auto& body : _bodies) {
-        const int layer = body->owner->Layer();
+    for (const Placement& placement : _placements) {
+        const int layer = placement.tags.layer;
         if (layer < 0 || layer >= 32) {
             return Layers::kAll;
         }
@@ -150,18 +169,13 @@ LayerMask CollisionWorld::_layersInUse() const {
 }
 
 void CollisionWorld::_collectTouching(ColliderBody& trigger, LayerMask touchedLayers) {
-    const GameObject& owner = *trigger.owner;
-    if (owner.IsDestroying()) {
-        return;
-    }
-    _broadphase.Query(trigger.bounds, [&](ColliderBody& other) {
-        // A pair of triggers is looked at once, from the one enabled first.
-        if (&other == &trigger || (other.collider->IsTrigger() && other.serial < trigger.serial)) {
-            return;
-        }
-        const GameObject& otherOwner = *other.owner;
-        if (&otherOwner == &owner || otherOwner.IsDestroying() || !Touches(touchedLayers, otherOwner.Layer()) ||
-            !Overlaps(trigger.geometry, other.geometry)) {
+    const auto touched = [touchedLayers](BodyTags tags) { return Touches(touchedLayers, tags.layer); };
+    _broadphase.Query(trigger.bounds, touched, [&](ColliderBody& other, BodyTags otherTags) {
+        // A pair of triggers is looked at once, from the one enabled first. The owners, far
+        // away in memory, are read last.
+        if (other.owner == trigger.owner || (otherTags.isTrigger && other.serial < trigger.serial) ||
+            !Overlaps(trigger.geometry, other.geometry) || trigger.owner->IsDestroying() ||
+            other.owner->IsDestroying()) {
             return;
         }
         ColliderBody* first = trigger.serial < other.serial ? &trigger : &other;
@@ -175,13 +189,14 @@ const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
     // A trigger whose layer touches none of the layers in use has nothing to look for; in a
     // battle that is every hit volume until the first wreck.
     const LayerMask inUse = _layersInUse();
-    for (const auto& body : _bodies) {
-        if (!body->collider->IsTrigger()) {
+    for (size_t i = 0; i < _placements.size(); ++i) {
+        const BodyTags tags = _placements[i].tags;
+        if (!tags.isTrigger) {
             continue;
         }
-        const LayerMask touched = LayersTouchedBy(body->owner->Layer());
+        const LayerMask touched = LayersTouchedBy(tags.layer);
         if (touched & inUse) {
-            _collectTouching(*body, touched);
+            _collectTouching(*_bodies[i], touched);
         }
     }
     std::sort(_touching.begin(), _touching.end(),

@@ -41,13 +41,14 @@ public:
     void Remove(Collider& collider);
     /// The body of `collider`, or null while it is not enabled.
     static ColliderBody* BodyOf(const Collider& collider) { return collider._body; }
-    /// Asks for `collider` to be placed again at the next Sync (its local geometry changed).
+    /// Asks for `collider` to be placed again at the next Sync (its local geometry or its
+    /// trigger flag changed).
     void MarkStale(const Collider& collider);
     bool Empty() const { return _bodies.empty(); }
 
-    /// Brings every body to its object's current placement: a look at each object's world
-    /// matrix, and more work only for those that moved; nothing while no collider's transform
-    /// changed.
+    /// Brings every body to its object's current placement and layer: a look at each object's
+    /// world matrix and layer, and more work only for those that changed; nothing while no
+    /// collider's transform and no object's layer changed.
     void Sync();
     /// Nearest body on `layerMask` along `ray`; fills `hit` and returns true, or returns false.
     /// Call Sync() first.
@@ -62,7 +63,8 @@ private:
     struct Placement {
         const Transform* transform = nullptr;
         glm::mat4x3 placedBy{0.0f};  ///< the object's world matrix when last placed
-        bool stale = true;           ///< local geometry changed since
+        bool stale = true;           ///< local geometry or trigger flag changed since
+        BodyTags tags{};             ///< read when last placed; the broadphase holds a copy
     };
 
     void _place(size_t index);
@@ -73,7 +75,8 @@ private:
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
     bool _anyStale = false;
-    unsigned long long _syncedAtChange = ~0ull;  ///< Transform::WatchedChangeCount() at the last scan
+    unsigned long long _syncedAtChange = ~0ull;       ///< Transform::WatchedChangeCount() at the last scan
+    unsigned long long _syncedAtLayerChange = ~0ull;  ///< GameObject::LayerChangeCount() at the last scan
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
