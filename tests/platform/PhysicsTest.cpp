@@ -584,6 +584,44 @@ TEST_F(PhysicsTest, ATriggerFlagChangeCountsForTheNextStep) {
     EXPECT_EQ(log->entered.size(), 2u) << "a step as a solid collider ended the contact";
 }
 
+TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
+    // Of two layers that touch, the one with fewer bodies looks for the other's: three hit
+    // volumes on one layer against a rock and a wreck on another, with no, then many far-away
+    // bodies added to the second; and a layer outside 0..31, which touches every layer.
+    struct Case {
+        const char* what;
+        int fewLayer;
+        int farBodies;
+    };
+    const Case cases[] = {
+        {"the rock and the wreck look", kDefault, 0},
+        {"the hit volumes look", kDefault, 5},
+        {"a layer outside 0..31", 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        std::vector<std::string> heard;
+        auto listen = [&heard](GameObject* object) {
+            object->AddComponent<EnterLog>()->onEnter = [&heard, object](Collider& other) {
+                heard.push_back(object->Name() + " < " + other.Owner().Name());
+            };
+        };
+        for (int i = 0; i < 3; ++i) {
+            listen(Ball("h" + std::to_string(i + 1), {3.0f * i, 0, 0}, 1, kMyTeam, true));
+        }
+        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);   // between h1 and h2
+        listen(Ball("wreck", {4.5f, 0, 0}, 1, c.fewLayer, true));  // between h2 and h3
+        for (int i = 0; i < c.farBodies; ++i) {
+            Ball("far", {100.0f + 5 * i, 0, 0}, 1, c.fewLayer);
+        }
+        caseWorld.StepFrame(engine::Time::FixedDeltaTime());
+        EXPECT_EQ(heard, (std::vector<std::string>{"h1 < rock", "h2 < rock", "h2 < wreck", "wreck < h2",
+                                                   "h3 < wreck", "wreck < h3"}))
+            << "in the order the colliders were enabled";
+    }
+}
+
 TEST_F(PhysicsTest, TwoSolidCollidersOrOneObjectReportNothing) {
     GameObject* a = Box("a", {0, 0, 0}, {2, 2, 2}, kWall);
     a->AddComponent<SphereCollider>()->SetIsTrigger(true);  // inside a's own box only

@@ -28,9 +28,21 @@ bool SameBits(const glm::mat4x3& a, const glm::mat4x3& b) {
     return difference == 0;
 }
 
-// Layers outside 0..31 touch everything, as the layer matrix has no say about them.
-bool Touches(LayerMask touchedLayers, int layer) {
-    return layer < 0 || layer >= 32 || (touchedLayers >> layer & 1u);
+// The group of the layers outside 0..31.
+constexpr int kOutsideLayers = 32;
+
+int GroupOf(int layer) {
+    return layer >= 0 && layer < 32 ? layer : kOutsideLayers;
+}
+
+uint64_t GroupBit(int group) {
+    return uint64_t{1} << group;
+}
+
+// Layers outside 0..31 touch everything, as the layer matrix has no say about them. The matrix
+// is symmetric, so either group may look for the other.
+bool GroupsTouch(int a, int b) {
+    return a == kOutsideLayers || b == kOutsideLayers || (LayersTouchedBy(a) >> b & 1u);
 }
 
 Bounds BoundsOf(const ColliderGeometry& geometry) {
@@ -156,47 +168,82 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
     return true;
 }
 
-LayerMask CollisionWorld::_layersInUse() const {
-    LayerMask inUse = 0;
+// Every pair of groups that touch, with a trigger among their bodies, is searched from one side
+// only, the one where fewer bodies have to search: in a battle the few wrecks and scenery on
+// Default look for the hundreds of live hit volumes, which need not look for them. Within a
+// group, its triggers search.
+CollisionWorld::SearchPlan CollisionWorld::_planSearches() const {
+    std::array<int, kLayerGroups> bodies{};
+    std::array<int, kLayerGroups> triggers{};
     for (const Placement& placement : _placements) {
-        const int layer = placement.tags.layer;
-        if (layer < 0 || layer >= 32) {
-            return Layers::kAll;
-        }
-        inUse |= 1u << layer;
+        const int group = GroupOf(placement.tags.layer);
+        ++bodies[group];
+        triggers[group] += placement.tags.isTrigger ? 1 : 0;
     }
-    return inUse;
+    // Searching from `from` for `to`: every body of `from` when `to` has triggers, else only
+    // the triggers of `from`.
+    const auto searchers = [&](int from, int to) { return triggers[to] > 0 ? bodies[from] : triggers[from]; };
+    SearchPlan plan;
+    for (int a = 0; a < kLayerGroups; ++a) {
+        if (bodies[a] == 0) {
+            continue;
+        }
+        if (triggers[a] > 0 && GroupsTouch(a, a)) {
+            plan.byTriggers[a] |= GroupBit(a);
+        }
+        for (int b = a + 1; b < kLayerGroups; ++b) {
+            if (bodies[b] == 0 || triggers[a] + triggers[b] == 0 || !GroupsTouch(a, b)) {
+                continue;
+            }
+            const bool fromA = searchers(a, b) <= searchers(b, a);
+            const int from = fromA ? a : b;
+            const int to = fromA ? b : a;
+            plan.byTriggers[from] |= GroupBit(to);
+            if (triggers[to] > 0) {
+                plan.bySolids[from] |= GroupBit(to);
+            }
+        }
+    }
+    return plan;
 }
 
-void CollisionWorld::_collectTouching(ColliderBody& trigger, LayerMask touchedLayers) {
-    const auto touched = [touchedLayers](BodyTags tags) { return Touches(touchedLayers, tags.layer); };
-    _broadphase.Query(trigger.bounds, touched, [&](ColliderBody& other, BodyTags otherTags) {
-        // A pair of triggers is looked at once, from the one enabled first. The owners, far
-        // away in memory, are read last.
-        if (other.owner == trigger.owner || (otherTags.isTrigger && other.serial < trigger.serial) ||
-            !Overlaps(trigger.geometry, other.geometry) || trigger.owner->IsDestroying() ||
+void CollisionWorld::_collectTouching(ColliderBody& searcher, BodyTags tags, GroupMask searched) {
+    const int group = GroupOf(tags.layer);
+    // A solid searcher looks for triggers only.
+    const auto wanted = [&](BodyTags otherTags) {
+        return (searched & GroupBit(GroupOf(otherTags.layer))) && (tags.isTrigger || otherTags.isTrigger);
+    };
+    _broadphase.Query(searcher.bounds, wanted, [&](ColliderBody& other, BodyTags otherTags) {
+        // Two triggers of one group are looked at once, from the one enabled first.
+        if (other.owner == searcher.owner ||
+            (otherTags.isTrigger && GroupOf(otherTags.layer) == group && other.serial < searcher.serial)) {
+            return;
+        }
+        // The contact test takes the pair in one order whichever side searched: the trigger
+        // first, of two triggers the one enabled first. The owners, far away in memory, are read
+        // last.
+        const bool searcherFirst = tags.isTrigger && (!otherTags.isTrigger || searcher.serial < other.serial);
+        const ColliderBody& trigger = searcherFirst ? searcher : other;
+        const ColliderBody& touched = searcherFirst ? other : searcher;
+        if (!Overlaps(trigger.geometry, touched.geometry) || searcher.owner->IsDestroying() ||
             other.owner->IsDestroying()) {
             return;
         }
-        ColliderBody* first = trigger.serial < other.serial ? &trigger : &other;
-        ColliderBody* second = first == &trigger ? &other : &trigger;
+        ColliderBody* first = searcher.serial < other.serial ? &searcher : &other;
+        ColliderBody* second = first == &searcher ? &other : &searcher;
         _touching.push_back({uint64_t{first->serial} << 32 | second->serial, first, second});
     });
 }
 
 const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
     _touching.clear();
-    // A trigger whose layer touches none of the layers in use has nothing to look for; in a
-    // battle that is every hit volume until the first wreck.
-    const LayerMask inUse = _layersInUse();
+    const SearchPlan plan = _planSearches();
     for (size_t i = 0; i < _placements.size(); ++i) {
         const BodyTags tags = _placements[i].tags;
-        if (!tags.isTrigger) {
-            continue;
-        }
-        const LayerMask touched = LayersTouchedBy(tags.layer);
-        if (touched & inUse) {
-            _collectTouching(*_bodies[i], touched);
+        const int group = GroupOf(tags.layer);
+        const GroupMask searched = tags.isTrigger ? plan.byTriggers[group] : plan.bySolids[group];
+        if (searched) {
+            _collectTouching(*_bodies[i], tags, searched);
         }
     }
     std::sort(_touching.begin(), _touching.end(),

@@ -7,6 +7,7 @@
 
 #include <glm/mat4x3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,10 +68,21 @@ private:
         BodyTags tags{};             ///< read when last placed; the broadphase holds a copy
     };
 
+    // Contacts are looked for by layer group: layers 0..31, and one group for all layers
+    // outside them (which touch every layer). Bit g of a GroupMask is group g.
+    static constexpr int kLayerGroups = 33;
+    using GroupMask = uint64_t;
+    /// The groups that the triggers and the solid bodies of each group look for contacts in.
+    struct SearchPlan {
+        std::array<GroupMask, kLayerGroups> byTriggers{};
+        std::array<GroupMask, kLayerGroups> bySolids{};
+    };
+
     void _place(size_t index);
-    /// The layers any body is on now (every layer when one is on a layer outside 0..31).
-    LayerMask _layersInUse() const;
-    void _collectTouching(ColliderBody& trigger, LayerMask touchedLayers);
+    SearchPlan _planSearches() const;
+    /// Notes the contacts of `searcher` (tagged `tags`) with the bodies of the `searched` groups
+    /// that the plan leaves to it.
+    void _collectTouching(ColliderBody& searcher, BodyTags tags, GroupMask searched);
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
