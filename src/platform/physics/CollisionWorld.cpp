@@ -45,6 +45,13 @@ bool GroupsTouch(int a, int b) {
     return a == kOutsideLayers || b == kOutsideLayers || (LayersTouchedBy(a) >> b & 1u);
 }
 
+void Prefetch(const GameObject& object) {
+    const char* bytes = reinterpret_cast<const char*>(&object);
+    for (size_t offset = 0; offset < sizeof(GameObject); offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+
 Bounds BoundsOf(const ColliderGeometry& geometry) {
     Vector3 reach(geometry.radius);
     switch (geometry.shape) {
@@ -77,9 +84,8 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     body->serial = _nextSerial++;
     body->index = _bodies.size();
     _bodies.push_back(std::move(owned));
-    Transform& transform = collider.Owner().GetTransform();
-    transform.Watch();
-    _placements.push_back({&transform});
+    collider.Owner().GetTransform().Watch();
+    _placements.push_back({&collider.Owner()});
     _place(body->index);
     _broadphase.Insert(*body, _placements.back().tags);
     collider._body = body;
@@ -118,12 +124,18 @@ void CollisionWorld::Sync() {
     _anyStale = false;
     _syncedAtChange = Transform::WatchedChangeCount();
     _syncedAtLayerChange = GameObject::LayerChangeCount();
+    // The scan's cost is the first touch of each object, scattered over the heap: asking for the
+    // objects some places ahead lets those trips overlap.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < _placements.size(); ++i) {
+        if (i + kAhead < _placements.size()) {
+            Prefetch(*_placements[i + kAhead].owner);
+        }
         const Placement& placement = _placements[i];
         // The layer sits next to the transform in the object: reading it costs no extra trip.
-        const Transform& transform = *placement.transform;
-        if (placement.stale || placement.tags.layer != transform.Owner().Layer() ||
-            !SameBits(transform.AffineWorldMatrix(), placement.placedBy)) {
+        const GameObject& owner = *placement.owner;
+        if (placement.stale || placement.tags.layer != owner.Layer() ||
+            !SameBits(owner.GetTransform().AffineWorldMatrix(), placement.placedBy)) {
             _place(i);
             _broadphase.Update(*_bodies[i], placement.tags);
         }
@@ -135,7 +147,7 @@ void CollisionWorld::_place(size_t index) {
     Placement& placement = _placements[index];
     body.geometry = ColliderGeometry::Of(*body.collider);
     body.bounds = BoundsOf(body.geometry);
-    placement.placedBy = placement.transform->AffineWorldMatrix();
+    placement.placedBy = placement.owner->GetTransform().AffineWorldMatrix();
     placement.stale = false;
     placement.tags = {static_cast<int8_t>(body.owner->Layer()), body.collider->IsTrigger()};
 }

@@ -15,7 +15,7 @@
 namespace engine {
 
 class PhysicsScene;
-class Transform;
+class GameObject;
 
 /// The layers that colliders on `layer` may touch (bit n = layer n); every layer for a layer
 /// outside 0..31.
@@ -62,7 +62,7 @@ private:
     // What Sync reads for every body, packed apart from the rest so the scan stays in cache
     // (one cache line each).
     struct Placement {
-        const Transform* transform = nullptr;
+        const GameObject* owner = nullptr;
         glm::mat4x3 placedBy{0.0f};  ///< the object's world matrix when last placed
         bool stale = true;           ///< local geometry or trigger flag changed since
         BodyTags tags{};             ///< read when last placed; the broadphase holds a copy
