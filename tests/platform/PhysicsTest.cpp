@@ -317,6 +317,26 @@ TEST_F(PhysicsTest, QueriesSeeAMoveAtOnce) {
     EXPECT_NEAR(hit.distance, 18, 1e-4f) << "a new radius counts at once";
 }
 
+TEST_F(PhysicsTest, AMoveMissedByQueriesOnOtherLayersIsSeenByTheNextOneOnItsOwn) {
+    GameObject* wall = Box("wall", {0, 0, 20}, {4, 4, 1}, kWall);
+    GameObject* tank = Ball("tank", {5, 0, 10}, 0.5f, kMyTeam);
+    GameObject* shell = Ball("shell", {-5, 0, 10}, 0.2f, kMyBullet);
+    ASSERT_EQ(CastForward(Layers::kAll), wall);
+
+    tank->GetTransform().SetLocalPosition({0, 0, 10});
+    shell->GetTransform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(CastForward(Layers::MaskOf({"Wall"})), wall);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam", "Wall"})), tank) << "a query on the Wall layer came between";
+    shell->SetLayer(kMyTeam);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam"})), shell) << "moved while on a layer nobody asked for";
+
+    auto* log = Box("zone", {0, 0, 30}, {1, 1, 1}, kWall, true)->AddComponent<EnterLog>();
+    Step();
+    wall->GetTransform().SetLocalPosition({0, 0, 30});
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"wall"}) << "the step brings its layers up to date";
+}
+
 TEST_F(PhysicsTest, SmallMovesAndTurnsAreSeenAtOnce) {
     // Moves too small to change cells: the searches must still test the new place.
     GameObject* ball = Ball("ball", {0, 0, 10}, 0.5f, kEnemyTeam);

@@ -27,7 +27,7 @@ struct Bounds {
 };
 
 /// What the searches sort bodies by before they look at one: its object's layer and whether it
-/// is a trigger, as of the collision world's last Sync.
+/// is a trigger, as of its last placement.
 struct BodyTags {
     int8_t layer = 0;  ///< GameObject::Layer() (which keeps it in 8 bits)
     bool isTrigger = false;

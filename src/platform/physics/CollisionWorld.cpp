@@ -114,30 +114,50 @@ void CollisionWorld::MarkStale(const Collider& collider) {
     }
 }
 
-void CollisionWorld::Sync() {
-    // No collider's transform moved and no shape changed since the last scan (which read every
-    // watched transform): every placement still holds.
-    if (!_anyStale && _syncedAtChange == Transform::WatchedChangeCount() &&
-        _syncedAtLayerChange == GameObject::LayerChangeCount()) {
+void CollisionWorld::_sync(GroupMask groups) {
+    // A group's placements still hold while no watched transform changed since its last scan
+    // (which read every transform of the group).
+    const unsigned long long changes = Transform::WatchedChangeCount();
+    GroupMask due = 0;
+    if (_syncedAtLayerChange != GameObject::LayerChangeCount()) {
+        _syncedAtLayerChange = GameObject::LayerChangeCount();
+        due = kEveryGroup;
+    } else {
+        for (int group = 0; group < kLayerGroups; ++group) {
+            if ((groups & GroupBit(group)) && _groupSyncedAt[group] != changes) {
+                due |= GroupBit(group);
+            }
+        }
+    }
+    if (!due && !_anyStale) {
         return;
     }
-    _anyStale = false;
-    _syncedAtChange = Transform::WatchedChangeCount();
-    _syncedAtLayerChange = GameObject::LayerChangeCount();
+    const auto scanned = [due](const Placement& placement) {
+        return placement.stale || (due & GroupBit(GroupOf(placement.tags.layer)));
+    };
     // The scan's cost is the first touch of each object, scattered over the heap: asking for the
     // objects some places ahead lets those trips overlap.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < _placements.size(); ++i) {
-        if (i + kAhead < _placements.size()) {
+        if (i + kAhead < _placements.size() && scanned(_placements[i + kAhead])) {
             Prefetch(*_placements[i + kAhead].owner);
         }
         const Placement& placement = _placements[i];
+        if (!scanned(placement)) {
+            continue;
+        }
         // The layer sits next to the transform in the object: reading it costs no extra trip.
         const GameObject& owner = *placement.owner;
         if (placement.stale || placement.tags.layer != owner.Layer() ||
             !SameBits(owner.GetTransform().AffineWorldMatrix(), placement.placedBy)) {
             _place(i);
             _broadphase.Update(*_bodies[i], placement.tags);
+        }
+    }
+    _anyStale = false;
+    for (int group = 0; group < kLayerGroups; ++group) {
+        if (due & GroupBit(group)) {
+            _groupSyncedAt[group] = changes;
         }
     }
 }
@@ -153,6 +173,7 @@ void CollisionWorld::_place(size_t index) {
 }
 
 bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hit) {
+    _sync(GroupMask{layerMask});  // layer n is group n
     Ray search = ray;
     const ColliderBody* nearest = nullptr;
     RayIntersection best;
@@ -184,6 +205,17 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
 // only, the one where fewer bodies have to search: in a battle the few wrecks and scenery on
 // Default look for the hundreds of live hit volumes, which need not look for them. Within a
 // group, its triggers search.
+CollisionWorld::GroupMask CollisionWorld::SearchPlan::Involved() const {
+    GroupMask involved = 0;
+    for (int group = 0; group < kLayerGroups; ++group) {
+        const GroupMask searched = byTriggers[group] | bySolids[group];
+        if (searched) {
+            involved |= GroupBit(group) | searched;
+        }
+    }
+    return involved;
+}
+
 CollisionWorld::SearchPlan CollisionWorld::_planSearches() const {
     std::array<int, kLayerGroups> bodies{};
     std::array<int, kLayerGroups> triggers{};
@@ -249,7 +281,9 @@ void CollisionWorld::_collectTouching(ColliderBody& searcher, BodyTags tags, Gro
 
 const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
     _touching.clear();
+    _sync(0);  // the plan counts every body by its tags: a layer or trigger flag changed counts
     const SearchPlan plan = _planSearches();
+    _sync(plan.Involved());
     for (size_t i = 0; i < _placements.size(); ++i) {
         const BodyTags tags = _placements[i].tags;
         const int group = GroupOf(tags.layer);

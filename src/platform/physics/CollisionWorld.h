@@ -31,7 +31,7 @@ struct TouchingPair {
 
 class CollisionWorld {
 public:
-    CollisionWorld() = default;
+    CollisionWorld() { _groupSyncedAt.fill(~0ull); }
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
@@ -42,24 +42,20 @@ public:
     void Remove(Collider& collider);
     /// The body of `collider`, or null while it is not enabled.
     static ColliderBody* BodyOf(const Collider& collider) { return collider._body; }
-    /// Asks for `collider` to be placed again at the next Sync (its local geometry or its
+    /// Asks for `collider` to be placed again before the next query (its local geometry or its
     /// trigger flag changed).
     void MarkStale(const Collider& collider);
     bool Empty() const { return _bodies.empty(); }
 
-    /// Brings every body to its object's current placement and layer: a look at each object's
-    /// world matrix and layer, and more work only for those that changed; nothing while no
-    /// collider's transform and no object's layer changed.
-    void Sync();
     /// Nearest body on `layerMask` along `ray`; fills `hit` and returns true, or returns false.
-    /// Call Sync() first.
+    /// The bodies on those layers are brought up to date first.
     bool Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hit);
-    /// The pairs touching now, ordered by key. Call Sync() first. The pointers are valid until
-    /// the next Add or Remove.
+    /// The pairs touching now, ordered by key; the bodies on layers that may touch are brought
+    /// up to date first. The pointers are valid until the next Add or Remove.
     const std::vector<TouchingPair>& FindTouchingPairs();
 
 private:
-    // What Sync reads for every body, packed apart from the rest so the scan stays in cache
+    // What the scans read for every body, packed apart from the rest so the scan stays in cache
     // (one cache line each).
     struct Placement {
         const GameObject* owner = nullptr;
@@ -72,12 +68,20 @@ private:
     // outside them (which touch every layer). Bit g of a GroupMask is group g.
     static constexpr int kLayerGroups = 33;
     using GroupMask = uint64_t;
+    static constexpr GroupMask kEveryGroup = (GroupMask{1} << kLayerGroups) - 1;
     /// The groups that the triggers and the solid bodies of each group look for contacts in.
     struct SearchPlan {
         std::array<GroupMask, kLayerGroups> byTriggers{};
         std::array<GroupMask, kLayerGroups> bySolids{};
+        /// The groups that search or are searched.
+        GroupMask Involved() const;
     };
 
+    /// Brings the bodies of `groups`, and those marked stale, to their objects' current
+    /// placement and layer: a look at each object's world matrix and layer, and more work only
+    /// for those that changed. Every body after some object's layer changed, as it may have
+    /// joined one of the groups. Nothing while none of that changed since the groups' last scan.
+    void _sync(GroupMask groups);
     void _place(size_t index);
     SearchPlan _planSearches() const;
     /// Notes the contacts of `searcher` (tagged `tags`) with the bodies of the `searched` groups
@@ -87,8 +91,10 @@ private:
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
     bool _anyStale = false;
-    unsigned long long _syncedAtChange = ~0ull;       ///< Transform::WatchedChangeCount() at the last scan
-    unsigned long long _syncedAtLayerChange = ~0ull;  ///< GameObject::LayerChangeCount() at the last scan
+    // Bodies only the queries on their own layers look at (tap picking's selection boxes, in a
+    // battle half of them) are brought up to date only for those.
+    std::array<unsigned long long, kLayerGroups> _groupSyncedAt;  ///< Transform::WatchedChangeCount() at each group's last scan
+    unsigned long long _syncedAtLayerChange = ~0ull;  ///< GameObject::LayerChangeCount() at the last scan of every body
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
