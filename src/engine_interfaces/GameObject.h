@@ -44,8 +44,9 @@ public:
     /// Physics layer, 0..31.
     int Layer() const { return _layer; }
     void SetLayer(int layer);
-    /// Grows whenever some object's layer changes, so services that mirror layers (collision)
-    /// can skip their scan while none did.
+    /// Grows whenever the layer of an object with a watched transform (Transform::Watch)
+    /// changes, so the services that mirror those objects (collision) can skip their scan while
+    /// none did; the layers of the many objects they do not mirror (shots) change freely.
     static unsigned long long LayerChangeCount() { return _layerChangeCount; }
 
     bool ActiveSelf() const { return _activeSelf; }

@@ -71,7 +71,9 @@ void GameObject::SetLayer(int layer) {
     const auto stored = static_cast<int8_t>(layer);
     if (stored != _layer) {
         _layer = stored;
-        ++_layerChangeCount;
+        if (_watched) {
+            ++_layerChangeCount;
+        }
     }
 }
 
