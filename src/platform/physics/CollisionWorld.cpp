@@ -86,8 +86,9 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     _bodies.push_back(std::move(owned));
     collider.Owner().GetTransform().Watch();
     _placements.push_back({&collider.Owner()});
+    _tags.emplace_back();
     _place(body->index);
-    _broadphase.Insert(*body, _placements.back().tags);
+    _broadphase.Insert(*body, _tags.back());
     collider._body = body;
     return body;
 }
@@ -102,9 +103,11 @@ void CollisionWorld::Remove(Collider& collider) {
     const size_t index = body->index;
     std::swap(_bodies[index], _bodies.back());
     std::swap(_placements[index], _placements.back());
+    std::swap(_tags[index], _tags.back());
     _bodies[index]->index = index;
     _bodies.pop_back();
     _placements.pop_back();
+    _tags.pop_back();
 }
 
 void CollisionWorld::MarkStale(const Collider& collider) {
@@ -132,26 +135,27 @@ void CollisionWorld::_sync(GroupMask groups) {
     if (!due && !_anyStale) {
         return;
     }
-    const auto scanned = [due](const Placement& placement) {
-        return placement.stale || (due & GroupBit(GroupOf(placement.tags.layer)));
+    const bool anyStale = _anyStale;
+    const auto scanned = [&](size_t i) {
+        return (due & GroupBit(GroupOf(_tags[i].layer))) || (anyStale && _placements[i].stale);
     };
     // The scan's cost is the first touch of each object, scattered over the heap: asking for the
     // objects some places ahead lets those trips overlap.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < _placements.size(); ++i) {
-        if (i + kAhead < _placements.size() && scanned(_placements[i + kAhead])) {
+        if (i + kAhead < _placements.size() && scanned(i + kAhead)) {
             Prefetch(*_placements[i + kAhead].owner);
         }
-        const Placement& placement = _placements[i];
-        if (!scanned(placement)) {
+        if (!scanned(i)) {
             continue;
         }
+        const Placement& placement = _placements[i];
         // The layer sits next to the transform in the object: reading it costs no extra trip.
         const GameObject& owner = *placement.owner;
-        if (placement.stale || placement.tags.layer != owner.Layer() ||
+        if (placement.stale || _tags[i].layer != owner.Layer() ||
             !SameBits(owner.GetTransform().AffineWorldMatrix(), placement.placedBy)) {
             _place(i);
-            _broadphase.Update(*_bodies[i], placement.tags);
+            _broadphase.Update(*_bodies[i], _tags[i]);
         }
     }
     _anyStale = false;
@@ -169,7 +173,7 @@ void CollisionWorld::_place(size_t index) {
     body.bounds = BoundsOf(body.geometry);
     placement.placedBy = placement.owner->GetTransform().AffineWorldMatrix();
     placement.stale = false;
-    placement.tags = {static_cast<int8_t>(body.owner->Layer()), body.collider->IsTrigger()};
+    _tags[index] = {static_cast<int8_t>(body.owner->Layer()), body.collider->IsTrigger()};
 }
 
 bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hit) {
@@ -219,10 +223,10 @@ CollisionWorld::GroupMask CollisionWorld::SearchPlan::Involved() const {
 CollisionWorld::SearchPlan CollisionWorld::_planSearches() const {
     std::array<int, kLayerGroups> bodies{};
     std::array<int, kLayerGroups> triggers{};
-    for (const Placement& placement : _placements) {
-        const int group = GroupOf(placement.tags.layer);
+    for (const BodyTags tags : _tags) {
+        const int group = GroupOf(tags.layer);
         ++bodies[group];
-        triggers[group] += placement.tags.isTrigger ? 1 : 0;
+        triggers[group] += tags.isTrigger ? 1 : 0;
     }
     // Searching from `from` for `to`: every body of `from` when `to` has triggers, else only
     // the triggers of `from`.
@@ -284,8 +288,8 @@ const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
     _sync(0);  // the plan counts every body by its tags: a layer or trigger flag changed counts
     const SearchPlan plan = _planSearches();
     _sync(plan.Involved());
-    for (size_t i = 0; i < _placements.size(); ++i) {
-        const BodyTags tags = _placements[i].tags;
+    for (size_t i = 0; i < _tags.size(); ++i) {
+        const BodyTags tags = _tags[i];
         const int group = GroupOf(tags.layer);
         const GroupMask searched = tags.isTrigger ? plan.byTriggers[group] : plan.bySolids[group];
         if (searched) {

@@ -61,7 +61,6 @@ private:
         const GameObject* owner = nullptr;
         glm::mat4x3 placedBy{0.0f};  ///< the object's world matrix when last placed
         bool stale = true;           ///< local geometry or trigger flag changed since
-        BodyTags tags{};             ///< read when last placed; the broadphase holds a copy
     };
 
     // Contacts are looked for by layer group: layers 0..31, and one group for all layers
@@ -90,6 +89,9 @@ private:
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
+    /// Same order as _bodies, read when last placed (the broadphase holds copies): apart, so the
+    /// scans that pick bodies by them read a few bytes a body.
+    std::vector<BodyTags> _tags;
     bool _anyStale = false;
     // Bodies only the queries on their own layers look at (tap picking's selection boxes, in a
     // battle half of them) are brought up to date only for those.
