@@ -326,7 +326,8 @@ TEST_F(PhysicsTest, AMoveMissedByQueriesOnOtherLayersIsSeenByTheNextOneOnItsOwn)
     tank->GetTransform().SetLocalPosition({0, 0, 10});
     shell->GetTransform().SetLocalPosition({0, 0, 5});
     EXPECT_EQ(CastForward(Layers::MaskOf({"Wall"})), wall);
-    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam", "Wall"})), tank) << "a query on the Wall layer came between";
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam", "Wall"})), tank)
+        << "a query on the Wall layer came between";
     shell->SetLayer(kMyTeam);
     EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam"})), shell) << "moved while on a layer nobody asked for";
 
@@ -630,7 +631,7 @@ TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
         for (int i = 0; i < 3; ++i) {
             listen(Ball("h" + std::to_string(i + 1), {3.0f * i, 0, 0}, 1, kMyTeam, true));
         }
-        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);   // between h1 and h2
+        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);          // between h1 and h2
         listen(Ball("wreck", {4.5f, 0, 0}, 1, c.fewLayer, true));  // between h2 and h3
         for (int i = 0; i < c.farBodies; ++i) {
             Ball("far", {100.0f + 5 * i, 0, 0}, 1, c.fewLayer);

@@ -24,7 +24,8 @@ Bounds Grown(const Bounds& bounds, float room) {
 
 template <typename Slot>
 void EraseFrom(std::vector<Slot>& list, uint32_t number) {
-    auto it = std::find_if(list.begin(), list.end(), [number](const Slot& slot) { return slot.number == number; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [number](const Slot& slot) { return slot.number == number; });
     if (it != list.end()) {
         *it = list.back();
         list.pop_back();

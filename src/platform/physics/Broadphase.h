@@ -15,11 +15,11 @@
 // read of a body next (its bounds, its cells) sits in one packed array of entries: most bodies a
 // search passes are turned down by the caller's test of their tags or by their bounds without
 // touching the bodies themselves, which lie all over the heap. Most sight rays and trigger
-// searches want one layer or two of the several in a cell, so most entries are not read either. A body is filed by loose bounds, a little
-// larger than its own, so a unit driving or turning changes cells only every few steps; the
-// searches test its own bounds. The
-// searches take their visitor as a template argument: they run hundreds of times per fixed
-// step, and a std::function holding a visitor of more than two references allocates each time.
+// searches want one layer or two of the several in a cell, so most entries are not read either.
+// A body is filed by loose bounds, a little larger than its own, so a unit driving or turning
+// changes cells only every few steps; the searches test its own bounds. The searches take their
+// visitor as a template argument: they run hundreds of times per fixed step, and a std::function
+// holding a visitor of more than two references allocates each time.
 
 #include "engine_interfaces/Math.h"
 #include "platform/physics/ColliderBody.h"
@@ -72,9 +72,9 @@ private:
     };
     struct Filing {
         ColliderBody* body;
-        Bounds loose;      ///< its bounds with some room when it was filed
-        CellRange cells;   ///< of `loose`; an empty range: on the large list
-        BodyTags tags;     ///< as last inserted or updated, copied into its slots
+        Bounds loose;     ///< its bounds with some room when it was filed
+        CellRange cells;  ///< of `loose`; an empty range: on the large list
+        BodyTags tags;    ///< as last inserted or updated, copied into its slots
         bool IsLarge() const { return cells.Count() <= 0; }
     };
     /// An entry as a cell or the large list holds it.

@@ -94,9 +94,11 @@ private:
     std::vector<BodyTags> _tags;
     bool _anyStale = false;
     // Bodies only the queries on their own layers look at (tap picking's selection boxes, in a
-    // battle half of them) are brought up to date only for those.
-    std::array<unsigned long long, kLayerGroups> _groupSyncedAt;  ///< Transform::WatchedChangeCount() at each group's last scan
-    unsigned long long _syncedAtLayerChange = ~0ull;  ///< GameObject::LayerChangeCount() at the last scan of every body
+    // battle half of them) are brought up to date only for those. Each group notes
+    // Transform::WatchedChangeCount() at its last scan; GameObject::LayerChangeCount() is noted
+    // at the last scan of every body.
+    std::array<unsigned long long, kLayerGroups> _groupSyncedAt;
+    unsigned long long _syncedAtLayerChange = ~0ull;
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;
