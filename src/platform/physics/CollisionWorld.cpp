@@ -13,8 +13,8 @@ bool OnLayers(int layer, LayerMask mask) {
     return layer >= 0 && layer < 32 && (mask >> layer & 1u);
 }
 
-// Bit for bit, so a placement moved by -0 or to NaN counts as moved; without the library call
-// a memcmp of this size becomes.
+// Bit for bit, so a placement moved by -0 or to NaN counts as moved. Word by word, as the
+// compiler leaves a memcmp of this size to the library.
 bool SameBits(const glm::mat4x3& a, const glm::mat4x3& b) {
     uint64_t wordsA[6];
     uint64_t wordsB[6];
@@ -45,6 +45,7 @@ bool GroupsTouch(int a, int b) {
     return a == kOutsideLayers || b == kOutsideLayers || (LayersTouchedBy(a) >> b & 1u);
 }
 
+// Asks for every cache line of `object`: its transform, its layer and its flags.
 void Prefetch(const GameObject& object) {
     const char* bytes = reinterpret_cast<const char*>(&object);
     for (size_t offset = 0; offset < sizeof(GameObject); offset += 64) {
