@@ -4,6 +4,7 @@
 #include "platform/physics/ShapeOverlap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace engine {
@@ -127,8 +128,9 @@ void CollisionWorld::_sync(GroupMask groups) {
         _syncedAtLayerChange = GameObject::LayerChangeCount();
         due = kEveryGroup;
     } else {
-        for (int group = 0; group < kLayerGroups; ++group) {
-            if ((groups & GroupBit(group)) && _groupSyncedAt[group] != changes) {
+        for (GroupMask rest = groups; rest; rest &= rest - 1) {
+            const int group = std::countr_zero(rest);
+            if (_groupSyncedAt[group] != changes) {
                 due |= GroupBit(group);
             }
         }
@@ -160,10 +162,8 @@ void CollisionWorld::_sync(GroupMask groups) {
         }
     }
     _anyStale = false;
-    for (int group = 0; group < kLayerGroups; ++group) {
-        if (due & GroupBit(group)) {
-            _groupSyncedAt[group] = changes;
-        }
+    for (GroupMask rest = due; rest; rest &= rest - 1) {
+        _groupSyncedAt[std::countr_zero(rest)] = changes;
     }
 }
 
