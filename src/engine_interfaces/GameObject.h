@@ -43,7 +43,11 @@ public:
 
     /// Physics layer, 0..31.
     int Layer() const { return _layer; }
-    void SetLayer(int layer) { _layer = static_cast<int8_t>(layer); }
+    void SetLayer(int layer);
+    /// Grows whenever the layer of an object with a watched transform (Transform::Watch)
+    /// changes, so the services that mirror those objects (collision) can skip their scan while
+    /// none did; the layers of the many objects they do not mirror (shots) change freely.
+    static unsigned long long LayerChangeCount() { return _layerChangeCount; }
 
     bool ActiveSelf() const { return _activeSelf; }
     bool ActiveInHierarchy() const { return _activeInHierarchy; }
@@ -177,6 +181,7 @@ private:
     OwnedList<Component> _components;
     OwnedList<GameObject> _children;
     const nlohmann::json* _templateNode = nullptr;  ///< node it was built from, if any (kept for good)
+    static inline unsigned long long _layerChangeCount = 0;
 };
 
 }  // namespace engine

@@ -21,9 +21,9 @@
 // Ray casts hit trigger colliders as well as solid ones (a unit's hit volume is a trigger and
 // line-of-sight rays look for it). A ray that starts inside or on a collider does not hit that
 // collider. Cost: a query made after some collider's object (or a parent of it) moved first looks
-// at every collider's world matrix to catch the moves (a few nanoseconds per collider); moves of
-// objects without colliders (a turret turning) cost nothing. Then it tests only the colliders
-// near the ray.
+// at the world matrix of every collider on the query's layers to catch the moves (a few
+// nanoseconds per collider; every collider after a layer change); moves of objects without
+// colliders (a turret turning) cost nothing. Then it tests only the colliders near the ray.
 //
 // Triggers. At every fixed step, after the components' FixedUpdate and after frame systems of
 // a lower order than kTriggerSystemOrder, every pair of touching colliders of which at least one
@@ -66,7 +66,7 @@ public:
 
     /// A trigger reports colliders entering it; it is still hit by ray casts.
     bool IsTrigger() const { return _isTrigger; }
-    void SetIsTrigger(bool isTrigger) { _isTrigger = isTrigger; }
+    void SetIsTrigger(bool isTrigger);
 
     /// [local units (x, y, z)] centre of the shape in the object's local space.
     const Vector3& Center() const { return _center; }
@@ -80,8 +80,8 @@ public:
 
 protected:
     explicit Collider(ColliderShape shape) : _shape(shape) {}
-    /// Tells the physics state that the local geometry changed.
-    void _geometryChanged();
+    /// Tells the physics state that the local geometry or the trigger flag changed.
+    void _settingsChanged();
     /// The shape's own keys; bad values are logged and leave the field as it was.
     virtual void _loadShape(const nlohmann::json& properties) = 0;
     /// `BoxCollider on "<object name>"` and the like, for messages about bad values.

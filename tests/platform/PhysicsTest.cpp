@@ -317,6 +317,27 @@ TEST_F(PhysicsTest, QueriesSeeAMoveAtOnce) {
     EXPECT_NEAR(hit.distance, 18, 1e-4f) << "a new radius counts at once";
 }
 
+TEST_F(PhysicsTest, AMoveMissedByQueriesOnOtherLayersIsSeenByTheNextOneOnItsOwn) {
+    GameObject* wall = Box("wall", {0, 0, 20}, {4, 4, 1}, kWall);
+    GameObject* tank = Ball("tank", {5, 0, 10}, 0.5f, kMyTeam);
+    GameObject* shell = Ball("shell", {-5, 0, 10}, 0.2f, kMyBullet);
+    ASSERT_EQ(CastForward(Layers::kAll), wall);
+
+    tank->GetTransform().SetLocalPosition({0, 0, 10});
+    shell->GetTransform().SetLocalPosition({0, 0, 5});
+    EXPECT_EQ(CastForward(Layers::MaskOf({"Wall"})), wall);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam", "Wall"})), tank)
+        << "a query on the Wall layer came between";
+    shell->SetLayer(kMyTeam);
+    EXPECT_EQ(CastForward(Layers::MaskOf({"MyTeam"})), shell) << "moved while on a layer nobody asked for";
+
+    auto* log = Box("zone", {0, 0, 30}, {1, 1, 1}, kWall, true)->AddComponent<EnterLog>();
+    Step();
+    wall->GetTransform().SetLocalPosition({0, 0, 30});
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"wall"}) << "the step brings its layers up to date";
+}
+
 TEST_F(PhysicsTest, SmallMovesAndTurnsAreSeenAtOnce) {
     // Moves too small to change cells: the searches must still test the new place.
     GameObject* ball = Ball("ball", {0, 0, 10}, 0.5f, kEnemyTeam);
@@ -565,6 +586,61 @@ TEST_F(PhysicsTest, EachTriggerOfAPairIsToldOnItsOwnObject) {
     EXPECT_EQ(vehicleLog->entered, std::vector<std::string>{"wreck"}) << "two triggers tell each other";
     EXPECT_TRUE(wallLog->entered.empty()) << "a solid collider is told nothing";
     EXPECT_TRUE(unitLog->entered.empty()) << "nor is the parent of a trigger";
+}
+
+TEST_F(PhysicsTest, ATriggerFlagChangeCountsForTheNextStep) {
+    GameObject* zone = Ball("zone", {0, 0, 0}, 1, kDefault);
+    auto* log = zone->AddComponent<EnterLog>();
+    auto* volume = zone->GetComponent<SphereCollider>();
+    Ball("tank", {0.5f, 0, 0}, 0.5f, kMyTeam);
+    Step();
+    EXPECT_TRUE(log->entered.empty());
+    volume->SetIsTrigger(true);
+    Step();
+    EXPECT_EQ(log->entered, std::vector<std::string>{"tank"}) << "nothing moved, yet it is a trigger now";
+    volume->SetIsTrigger(false);
+    Step();
+    volume->SetIsTrigger(true);
+    Step();
+    EXPECT_EQ(log->entered.size(), 2u) << "a step as a solid collider ended the contact";
+}
+
+TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
+    // Of two layers that touch, the one with fewer bodies looks for the other's: three hit
+    // volumes on one layer against a rock and a wreck on another, with no, then many far-away
+    // bodies added to the second; and a layer outside 0..31, which touches every layer.
+    struct Case {
+        const char* what;
+        int fewLayer;
+        int farBodies;
+    };
+    const Case cases[] = {
+        {"the rock and the wreck look", kDefault, 0},
+        {"the hit volumes look", kDefault, 5},
+        {"a layer outside 0..31", 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        std::vector<std::string> heard;
+        auto listen = [&heard](GameObject* object) {
+            object->AddComponent<EnterLog>()->onEnter = [&heard, object](Collider& other) {
+                heard.push_back(object->Name() + " < " + other.Owner().Name());
+            };
+        };
+        for (int i = 0; i < 3; ++i) {
+            listen(Ball("h" + std::to_string(i + 1), {3.0f * i, 0, 0}, 1, kMyTeam, true));
+        }
+        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);          // between h1 and h2
+        listen(Ball("wreck", {4.5f, 0, 0}, 1, c.fewLayer, true));  // between h2 and h3
+        for (int i = 0; i < c.farBodies; ++i) {
+            Ball("far", {100.0f + 5 * i, 0, 0}, 1, c.fewLayer);
+        }
+        caseWorld.StepFrame(engine::Time::FixedDeltaTime());
+        EXPECT_EQ(heard, (std::vector<std::string>{"h1 < rock", "h2 < rock", "h2 < wreck", "wreck < h2",
+                                                   "h3 < wreck", "wreck < h3"}))
+            << "in the order the colliders were enabled";
+    }
 }
 
 TEST_F(PhysicsTest, TwoSolidCollidersOrOneObjectReportNothing) {

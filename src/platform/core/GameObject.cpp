@@ -67,6 +67,16 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     return raw;
 }
 
+void GameObject::SetLayer(int layer) {
+    const auto stored = static_cast<int8_t>(layer);
+    if (stored != _layer) {
+        _layer = stored;
+        if (_watched) {
+            ++_layerChangeCount;
+        }
+    }
+}
+
 void GameObject::Destroy(GameObject* object, float delaySeconds) {
     if (object && !object->_destroying) {
         World::Current().QueueDestroy(object, delaySeconds);

@@ -22,8 +22,10 @@ Bounds Grown(const Bounds& bounds, float room) {
     return {bounds.min - Vector3(room), bounds.max + Vector3(room)};
 }
 
-void EraseFrom(std::vector<uint32_t>& list, uint32_t number) {
-    auto it = std::find(list.begin(), list.end(), number);
+template <typename Slot>
+void EraseFrom(std::vector<Slot>& list, uint32_t number) {
+    auto it =
+        std::find_if(list.begin(), list.end(), [number](const Slot& slot) { return slot.number == number; });
     if (it != list.end()) {
         *it = list.back();
         list.pop_back();
@@ -85,23 +87,25 @@ void Broadphase::_growTable() {
     }
 }
 
-void Broadphase::Insert(ColliderBody& body) {
+void Broadphase::Insert(ColliderBody& body, BodyTags tags) {
     body.broadphaseEntry = static_cast<uint32_t>(_entries.size());
     _entries.push_back({body.bounds});
-    _filings.push_back({&body, body.bounds, kNoCells});
+    _filings.push_back({&body, body.bounds, kNoCells, tags});
     _file(body.broadphaseEntry);
 }
 
-void Broadphase::Update(ColliderBody& body) {
+void Broadphase::Update(ColliderBody& body, BodyTags tags) {
     const uint32_t number = body.broadphaseEntry;
     _entries[number].bounds = body.bounds;
-    const Filing& filing = _filings[number];
+    Filing& filing = _filings[number];
     const bool staysFiled = filing.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
                                              : filing.loose.Contains(body.bounds);
-    if (staysFiled) {
+    if (staysFiled && filing.tags == tags) {
         return;
     }
+    // New tags are rare (a layer changes when a unit is wrecked): filing again copies them.
     _unfile(number);
+    filing.tags = tags;
     _file(number);
 }
 
@@ -125,13 +129,13 @@ void Broadphase::_file(uint32_t number) {
     const CellRange range = _rangeOf(filing.loose);
     if (_isLarge(range)) {
         filing.cells = kNoCells;
-        _large.push_back(number);
+        _large.push_back({number, filing.tags});
         return;
     }
     filing.cells = range;
     for (int x = range.minX; x <= range.maxX; ++x) {
         for (int z = range.minZ; z <= range.maxZ; ++z) {
-            _cellAt(x, z).push_back(number);
+            _cellAt(x, z).push_back({number, filing.tags});
         }
     }
     if (_occupied.Count() <= 0) {
@@ -157,7 +161,13 @@ void Broadphase::_unfile(uint32_t number) {
 
 void Broadphase::_renumber(uint32_t from, uint32_t to) {
     const Filing& filing = _filings[from];
-    const auto rename = [&](std::vector<uint32_t>& list) { std::replace(list.begin(), list.end(), from, to); };
+    const auto rename = [&](std::vector<Slot>& list) {
+        for (Slot& slot : list) {
+            if (slot.number == from) {
+                slot.number = to;
+            }
+        }
+    };
     if (filing.IsLarge()) {
         rename(_large);
         return;

@@ -11,13 +11,15 @@
 // tree alone with the same exact tests, the grid was still faster for the fixed step and for
 // short line-of-sight rays. 4-unit cells measured best (2 and 8 were about 30% slower per step).
 //
-// What the searches read of a body (its bounds, its cells) sits in one packed array of entries,
-// and cells hold entry numbers: most bodies a search passes are turned down without touching the
-// bodies themselves, which lie all over the heap. A body is filed by loose bounds, a little
-// larger than its own, so a unit driving or turning changes cells only every few steps; the
-// searches test its own bounds. The
-// searches take their visitor as a template argument: they run hundreds of times per fixed
-// step, and a std::function holding a visitor of more than two references allocates each time.
+// Cells hold entry numbers with the bodies' tags (layer, trigger flag), and what the searches
+// read of a body next (its bounds, its cells) sits in one packed array of entries: most bodies a
+// search passes are turned down by the caller's test of their tags or by their bounds without
+// touching the bodies themselves, which lie all over the heap. Most sight rays and trigger
+// searches want one layer or two of the several in a cell, so most entries are not read either.
+// A body is filed by loose bounds, a little larger than its own, so a unit driving or turning
+// changes cells only every few steps; the searches test its own bounds. The searches take their
+// visitor as a template argument: they run hundreds of times per fixed step, and a std::function
+// holding a visitor of more than two references allocates each time.
 
 #include "engine_interfaces/Math.h"
 #include "platform/physics/ColliderBody.h"
@@ -33,21 +35,22 @@ public:
     /// [world units] edge of a cell: a few unit sizes, so a unit touches one to four cells.
     static constexpr float kCellSize = 4;
 
-    /// Files `body` by its current `bounds`.
-    void Insert(ColliderBody& body);
-    /// Takes the body's new `bounds` (cheap while it stays within its loose bounds).
-    void Update(ColliderBody& body);
+    /// Files `body` by its current `bounds`, with `tags`.
+    void Insert(ColliderBody& body, BodyTags tags);
+    /// Takes the body's new `bounds` and `tags` (cheap while it stays within its loose bounds).
+    void Update(ColliderBody& body, BodyTags tags);
     void Erase(ColliderBody& body);
 
-    /// Calls `visit(body)` once for every body whose bounds overlap `bounds` (touching counts).
-    /// `visit` must not insert, update or erase bodies.
-    template <typename Visit>
-    void Query(const Bounds& bounds, Visit&& visit);
-    /// Calls `visit(body)` once for every body the ray may meet (a superset), cell by cell from
-    /// the origin; `visit` returns how far the ray still needs to look, so a hit ends the walk
-    /// once no nearer one can follow. `visit` must not insert, update or erase bodies.
-    template <typename Visit>
-    void Raycast(const Ray& ray, Visit&& visit);
+    /// Calls `visit(body, tags)` once for every body whose bounds overlap `bounds` (touching
+    /// counts) and whose tags pass `accept(tags)`. Neither may insert, update or erase bodies.
+    template <typename Accept, typename Visit>
+    void Query(const Bounds& bounds, Accept&& accept, Visit&& visit);
+    /// Calls `visit(body)` once for every body the ray may meet (a superset) whose tags pass
+    /// `accept(tags)`, cell by cell from the origin; `visit` returns how far the ray still needs
+    /// to look, so a hit ends the walk once no nearer one can follow. Neither may insert, update
+    /// or erase bodies.
+    template <typename Accept, typename Visit>
+    void Raycast(const Ray& ray, Accept&& accept, Visit&& visit);
 
 private:
     struct CellRange {
@@ -69,11 +72,17 @@ private:
     };
     struct Filing {
         ColliderBody* body;
-        Bounds loose;      ///< its bounds with some room when it was filed
-        CellRange cells;   ///< of `loose`; an empty range: on the large list
+        Bounds loose;     ///< its bounds with some room when it was filed
+        CellRange cells;  ///< of `loose`; an empty range: on the large list
+        BodyTags tags;    ///< as last inserted or updated, copied into its slots
         bool IsLarge() const { return cells.Count() <= 0; }
     };
-    using Cell = std::vector<uint32_t>;  ///< entry numbers
+    /// An entry as a cell or the large list holds it.
+    struct Slot {
+        uint32_t number;  ///< of the entry
+        BodyTags tags;
+    };
+    using Cell = std::vector<Slot>;
 
     static constexpr CellRange kNoCells{0, 0, -1, -1};
 
@@ -104,7 +113,7 @@ private:
 
     std::vector<Entry> _entries;
     std::vector<Filing> _filings;  ///< same numbering as `_entries`
-    std::vector<uint32_t> _large;  ///< entry numbers
+    std::vector<Slot> _large;
     // A cell once made stays (empty when its bodies leave): a battle keeps using the same few
     // hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
     static constexpr uint32_t kNoCell = 0xffffffffu;
@@ -139,11 +148,11 @@ inline bool Broadphase::_rayMayMeet(const Ray& ray, const Vector3& inverseDirect
     return enter <= exit;
 }
 
-template <typename Visit>
-void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
-    for (uint32_t number : _large) {
-        if (_entries[number].bounds.Overlaps(bounds)) {
-            visit(*_filings[number].body);
+template <typename Accept, typename Visit>
+void Broadphase::Query(const Bounds& bounds, Accept&& accept, Visit&& visit) {
+    for (const Slot& slot : _large) {
+        if (accept(slot.tags) && _entries[slot.number].bounds.Overlaps(bounds)) {
+            visit(*_filings[slot.number].body, slot.tags);
         }
     }
     CellRange range = _rangeOf(bounds);
@@ -155,26 +164,28 @@ void Broadphase::Query(const Bounds& bounds, Visit&& visit) {
             if (!cell) {
                 continue;
             }
-            for (uint32_t number : *cell) {
-                if (!_entries[number].bounds.Overlaps(bounds)) {
+            for (const Slot& slot : *cell) {
+                if (!accept(slot.tags) || !_entries[slot.number].bounds.Overlaps(bounds)) {
                     continue;
                 }
                 // A body in several searched cells is reported from the first of them: the
                 // corner cell where its cells and the searched ones begin to overlap.
-                const Filing& filing = _filings[number];
+                const Filing& filing = _filings[slot.number];
                 if (std::max(range.minX, filing.cells.minX) == x && std::max(range.minZ, filing.cells.minZ) == z) {
-                    visit(*filing.body);
+                    visit(*filing.body, slot.tags);
                 }
             }
         }
     }
 }
 
-template <typename Visit>
-void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
+template <typename Accept, typename Visit>
+void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
     float reach = ray.maxDistance;
-    for (uint32_t number : _large) {
-        reach = visit(*_filings[number].body);
+    for (const Slot& slot : _large) {
+        if (accept(slot.tags)) {
+            reach = visit(*_filings[slot.number].body);
+        }
     }
     float start = 0;
     float end = reach;
@@ -187,11 +198,14 @@ void Broadphase::Raycast(const Ray& ray, Visit&& visit) {
     const uint32_t stamp = ++_stamp;
     while (true) {
         if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
-            for (uint32_t number : *cell) {
-                Entry& entry = _entries[number];
+            for (const Slot& slot : *cell) {
+                if (!accept(slot.tags)) {
+                    continue;
+                }
+                Entry& entry = _entries[slot.number];
                 if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
                     entry.stamp = stamp;
-                    reach = std::min(reach, visit(*_filings[number].body));
+                    reach = std::min(reach, visit(*_filings[slot.number].body));
                 }
             }
         }

@@ -66,12 +66,17 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::SetCenter(const Vector3& center) {
-    _center = center;
-    _geometryChanged();
+void Collider::SetIsTrigger(bool isTrigger) {
+    _isTrigger = isTrigger;
+    _settingsChanged();
 }
 
-void Collider::_geometryChanged() {
+void Collider::SetCenter(const Vector3& center) {
+    _center = center;
+    _settingsChanged();
+}
+
+void Collider::_settingsChanged() {
     if (ColliderBody* body = CollisionWorld::BodyOf(*this)) {
         body->scene->Colliders().MarkStale(*this);
     }
@@ -104,7 +109,7 @@ void BoxCollider::SetSize(const Vector3& size) {
         return;
     }
     _size = size;
-    _geometryChanged();
+    _settingsChanged();
 }
 
 void BoxCollider::_loadShape(const nlohmann::json& properties) {
@@ -120,7 +125,7 @@ void SphereCollider::SetRadius(float radius) {
         return;
     }
     _radius = radius;
-    _geometryChanged();
+    _settingsChanged();
 }
 
 void SphereCollider::_loadShape(const nlohmann::json& properties) {
@@ -136,7 +141,7 @@ void CapsuleCollider::SetRadius(float radius) {
         return;
     }
     _radius = radius;
-    _geometryChanged();
+    _settingsChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
@@ -145,7 +150,7 @@ void CapsuleCollider::SetHeight(float height) {
         return;
     }
     _height = height;
-    _geometryChanged();
+    _settingsChanged();
 }
 
 void CapsuleCollider::SetDirection(int direction) {
@@ -155,7 +160,7 @@ void CapsuleCollider::SetDirection(int direction) {
         return;
     }
     _direction = direction;
-    _geometryChanged();
+    _settingsChanged();
 }
 
 void CapsuleCollider::_loadShape(const nlohmann::json& properties) {

@@ -26,6 +26,14 @@ struct Bounds {
     }
 };
 
+/// What the searches sort bodies by before they look at one: its object's layer and whether it
+/// is a trigger, as of its last placement.
+struct BodyTags {
+    int8_t layer = 0;  ///< GameObject::Layer() (which keeps it in 8 bits)
+    bool isTrigger = false;
+    bool operator==(const BodyTags&) const = default;
+};
+
 struct ColliderBody {
     Collider* collider = nullptr;   ///< the component; valid while the body exists
     GameObject* owner = nullptr;    ///< the collider's object, read by every search

@@ -7,6 +7,7 @@
 
 #include <glm/mat4x3.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +15,7 @@
 namespace engine {
 
 class PhysicsScene;
-class Transform;
+class GameObject;
 
 /// The layers that colliders on `layer` may touch (bit n = layer n); every layer for a layer
 /// outside 0..31.
@@ -30,7 +31,7 @@ struct TouchingPair {
 
 class CollisionWorld {
 public:
-    CollisionWorld() = default;
+    CollisionWorld() { _groupSyncedAt.fill(~0ull); }
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
@@ -41,39 +42,63 @@ public:
     void Remove(Collider& collider);
     /// The body of `collider`, or null while it is not enabled.
     static ColliderBody* BodyOf(const Collider& collider) { return collider._body; }
-    /// Asks for `collider` to be placed again at the next Sync (its local geometry changed).
+    /// Asks for `collider` to be placed again before the next query (its local geometry or its
+    /// trigger flag changed).
     void MarkStale(const Collider& collider);
     bool Empty() const { return _bodies.empty(); }
 
-    /// Brings every body to its object's current placement: a look at each object's world
-    /// matrix, and more work only for those that moved; nothing while no collider's transform
-    /// changed.
-    void Sync();
     /// Nearest body on `layerMask` along `ray`; fills `hit` and returns true, or returns false.
-    /// Call Sync() first.
+    /// The bodies on those layers are brought up to date first.
     bool Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hit);
-    /// The pairs touching now, ordered by key. Call Sync() first. The pointers are valid until
-    /// the next Add or Remove.
+    /// The pairs touching now, ordered by key; the bodies on layers that may touch are brought
+    /// up to date first. The pointers are valid until the next Add or Remove.
     const std::vector<TouchingPair>& FindTouchingPairs();
 
 private:
-    // What Sync reads for every body, packed apart from the rest so the scan stays in cache
+    // What the scans read for every body, packed apart from the rest so the scan stays in cache
     // (one cache line each).
     struct Placement {
-        const Transform* transform = nullptr;
+        const GameObject* owner = nullptr;
         glm::mat4x3 placedBy{0.0f};  ///< the object's world matrix when last placed
-        bool stale = true;           ///< local geometry changed since
+        bool stale = true;           ///< local geometry or trigger flag changed since
     };
 
+    // Contacts are looked for by layer group: layers 0..31, and one group for all layers
+    // outside them (which touch every layer). Bit g of a GroupMask is group g.
+    static constexpr int kLayerGroups = 33;
+    using GroupMask = uint64_t;
+    static constexpr GroupMask kEveryGroup = (GroupMask{1} << kLayerGroups) - 1;
+    /// The groups that the triggers and the solid bodies of each group look for contacts in.
+    struct SearchPlan {
+        std::array<GroupMask, kLayerGroups> byTriggers{};
+        std::array<GroupMask, kLayerGroups> bySolids{};
+        /// The groups that search or are searched.
+        GroupMask Involved() const;
+    };
+
+    /// Brings the bodies of `groups`, and those marked stale, to their objects' current
+    /// placement and layer: a look at each object's world matrix and layer, and more work only
+    /// for those that changed. Every body after some object's layer changed, as it may have
+    /// joined one of the groups. Nothing while none of that changed since the groups' last scan.
+    void _sync(GroupMask groups);
     void _place(size_t index);
-    /// The layers any body is on now (every layer when one is on a layer outside 0..31).
-    LayerMask _layersInUse() const;
-    void _collectTouching(ColliderBody& trigger, LayerMask touchedLayers);
+    SearchPlan _planSearches() const;
+    /// Notes the contacts of `searcher` (tagged `tags`) with the bodies of the `searched` groups
+    /// that the plan leaves to it.
+    void _collectTouching(ColliderBody& searcher, BodyTags tags, GroupMask searched);
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
+    /// Same order as _bodies, read when last placed (the broadphase holds copies): apart, so the
+    /// scans that pick bodies by them read a few bytes a body.
+    std::vector<BodyTags> _tags;
     bool _anyStale = false;
-    unsigned long long _syncedAtChange = ~0ull;  ///< Transform::WatchedChangeCount() at the last scan
+    // Bodies only the queries on their own layers look at (tap picking's selection boxes, in a
+    // battle half of them) are brought up to date only for those. Each group notes
+    // Transform::WatchedChangeCount() at its last scan; GameObject::LayerChangeCount() is noted
+    // at the last scan of every body.
+    std::array<unsigned long long, kLayerGroups> _groupSyncedAt;
+    unsigned long long _syncedAtLayerChange = ~0ull;
     Broadphase _broadphase;
     std::vector<TouchingPair> _touching;
     uint32_t _nextSerial = 1;

@@ -50,7 +50,6 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     if (!scene || maxDistance <= 0) {
         return false;
     }
-    scene->Colliders().Sync();
     return scene->Colliders().Raycast({origin, direction / length, maxDistance}, layerMask, hit);
 }
 

@@ -70,7 +70,6 @@ void PhysicsScene::Unregister(Collider& collider) {
 
 void PhysicsScene::FixedUpdate(float) {
     _stepping = true;
-    _colliders.Sync();
     _triggers.Update(_colliders.FindTouchingPairs());
     _stepping = false;
 }
