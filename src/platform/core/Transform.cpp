@@ -4,7 +4,127 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 namespace engine {
+
+// World matrices used to be whole 4x4 products: translate(p) * rotate(q) * scale(s), times the
+// parent's matrix. Those products add many terms that are zero here (the identity's
+// off-diagonals, the bottom rows); the functions below leave them out and give the same bits.
+// For finite values: a zero term added to a non-zero sum changes nothing, and zero terms may be
+// moved to the end of their sum, so an entry is the sum of its real terms in their order plus
+// one zero whose sign is the sum of the zero terms' signs: -0 only when every one is -0 (that
+// flips a real sum of -0 to +0 otherwise). A zero term x * 0 has the sign of x (of x times the
+// scale's sign for x * (0 * s)). Non-finite values (0 * inf is not zero) take the products.
+namespace {
+
+// Columns of four float lanes (x, y, z and a spare one), so that the arithmetic on a column is
+// one vector instruction.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = uint32_t __attribute__((vector_size(16)));
+
+constexpr uint32_t kSignBit = 0x80000000u;
+
+Lanes Load(const Vector3& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+Vector3 Store(Lanes v) { return {v[0], v[1], v[2]}; }
+template <int lane>
+Lanes Splat(Lanes v) {
+    return __builtin_shufflevector(v, v, lane, lane, lane, lane);
+}
+LaneBits SignsOf(Lanes v) { return reinterpret_cast<LaneBits&>(v) & kSignBit; }
+LaneBits SignsOf(float x) { return LaneBits{} + (std::bit_cast<uint32_t>(x) & kSignBit); }
+Lanes ZerosOfSigns(LaneBits signs) { return reinterpret_cast<Lanes&>(signs); }
+
+/// An affine matrix: rotation and scale columns, then the translation.
+struct Affine {
+    Lanes column[4];
+
+    glm::mat4x3 ToMatrix() const {
+        return {Store(column[0]), Store(column[1]), Store(column[2]), Store(column[3])};
+    }
+};
+
+bool AllFinite(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    // Any infinity or NaN makes the sum one (and so does an overflow, which takes the slow way).
+    return std::isfinite(position.x + position.y + position.z + rotation.x + rotation.y + rotation.z +
+                         rotation.w + scale.x + scale.y + scale.z);
+}
+
+bool AllFinite(const glm::mat4x3& matrix) {
+    return std::isfinite(matrix[0].x + matrix[0].y + matrix[0].z + matrix[1].x + matrix[1].y + matrix[1].z +
+                         matrix[2].x + matrix[2].y + matrix[2].z + matrix[3].x + matrix[3].y + matrix[3].z);
+}
+
+glm::mat4 LocalProduct(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+}
+
+/// translate(position) * rotate(rotation) * scale(scale) of finite values.
+///  - translate(I, p) has p + 0 in its last column (the other terms are zero), so -0 reads +0;
+///  - times rotate(q): entry i of rotation column j adds the zeros 0 * R[j][k] (k != i) and
+///    t[i] * 0;
+///  - times scale(I, s): column j is that column times s[j] plus, in row i, the zeros
+///    m[k][i] * (0 * s[j]) (k != j) and t[i] * (0 * s[j]).
+Affine FiniteLocal(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    const glm::mat3 r = glm::mat3_cast(rotation);
+    const Lanes t = Load(position) + 0.0f;
+    const LaneBits tSigns = SignsOf(t);
+    Lanes m[3];
+    for (int j = 0; j < 3; ++j) {
+        const Lanes c = Load(r[j]);
+        const Lanes next = __builtin_shufflevector(c, c, 1, 2, 0, 3);
+        const Lanes afterNext = __builtin_shufflevector(c, c, 2, 0, 1, 3);
+        m[j] = c + ZerosOfSigns(tSigns & SignsOf(next) & SignsOf(afterNext));
+    }
+    Affine local;
+    for (int j = 0; j < 3; ++j) {
+        const LaneBits scaleSigns = SignsOf(scale[j]);
+        const LaneBits other1 = SignsOf(m[(j + 1) % 3]) ^ scaleSigns;
+        const LaneBits other2 = SignsOf(m[(j + 2) % 3]) ^ scaleSigns;
+        local.column[j] = m[j] * scale[j] + ZerosOfSigns(other1 & other2 & (tSigns ^ scaleSigns));
+    }
+    local.column[3] = t;
+    return local;
+}
+
+/// parent * the local matrix of finite values. The local matrix's bottom row is
+/// (±0, ±0, ±0, 1), the zeros with the scale's signs, so the parent's translation adds
+/// parent[3][i] * ±0 to the rotation columns.
+Affine FiniteInParent(const glm::mat4x3& parentMatrix, const Vector3& position, const Quaternion& rotation,
+                      const Vector3& scale) {
+    const Affine local = FiniteLocal(position, rotation, scale);
+    const Lanes p[4] = {Load(parentMatrix[0]), Load(parentMatrix[1]), Load(parentMatrix[2]), Load(parentMatrix[3])};
+    Affine world;
+    for (int j = 0; j < 4; ++j) {
+        const Lanes l = local.column[j];
+        world.column[j] = p[0] * Splat<0>(l) + p[1] * Splat<1>(l) + p[2] * Splat<2>(l);
+    }
+    for (int j = 0; j < 3; ++j) {
+        world.column[j] += ZerosOfSigns(SignsOf(p[3]) ^ SignsOf(scale[j]));
+    }
+    world.column[3] += p[3];
+    return world;
+}
+
+glm::mat4x3 LocalMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    if (!AllFinite(position, rotation, scale)) {
+        return glm::mat4x3(LocalProduct(position, rotation, scale));
+    }
+    return FiniteLocal(position, rotation, scale).ToMatrix();
+}
+
+/// parent * LocalMatrix(position, rotation, scale).
+glm::mat4x3 InParent(const glm::mat4x3& parent, const Vector3& position, const Quaternion& rotation,
+                     const Vector3& scale) {
+    if (!AllFinite(parent) || !AllFinite(position, rotation, scale)) {
+        return glm::mat4x3(glm::mat4(parent) * LocalProduct(position, rotation, scale));
+    }
+    return FiniteInParent(parent, position, rotation, scale).ToMatrix();
+}
+
+}  // namespace
 
 GameObject& Transform::Owner() const {
     return static_cast<GameObject&>(const_cast<Transform&>(*this));
@@ -47,14 +167,12 @@ void Transform::_clean() const {
     if (!_worldDirty) {
         return;
     }
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                      glm::scale(glm::mat4(1.0f), _localScale);
     if (const GameObject* parent = Owner().Parent()) {
         const Transform& parentTransform = parent->GetTransform();
-        _world = glm::mat4x3(parentTransform.WorldMatrix() * local);
+        _world = InParent(parentTransform.AffineWorldMatrix(), _localPosition, _localRotation, _localScale);
         _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
     } else {
-        _world = glm::mat4x3(local);
+        _world = LocalMatrix(_localPosition, _localRotation, _localScale);
         _worldRotation = _localRotation;
     }
     _worldDirty = false;
