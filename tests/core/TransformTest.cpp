@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using engine::GameObject;
 using engine::Quaternion;
@@ -31,6 +32,8 @@ std::string Bits(const glm::mat4x3& m) {
     }
     return text;
 }
+
+std::string Bits(const Vector3& v) { return Bits(glm::mat4x3(Vector3(0), Vector3(0), Vector3(0), v)); }
 
 /// Values that stress the sign of zero and exact cancellation as well as ordinary ones.
 class Placements {
@@ -112,5 +115,32 @@ TEST(Transform, NonFinitePlacementsGiveWhatTheProductsGive) {
         child->GetTransform().SetLocalScale(c.scale);
         const glm::mat4x3 want(ProductLocal(parent->GetTransform()) * ProductLocal(child->GetTransform()));
         EXPECT_EQ(Bits(child->GetTransform().AffineWorldMatrix()), Bits(want));
+    }
+}
+
+// Placing under a parent reuses the parent's inverse while the parent stands still; each move
+// of the parent (or a different parent) must be seen at once, to the bit.
+TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
+    engine::World world;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* other = GameObject::Create("other");
+    other->GetTransform().SetLocalScale({2, 2, 2});
+    std::vector<GameObject*> children;
+    for (int i = 0; i < 4; ++i) {
+        children.push_back(GameObject::Create("child", i % 2 ? other : parent));
+    }
+    const Vector3 target(3, -1, 7);
+    for (int move = 0; move < 3; ++move) {
+        parent->GetTransform().SetLocalPosition({static_cast<float>(move), 0, 1});
+        parent->GetTransform().SetLocalEulerAngles({0, 40.0f * move, 0});
+        for (GameObject* child : children) {
+            child->GetTransform().SetPosition(target);
+            const glm::mat4 parentMatrix = child->Parent()->GetTransform().WorldMatrix();
+            const Vector3 want(glm::inverse(parentMatrix) * engine::Vector4(target, 1));
+            EXPECT_EQ(Bits(child->GetTransform().LocalPosition()), Bits(want)) << "move " << move;
+            EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(child->GetTransform().Position() - target), Vector3(1e-4f))));
+            const Vector3 inParent(glm::inverse(parent->GetTransform().WorldMatrix()) * engine::Vector4(target, 1));
+            EXPECT_EQ(Bits(parent->GetTransform().InverseTransformPoint(target)), Bits(inParent));
+        }
     }
 }

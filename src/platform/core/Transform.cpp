@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -108,6 +109,23 @@ Affine FiniteInParent(const glm::mat4x3& parentMatrix, const Vector3& position, 
     return world;
 }
 
+/// glm::inverse of `matrix` in 4x4 form. Objects placed one after another under one parent
+/// (every unit under the troops' parent, the tips on their canvas) ask for the same inverse, so
+/// the last one is kept, keyed by the matrix's bits: any change of the matrix misses.
+const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
+    thread_local struct {
+        bool filled;
+        glm::mat4x3 matrix;
+        glm::mat4 inverse;
+    } last{};
+    if (!last.filled || std::memcmp(&last.matrix, &matrix, sizeof matrix) != 0) {
+        last.matrix = matrix;
+        last.inverse = glm::inverse(glm::mat4(matrix));
+        last.filled = true;
+    }
+    return last.inverse;
+}
+
 glm::mat4x3 LocalMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
     if (!AllFinite(position, rotation, scale)) {
         return glm::mat4x3(LocalProduct(position, rotation, scale));
@@ -205,7 +223,7 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const Vector3& position) {
     if (const GameObject* parent = Owner().Parent()) {
-        SetLocalPosition(Vector3(glm::inverse(parent->GetTransform().WorldMatrix()) * Vector4(position, 1)));
+        SetLocalPosition(Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(position, 1)));
     } else {
         SetLocalPosition(position);
     }
@@ -222,7 +240,7 @@ void Transform::SetRotation(const Quaternion& rotation) {
 Vector3 Transform::TransformPoint(const Vector3& local) const { return Vector3(WorldMatrix() * Vector4(local, 1)); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    return Vector3(glm::inverse(WorldMatrix()) * Vector4(world, 1));
+    return Vector3(InverseOf(AffineWorldMatrix()) * Vector4(world, 1));
 }
 
 void Transform::LookAt(const Vector3& worldTarget, const Vector3& up) {
