@@ -181,10 +181,7 @@ void Transform::MarkWorldDirty() {
     }
 }
 
-void Transform::_clean() const {
-    if (!_worldDirty) {
-        return;
-    }
+void Transform::_recompute() const {
     if (const GameObject* parent = Owner().Parent()) {
         const Transform& parentTransform = parent->GetTransform();
         _world = InParent(parentTransform.AffineWorldMatrix(), _localPosition, _localRotation, _localScale);
@@ -199,21 +196,6 @@ void Transform::_clean() const {
 glm::mat4 Transform::WorldMatrix() const {
     _clean();
     return glm::mat4(_world);
-}
-
-const glm::mat4x3& Transform::AffineWorldMatrix() const {
-    _clean();
-    return _world;
-}
-
-Vector3 Transform::Position() const {
-    _clean();
-    return _world[3];
-}
-
-Quaternion Transform::Rotation() const {
-    _clean();
-    return _worldRotation;
 }
 
 Vector3 Transform::LossyScale() const {
