@@ -64,8 +64,9 @@ private:
 
 }  // namespace
 
-// Positions are hashed by the headless runs, so the cached world matrix must keep the bits the
-// 4x4 products gave, negative zeros included, for roots and for children of any parent.
+// Positions are hashed by the headless runs, so the cached world matrix (and a point carried
+// by it) must keep the bits the 4x4 products gave, negative zeros included, for roots and for
+// children of any parent.
 TEST(Transform, WorldMatrixHasTheBitsOfTheFullProducts) {
     engine::World world;
     Placements placements;
@@ -87,7 +88,10 @@ TEST(Transform, WorldMatrixHasTheBitsOfTheFullProducts) {
             }
             const glm::mat4x3 want(expected);
             const glm::mat4x3& got = object->GetTransform().AffineWorldMatrix();
-            if (std::memcmp(&want, &got, sizeof want) != 0) {
+            const Vector3 point = placements.Vector();
+            const Vector3 wantPoint(expected * engine::Vector4(point, 1));
+            if (std::memcmp(&want, &got, sizeof want) != 0 ||
+                Bits(object->GetTransform().TransformPoint(point)) != Bits(wantPoint)) {
                 ++wrong;
                 ADD_FAILURE() << object->Name() << " in round " << round << "\n want " << Bits(want) << "\n  got "
                               << Bits(got);

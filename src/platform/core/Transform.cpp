@@ -219,7 +219,11 @@ void Transform::SetRotation(const Quaternion& rotation) {
     }
 }
 
-Vector3 Transform::TransformPoint(const Vector3& local) const { return Vector3(WorldMatrix() * Vector4(local, 1)); }
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    // The sums of the 4x4 matrix times (local, 1), in their order, without the bottom row.
+    const glm::mat4x3& m = AffineWorldMatrix();
+    return (m[0] * local.x + m[1] * local.y) + (m[2] * local.z + m[3]);
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return Vector3(InverseOf(AffineWorldMatrix()) * Vector4(world, 1));
