@@ -34,9 +34,9 @@ template <int lane>
 Lanes Splat(Lanes v) {
     return __builtin_shufflevector(v, v, lane, lane, lane, lane);
 }
-LaneBits SignsOf(Lanes v) { return reinterpret_cast<LaneBits&>(v) & kSignBit; }
+LaneBits SignsOf(Lanes v) { return std::bit_cast<LaneBits>(v) & kSignBit; }
 LaneBits SignsOf(float x) { return LaneBits{} + (std::bit_cast<uint32_t>(x) & kSignBit); }
-Lanes ZerosOfSigns(LaneBits signs) { return reinterpret_cast<Lanes&>(signs); }
+Lanes ZerosOfSigns(LaneBits signs) { return std::bit_cast<Lanes>(signs); }
 
 /// An affine matrix: rotation and scale columns, then the translation.
 struct Affine {
