@@ -5,7 +5,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -47,15 +46,19 @@ struct Affine {
     }
 };
 
-bool AllFinite(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
-    // Any infinity or NaN makes the sum one (and so does an overflow, which takes the slow way).
-    return std::isfinite(position.x + position.y + position.z + rotation.x + rotation.y + rotation.z +
-                         rotation.w + scale.x + scale.y + scale.z);
+/// Whether every lane of `sum` is finite: a sum of values is not when one of them is not (nor
+/// when it overflows, which only takes the slow way).
+bool Finite(Lanes sum) {
+    const auto zero = sum - sum == 0;  // false for an infinity or a NaN
+    return zero[0] && zero[1] && zero[2] && zero[3];
 }
 
-bool AllFinite(const glm::mat4x3& matrix) {
-    return std::isfinite(matrix[0].x + matrix[0].y + matrix[0].z + matrix[1].x + matrix[1].y + matrix[1].z +
-                         matrix[2].x + matrix[2].y + matrix[2].z + matrix[3].x + matrix[3].y + matrix[3].z);
+Lanes SumOf(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    return Load(position) + Load(scale) + Lanes{rotation.x, rotation.y, rotation.z, rotation.w};
+}
+
+Lanes SumOf(const glm::mat4x3& matrix) {
+    return (Load(matrix[0]) + Load(matrix[1])) + (Load(matrix[2]) + Load(matrix[3]));
 }
 
 glm::mat4 LocalProduct(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
@@ -127,7 +130,7 @@ const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
 }
 
 glm::mat4x3 LocalMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
-    if (!AllFinite(position, rotation, scale)) {
+    if (!Finite(SumOf(position, rotation, scale))) {
         return glm::mat4x3(LocalProduct(position, rotation, scale));
     }
     return FiniteLocal(position, rotation, scale).ToMatrix();
@@ -136,7 +139,7 @@ glm::mat4x3 LocalMatrix(const Vector3& position, const Quaternion& rotation, con
 /// parent * LocalMatrix(position, rotation, scale).
 glm::mat4x3 InParent(const glm::mat4x3& parent, const Vector3& position, const Quaternion& rotation,
                      const Vector3& scale) {
-    if (!AllFinite(parent) || !AllFinite(position, rotation, scale)) {
+    if (!Finite(SumOf(parent) + SumOf(position, rotation, scale))) {
         return glm::mat4x3(glm::mat4(parent) * LocalProduct(position, rotation, scale));
     }
     return FiniteInParent(parent, position, rotation, scale).ToMatrix();
