@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -122,8 +123,8 @@ TEST(Transform, NonFinitePlacementsGiveWhatTheProductsGive) {
     }
 }
 
-// Placing under a parent reuses the parent's inverse while the parent stands still; each move
-// of the parent (or a different parent) must be seen at once, to the bit.
+// Placing and turning under a parent reuse the parent's inverse while the parent stands still;
+// each move of the parent (or a different parent) must be seen at once, to the bit.
 TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
     engine::World world;
     GameObject* parent = GameObject::Create("parent");
@@ -134,11 +135,18 @@ TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
         children.push_back(GameObject::Create("child", i % 2 ? other : parent));
     }
     const Vector3 target(3, -1, 7);
+    const Quaternion targetRotation = glm::angleAxis(0.3f, glm::normalize(Vector3(1, 2, 3)));
     for (int move = 0; move < 3; ++move) {
         parent->GetTransform().SetLocalPosition({static_cast<float>(move), 0, 1});
         parent->GetTransform().SetLocalEulerAngles({0, 40.0f * move, 0});
         for (GameObject* child : children) {
             child->GetTransform().SetPosition(target);
+            child->GetTransform().SetRotation(targetRotation);
+            const Quaternion wantRotation =
+                glm::normalize(glm::inverse(child->Parent()->GetTransform().Rotation()) * targetRotation);
+            using RotationBits = std::array<uint32_t, 4>;
+            EXPECT_EQ(std::bit_cast<RotationBits>(child->GetTransform().LocalRotation()),
+                      std::bit_cast<RotationBits>(wantRotation));
             const glm::mat4 parentMatrix = child->Parent()->GetTransform().WorldMatrix();
             const Vector3 want(glm::inverse(parentMatrix) * engine::Vector4(target, 1));
             EXPECT_EQ(Bits(child->GetTransform().LocalPosition()), Bits(want)) << "move " << move;

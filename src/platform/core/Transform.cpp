@@ -112,21 +112,33 @@ Affine FiniteInParent(const glm::mat4x3& parentMatrix, const Vector3& position, 
     return world;
 }
 
-/// glm::inverse of `matrix` in 4x4 form. Objects placed one after another under one parent
-/// (every unit under the troops' parent, the tips on their canvas) ask for the same inverse, so
-/// the last one is kept, keyed by the matrix's bits: any change of the matrix misses.
-const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
+/// The last result of `compute`, kept with its argument. Objects placed one after another
+/// under one parent (every unit under the troops' parent, the tips on their canvas) ask for the
+/// same inverse of the parent's placement; any change of the argument's bits misses.
+template <class Argument, class Result, Result (*compute)(const Argument&)>
+const Result& Remembered(const Argument& argument) {
     thread_local struct {
         bool filled;
-        glm::mat4x3 matrix;
-        glm::mat4 inverse;
+        Argument argument;
+        Result result;
     } last{};
-    if (!last.filled || std::memcmp(&last.matrix, &matrix, sizeof matrix) != 0) {
-        last.matrix = matrix;
-        last.inverse = glm::inverse(glm::mat4(matrix));
+    if (!last.filled || std::memcmp(&last.argument, &argument, sizeof argument) != 0) {
+        last.argument = argument;
+        last.result = compute(argument);
         last.filled = true;
     }
-    return last.inverse;
+    return last.result;
+}
+
+/// glm::inverse of `matrix` in 4x4 form.
+glm::mat4 Inverse(const glm::mat4x3& matrix) { return glm::inverse(glm::mat4(matrix)); }
+Quaternion Inverse(const Quaternion& rotation) { return glm::inverse(rotation); }
+
+const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
+    return Remembered<glm::mat4x3, glm::mat4, Inverse>(matrix);
+}
+const Quaternion& InverseOf(const Quaternion& rotation) {
+    return Remembered<Quaternion, Quaternion, Inverse>(rotation);
 }
 
 glm::mat4x3 LocalMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
@@ -216,7 +228,7 @@ void Transform::SetPosition(const Vector3& position) {
 
 void Transform::SetRotation(const Quaternion& rotation) {
     if (const GameObject* parent = Owner().Parent()) {
-        SetLocalRotation(glm::inverse(parent->GetTransform().Rotation()) * rotation);
+        SetLocalRotation(InverseOf(parent->GetTransform().Rotation()) * rotation);
     } else {
         SetLocalRotation(rotation);
     }
