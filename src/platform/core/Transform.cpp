@@ -10,14 +10,14 @@
 
 namespace engine {
 
-// World matrices used to be whole 4x4 products: translate(p) * rotate(q) * scale(s), times the
-// parent's matrix. Those products add many terms that are zero here (the identity's
-// off-diagonals, the bottom rows); the functions below leave them out and give the same bits.
-// For finite values: a zero term added to a non-zero sum changes nothing, and zero terms may be
-// moved to the end of their sum, so an entry is the sum of its real terms in their order plus
-// one zero whose sign is the sum of the zero terms' signs: -0 only when every one is -0 (that
-// flips a real sum of -0 to +0 otherwise). A zero term x * 0 has the sign of x (of x times the
-// scale's sign for x * (0 * s)). Non-finite values (0 * inf is not zero) take the products.
+// A world matrix is the 4x4 product translate(p) * rotate(q) * scale(s), times the parent's
+// matrix, to the bit (headless runs hash positions). Most terms of those products are zero here
+// (the identity's off-diagonals, the bottom rows); the functions below leave them out and keep
+// the bits. For finite values a zero term added to a non-zero sum changes nothing, and zero
+// terms may be moved to the end of their sum: an entry is the sum of its real terms in their
+// order plus one zero, -0 when every zero term is -0 and +0 otherwise (which turns a real sum
+// of -0 into +0). A zero term x * 0 has the sign of x, and x * (0 * s) that of x times s.
+// Non-finite values (0 * inf is NaN) take the products.
 namespace {
 
 // Columns of four float lanes (x, y, z and a spare one), so that the arithmetic on a column is
