@@ -79,8 +79,9 @@ void BM_UnitPlacements(benchmark::State& state) {
             benchmark::DoNotOptimize(part->AffineWorldMatrix()[3]);
         }
     }
-    state.counters["per_unit"] = benchmark::Counter(static_cast<double>(state.iterations() * army.units.size()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_unit"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * army.units.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_UnitPlacements)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -93,8 +94,9 @@ void BM_PlaceUnderParent(benchmark::State& state) {
             transform.SetPosition(transform.Position() + Vector3(0.01f, 0, 0));
         }
     }
-    state.counters["per_placement"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * army.units.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_placement"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * army.units.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlaceUnderParent)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -106,8 +108,9 @@ void BM_HandleGet(benchmark::State& state) {
             benchmark::DoNotOptimize(part.Get());
         }
     }
-    state.counters["per_get"] = benchmark::Counter(static_cast<double>(state.iterations() * army.parts.size()),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_get"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * army.parts.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HandleGet)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -20,8 +20,8 @@ namespace {
 
 /// The local matrix as whole 4x4 products give it: translate * rotate * scale.
 glm::mat4 ProductLocal(const engine::Transform& transform) {
-    return glm::translate(glm::mat4(1.0f), transform.LocalPosition()) * glm::mat4_cast(transform.LocalRotation()) *
-           glm::scale(glm::mat4(1.0f), transform.LocalScale());
+    return glm::translate(glm::mat4(1.0f), transform.LocalPosition()) *
+           glm::mat4_cast(transform.LocalRotation()) * glm::scale(glm::mat4(1.0f), transform.LocalScale());
 }
 
 std::string Bits(const glm::mat4x3& m) {
@@ -34,7 +34,9 @@ std::string Bits(const glm::mat4x3& m) {
     return text;
 }
 
-std::string Bits(const Vector3& v) { return Bits(glm::mat4x3(Vector3(0), Vector3(0), Vector3(0), v)); }
+std::string Bits(const Vector3& v) {
+    return Bits(glm::mat4x3(Vector3(0), Vector3(0), Vector3(0), v));
+}
 
 /// Values that stress the sign of zero and exact cancellation as well as ordinary ones.
 class Placements {
@@ -94,8 +96,8 @@ TEST(Transform, WorldMatrixHasTheBitsOfTheFullProducts) {
             if (std::memcmp(&want, &got, sizeof want) != 0 ||
                 Bits(object->GetTransform().TransformPoint(point)) != Bits(wantPoint)) {
                 ++wrong;
-                ADD_FAILURE() << object->Name() << " in round " << round << "\n want " << Bits(want) << "\n  got "
-                              << Bits(got);
+                ADD_FAILURE() << object->Name() << " in round " << round << "\n want " << Bits(want)
+                              << "\n  got " << Bits(got);
             }
         }
     }
@@ -108,7 +110,7 @@ TEST(Transform, NonFinitePlacementsGiveWhatTheProductsGive) {
     const struct {
         Vector3 parentPosition, position, scale;
     } cases[] = {
-        {{0, 0, 0}, {inf, 0, 0}, {1, 1, 1}},     // 0 * inf makes NaNs in the other rows
+        {{0, 0, 0}, {inf, 0, 0}, {1, 1, 1}},      // 0 * inf makes NaNs in the other rows
         {{inf, inf, inf}, {1, 2, 3}, {1, 1, 1}},  // the "nowhere" sentinel as a parent
         {{1, 2, 3}, {-0.0f, 0, 0}, {inf, 1, 1}},
     };
@@ -150,8 +152,10 @@ TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
             const glm::mat4 parentMatrix = child->Parent()->GetTransform().WorldMatrix();
             const Vector3 want(glm::inverse(parentMatrix) * engine::Vector4(target, 1));
             EXPECT_EQ(Bits(child->GetTransform().LocalPosition()), Bits(want)) << "move " << move;
-            EXPECT_TRUE(glm::all(glm::lessThan(glm::abs(child->GetTransform().Position() - target), Vector3(1e-4f))));
-            const Vector3 inParent(glm::inverse(parent->GetTransform().WorldMatrix()) * engine::Vector4(target, 1));
+            EXPECT_TRUE(
+                glm::all(glm::lessThan(glm::abs(child->GetTransform().Position() - target), Vector3(1e-4f))));
+            const Vector3 inParent(glm::inverse(parent->GetTransform().WorldMatrix()) *
+                                   engine::Vector4(target, 1));
             EXPECT_EQ(Bits(parent->GetTransform().InverseTransformPoint(target)), Bits(inParent));
         }
     }

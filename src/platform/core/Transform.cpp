@@ -62,7 +62,8 @@ Lanes SumOf(const glm::mat4x3& matrix) {
 }
 
 glm::mat4 LocalProduct(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
-    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+    return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) *
+           glm::scale(glm::mat4(1.0f), scale);
 }
 
 /// translate(position) * rotate(rotation) * scale(scale) of finite values.
@@ -99,7 +100,8 @@ Affine FiniteLocal(const Vector3& position, const Quaternion& rotation, const Ve
 Affine FiniteInParent(const glm::mat4x3& parentMatrix, const Vector3& position, const Quaternion& rotation,
                       const Vector3& scale) {
     const Affine local = FiniteLocal(position, rotation, scale);
-    const Lanes p[4] = {Load(parentMatrix[0]), Load(parentMatrix[1]), Load(parentMatrix[2]), Load(parentMatrix[3])};
+    const Lanes p[4] = {Load(parentMatrix[0]), Load(parentMatrix[1]), Load(parentMatrix[2]),
+                        Load(parentMatrix[3])};
     Affine world;
     for (int j = 0; j < 4; ++j) {
         const Lanes l = local.column[j];
@@ -220,7 +222,8 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const Vector3& position) {
     if (const GameObject* parent = Owner().Parent()) {
-        SetLocalPosition(Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(position, 1)));
+        SetLocalPosition(
+            Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(position, 1)));
     } else {
         SetLocalPosition(position);
     }

@@ -53,7 +53,6 @@ void World::DestroyAll() {
     _routines.clear();
 }
 
-
 void World::StepFrame(double unscaledDelta) {
     _clock.frameCount++;
     _clock.unscaledDelta = static_cast<float>(unscaledDelta);
