@@ -26,8 +26,14 @@ public:
     void SetLocalScale(const Vector3& scale);
 
     /// World position, rotation and lossy scale.
-    Vector3 Position() const;
-    Quaternion Rotation() const;
+    Vector3 Position() const {
+        _clean();
+        return _world[3];
+    }
+    Quaternion Rotation() const {
+        _clean();
+        return _worldRotation;
+    }
     Vector3 EulerAngles() const { return ToEuler(Rotation()); }
     Vector3 LossyScale() const;
     void SetPosition(const Vector3& position);
@@ -49,7 +55,10 @@ public:
     glm::mat4 WorldMatrix() const;
     /// The same without its bottom row, which is always (0, 0, 0, 1); the reference stays valid
     /// for the transform's life and holds the current placement until the transform changes.
-    const glm::mat4x3& AffineWorldMatrix() const;
+    const glm::mat4x3& AffineWorldMatrix() const {
+        _clean();
+        return _world;
+    }
 
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();
@@ -71,7 +80,13 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    void _clean() const;
+    // Inline, as the reads of a placement that has not moved (most of them) are only this test.
+    void _clean() const {
+        if (_worldDirty) {
+            _recompute();
+        }
+    }
+    void _recompute() const;
 
     mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};

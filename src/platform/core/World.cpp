@@ -8,8 +8,6 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
-
 // Timed waits compare clocks built from sums of frame times; a tiny tolerance keeps a wait of
 // exactly N frames from slipping to N + 1 through rounding.
 constexpr double kClockTolerance = 1e-7;
@@ -22,8 +20,8 @@ bool BuildSceneFromFile(Scene& scene) {
 }  // namespace
 
 World::World() {
-    _previous = g_current;
-    g_current = this;
+    _previous = _current;
+    _current = this;
     _scenes.push_back(std::make_unique<Scene>("Main"));
     _persistent = std::make_unique<Scene>("DontDestroyOnLoad");
     _activeScene = _scenes.front().get();
@@ -33,7 +31,7 @@ World::World() {
 World::~World() {
     NotifyQuit();
     DestroyAll();
-    g_current = _previous;
+    _current = _previous;
 }
 
 void World::DestroyAll() {
@@ -54,9 +52,6 @@ void World::DestroyAll() {
     }
     _routines.clear();
 }
-
-World& World::Current() { return *g_current; }
-World* World::CurrentOrNull() { return g_current; }
 
 void World::StepFrame(double unscaledDelta) {
     _clock.frameCount++;

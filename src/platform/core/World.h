@@ -41,8 +41,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    static World& Current();
-    static World* CurrentOrNull();
+    // Inline: every handle lookup asks for the current world's registry.
+    static World& Current() { return *_current; }
+    static World* CurrentOrNull() { return _current; }
 
     /// Runs one frame whose unscaled length is `unscaledDelta` seconds: pending scene
     /// operations, Start, Update, routines, frame systems, fixed steps, destruction sweep.
@@ -164,6 +165,7 @@ private:
     int _nextListener = 1;
     bool _quitNotified = false;
     World* _previous = nullptr;
+    static inline World* _current = nullptr;
 };
 
 }  // namespace engine
