@@ -32,6 +32,7 @@
 #include "engine_interfaces/Math.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -109,8 +110,13 @@ private:
     /// Emits what the rate and the bursts owe for `length` seconds of the cycle from `from`.
     void _emitForInterval(float from, float length);
     float _draw(float min, float max);
-    /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction).
-    Vector3 _drawDirection(const Vector3& axis, float cosSpread);
+    /// Ages the particles by `deltaTime`, drops the expired ones and moves the others.
+    void _ageAndMove(float deltaTime);
+    /// Two unit vectors square to an emission axis and to each other.
+    using Perpendicular = std::pair<Vector3, Vector3>;
+    /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction); `around` is the
+    /// axis's pair of perpendiculars.
+    Vector3 _drawDirection(const Vector3& axis, const Perpendicular& around, float cosSpread);
     void _seedGenerator();
 
     std::vector<Particle> _particles;

@@ -163,15 +163,7 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (deltaTime <= 0) {
         return;  // paused: everything holds
     }
-    std::erase_if(_particles, [deltaTime](Particle& particle) {
-        particle.age += deltaTime;
-        return particle.age >= particle.lifetime;
-    });
-    const Vector3 fall(0, -gravity * deltaTime, 0);
-    for (Particle& particle : _particles) {
-        particle.velocity += fall;
-        particle.position += particle.velocity * deltaTime;
-    }
+    _ageAndMove(deltaTime);
     if (!_playing) {
         return;
     }
@@ -190,6 +182,23 @@ void ParticleSystem::Simulate(float deltaTime) {
             _playing = looping;
         }
     }
+}
+
+void ParticleSystem::_ageAndMove(float deltaTime) {
+    const Vector3 fall(0, -gravity * deltaTime, 0);
+    // One pass over the particles: the expired ones drop out (the others keep their order),
+    // the living ones move.
+    auto kept = _particles.begin();
+    for (Particle& particle : _particles) {
+        particle.age += deltaTime;
+        if (particle.age >= particle.lifetime) {
+            continue;
+        }
+        particle.velocity += fall;
+        particle.position += particle.velocity * deltaTime;
+        *kept++ = particle;
+    }
+    _particles.erase(kept, _particles.end());
 }
 
 void ParticleSystem::_emitForInterval(float from, float length) {
@@ -212,27 +221,27 @@ void ParticleSystem::_emit(int count) {
     const Vector3 origin = transform.Position();
     const Vector3 axis = glm::normalize(transform.Rotation() * direction);
     const float cosSpread = std::cos(glm::radians(spread));
+    const Perpendicular around = Perpendiculars(axis);
     for (int i = 0; i < count && static_cast<int>(_particles.size()) < maxParticles; ++i) {
         Particle particle;
         particle.position = origin;
         if (radius > 0) {
             // The cube root spreads the starting points evenly through the ball.
-            particle.position += _drawDirection(axis, -1) * (radius * std::cbrt(_draw(0, 1)));
+            particle.position += _drawDirection(axis, around, -1) * (radius * std::cbrt(_draw(0, 1)));
         }
-        particle.velocity = _drawDirection(axis, cosSpread) * _draw(speedMin, speedMax);
+        particle.velocity = _drawDirection(axis, around, cosSpread) * _draw(speedMin, speedMax);
         particle.lifetime = std::max(_draw(lifetimeMin, lifetimeMax), kMinLifetime);
         _particles.push_back(particle);
         ++_emitted;
     }
 }
 
-Vector3 ParticleSystem::_drawDirection(const Vector3& axis, float cosSpread) {
+Vector3 ParticleSystem::_drawDirection(const Vector3& axis, const Perpendicular& around, float cosSpread) {
     // cos(angle) drawn evenly over the cap spreads the directions evenly over it.
     const float cosAngle = _draw(cosSpread, 1);
     const float sinAngle = std::sqrt(std::max(0.0f, 1 - cosAngle * cosAngle));
     const float turn = _draw(0, glm::two_pi<float>());
-    const auto [side, up] = Perpendiculars(axis);
-    return axis * cosAngle + (side * std::cos(turn) + up * std::sin(turn)) * sinAngle;
+    return axis * cosAngle + (around.first * std::cos(turn) + around.second * std::sin(turn)) * sinAngle;
 }
 
 float ParticleSystem::_draw(float min, float max) {
