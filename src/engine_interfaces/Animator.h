@@ -76,10 +76,6 @@ private:
     struct Binding {
         const AnimationTrack* track;
         Handle<GameObject> node;
-        /// Rotation tracks: the angles last written and the rotation the node stored for them.
-        bool posed = false;
-        Vector3 posedAngles{0, 0, 0};
-        Quaternion posedRotation{1, 0, 0, 0};
     };
 
     void _setController(AnimatorOverrideController overrides);
@@ -87,8 +83,6 @@ private:
     /// Finds the nodes of the current clip's tracks (at the first pose of a state).
     void _bind();
     void _pose();
-    /// Writes one track's `value` to the node's `transform`, unless it holds it already.
-    void _apply(Binding& binding, Transform& transform, const Vector3& value);
 
     AnimatorOverrideController _controller;
     const AnimatorState* _state = nullptr;

@@ -110,8 +110,6 @@ private:
     /// Emits what the rate and the bursts owe for `length` seconds of the cycle from `from`.
     void _emitForInterval(float from, float length);
     float _draw(float min, float max);
-    /// Ages the particles by `deltaTime`, drops the expired ones and moves the others.
-    void _ageAndMove(float deltaTime);
     /// Two unit vectors square to an emission axis and to each other.
     using Perpendicular = std::pair<Vector3, Vector3>;
     /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction); `around` is the

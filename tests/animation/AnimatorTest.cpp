@@ -184,42 +184,6 @@ TEST_F(AnimatorTest, ADeathHoldsItsLastPose) {
     EXPECT_LT(engine::AngleBetween(barrel->Parent()->GetTransform().LocalRotation(), expected), 0.01f);
 }
 
-TEST_F(AnimatorTest, AHeldPoseIsWrittenAgainOnlyAfterSomethingElseMovedTheNode) {
-    // The barrel sinks 0.5 units in 0.5 s and stays down.
-    WriteClip("Sink", R"({"length": 0.5, "tracks": [
-      {"path": "Body/Barrel", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0, -0.5, 0]]]}]})");
-    const struct {
-        const char* clip;
-        bool rotation;
-    } cases[] = {{"Fall", true}, {"Sink", false}};
-    for (const auto& c : cases) {
-        engine::Animator* animator = MakePart();
-        AnimatorOverrideController overrides(AnimatorController::Load("AnimatorController/Unit"));
-        overrides.SetClip("Dead", AnimationClip::Load(std::string("Prefabs/Running/Clips/") + c.clip));
-        animator->SetOverrideController(std::move(overrides));
-        animator->Play("Dead");
-        for (int i = 0; i < 8; ++i) {
-            world.StepFrame(0.25);
-        }
-        engine::Transform& node = c.rotation ? barrel->Parent()->GetTransform() : barrel->GetTransform();
-        const engine::Quaternion heldRotation = node.LocalRotation();
-        const Vector3 heldPosition = node.LocalPosition();
-        const unsigned long long changes = engine::Transform::ChangeCount();
-        world.StepFrame(0.25);
-        EXPECT_EQ(engine::Transform::ChangeCount(), changes) << c.clip << ": the held pose was written again";
-
-        node.SetLocalRotation(engine::Quaternion(1, 0, 0, 0));
-        node.SetLocalPosition({0, 5, 0});
-        world.StepFrame(0.25);
-        if (c.rotation) {
-            EXPECT_EQ(node.LocalRotation(), heldRotation) << c.clip;
-        } else {
-            EXPECT_EQ(node.LocalPosition(), heldPosition) << c.clip;
-        }
-        animator->Owner().SetActive(false);  // the next case's part is the only one posing
-    }
-}
-
 TEST_F(AnimatorTest, OverridesFillEmptyOrKeepSlotsByName) {
     AnimatorOverrideController overrides(AnimatorController::Load("AnimatorController/Unit"));
     const auto spin = AnimationClip::Load("Prefabs/Running/Clips/Spin");

@@ -8,18 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 namespace {
 
 using Host = SystemHost<AnimationSystem>;
-
-/// Equal to the last bit, so -0 and +0 differ and a write of either is never skipped for the other.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 bool HasEnded(const AnimationClip* clip, float time) {
     return !clip || (!clip->Loop() && time >= clip->Length());
@@ -175,40 +168,24 @@ void Animator::_pose() {
     if (!_bound) {
         _bind();
     }
-    for (Binding& binding : _bindings) {
+    for (const Binding& binding : _bindings) {
         GameObject* node = binding.node.Get();
         if (!node) {
             continue;
         }
-        _apply(binding, node->GetTransform(), binding.track->Evaluate(_time));
-    }
-}
-
-void Animator::_apply(Binding& binding, Transform& transform, const Vector3& value) {
-    // A write that would leave the node as it stands is skipped: a held pose (a finished clip,
-    // a still track) then marks nothing below the node stale, frame after frame. Anything else
-    // that moved the node in between makes the values differ, and the pose is written again.
-    switch (binding.track->Property()) {
-        case AnimatedProperty::Position:
-            if (!SameBits(transform.LocalPosition(), value)) {
+        const Vector3 value = binding.track->Evaluate(_time);
+        Transform& transform = node->GetTransform();
+        switch (binding.track->Property()) {
+            case AnimatedProperty::Position:
                 transform.SetLocalPosition(value);
-            }
-            break;
-        case AnimatedProperty::Rotation:
-            // The rotation stored for an angle triple is known only after writing it once.
-            if (!binding.posed || !SameBits(binding.posedAngles, value) ||
-                !SameBits(binding.posedRotation, transform.LocalRotation())) {
+                break;
+            case AnimatedProperty::Rotation:
                 transform.SetLocalEulerAngles(value);
-                binding.posed = true;
-                binding.posedAngles = value;
-                binding.posedRotation = transform.LocalRotation();
-            }
-            break;
-        case AnimatedProperty::Scale:
-            if (!SameBits(transform.LocalScale(), value)) {
+                break;
+            case AnimatedProperty::Scale:
                 transform.SetLocalScale(value);
-            }
-            break;
+                break;
+        }
     }
 }
 

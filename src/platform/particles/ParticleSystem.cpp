@@ -163,7 +163,15 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (deltaTime <= 0) {
         return;  // paused: everything holds
     }
-    _ageAndMove(deltaTime);
+    std::erase_if(_particles, [deltaTime](Particle& particle) {
+        particle.age += deltaTime;
+        return particle.age >= particle.lifetime;
+    });
+    const Vector3 fall(0, -gravity * deltaTime, 0);
+    for (Particle& particle : _particles) {
+        particle.velocity += fall;
+        particle.position += particle.velocity * deltaTime;
+    }
     if (!_playing) {
         return;
     }
@@ -184,23 +192,6 @@ void ParticleSystem::Simulate(float deltaTime) {
     }
 }
 
-void ParticleSystem::_ageAndMove(float deltaTime) {
-    const Vector3 fall(0, -gravity * deltaTime, 0);
-    // One pass over the particles: the expired ones drop out (the others keep their order),
-    // the living ones move.
-    auto kept = _particles.begin();
-    for (Particle& particle : _particles) {
-        particle.age += deltaTime;
-        if (particle.age >= particle.lifetime) {
-            continue;
-        }
-        particle.velocity += fall;
-        particle.position += particle.velocity * deltaTime;
-        *kept++ = particle;
-    }
-    _particles.erase(kept, _particles.end());
-}
-
 void ParticleSystem::_emitForInterval(float from, float length) {
     // The rate takes the step itself: (from + length) - from may round below it.
     _rateCarry += rate * length;
@@ -217,6 +208,9 @@ void ParticleSystem::_emitForInterval(float from, float length) {
 }
 
 void ParticleSystem::_emit(int count) {
+    if (count <= 0) {
+        return;  // most frames of a rate owe no particle
+    }
     const Transform& transform = GetTransform();
     const Vector3 origin = transform.Position();
     const Vector3 axis = glm::normalize(transform.Rotation() * direction);
