@@ -24,6 +24,11 @@
 //   "blend" "alpha"         "alpha" or "additive"
 //   "seed" 0                mixed with the object's name into the system's own random sequence
 //
+// Runs that draw nothing: only drawing reads the particles themselves; the game reads no more
+// than a system's play timeline (Play, Stop, IsStopped). Such a run (a headless simulation)
+// may switch particle making off with ParticleSystem::SetParticlesMade(false): the timeline runs
+// on exactly as before, but no particle is made, moved or counted.
+//
 // Time: systems advance once per frame by the scaled frame time, while enabled and active.
 // Randomness: each system draws from its own generator, seeded from its name and "seed", so a
 // run repeats exactly and effects never shift the game's random sequence.
@@ -105,6 +110,13 @@ public:
     /// the world calls it each frame).
     void Simulate(float deltaTime);
 
+    /// Process-wide, true by default. While false, systems emit nothing (ParticleCount and
+    /// EmittedCount stay as they are) but start, stop and end their cycles on the same frames
+    /// as while true. For runs in which nothing draws the particles; set it before the first
+    /// frame.
+    static void SetParticlesMade(bool made) { _particlesMade = made; }
+    static bool ParticlesMade() { return _particlesMade; }
+
 private:
     void _emit(int count);
     /// Emits what the rate and the bursts owe for `length` seconds of the cycle from `from`.
@@ -125,6 +137,7 @@ private:
     long long _emitted = 0;
     uint64_t _random = 0;  ///< state of the system's own generator
     bool _seeded = false;
+    static inline bool _particlesMade = true;
 };
 
 /// Registers "ParticleSystem" for templates.

@@ -208,8 +208,10 @@ void ParticleSystem::_emitForInterval(float from, float length) {
 }
 
 void ParticleSystem::_emit(int count) {
-    if (count <= 0) {
-        return;  // most frames of a rate owe no particle
+    // Most frames of a rate owe no particle. Without particles the system's own draws are
+    // skipped too: its generator feeds nothing but its particles.
+    if (count <= 0 || !_particlesMade) {
+        return;
     }
     const Transform& transform = GetTransform();
     const Vector3 origin = transform.Position();
