@@ -109,23 +109,13 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
     int x1 = _cellX(center.x + reach);
     int z0 = _cellZ(center.z - reach);
     int z1 = _cellZ(center.z + reach);
-    // A unit at range² or farther is left out before its square root is taken: the rounded
-    // root of such a square is at least `range` (a float; rounding keeps order), so the ring
-    // refuses it anyway. The bound is exact in double.
-    const double outside = static_cast<double>(range) * range;
     for (int row = z0; row <= z1; ++row) {
         // The cells of one row are adjacent in the entry array: one run of entries per row.
         const int first = _cellStart[row * _columns + x0];
         const int last = _cellStart[row * _columns + x1 + 1];
         for (int i = first; i < last; ++i) {
             const Entry& entry = _entries[i];
-            // glm::distance(center, position), spelled out to test the square first.
-            const engine::Vector3 offset = entry.position - center;
-            const float squared = glm::dot(offset, offset);
-            if (static_cast<double>(squared) >= outside) {
-                continue;
-            }
-            const float distance = std::sqrt(squared);
+            const float distance = glm::distance(center, entry.position);
             if (InRing(distance, ignore, range)) {
                 found.push_back(Candidate{&entry, distance});
             }
