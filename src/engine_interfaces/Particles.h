@@ -27,7 +27,7 @@
 // Runs that draw nothing: only drawing reads the particles themselves; the game reads no more
 // than a system's play timeline (Play, Stop, IsStopped). Such a run (a headless simulation)
 // may switch particle making off with ParticleSystem::SetParticlesMade(false): the timeline runs
-// on exactly as before, but no particle is made, moved or counted.
+// on exactly as before, but no new particle is made (nor drawn from the system's generator).
 //
 // Time: systems advance once per frame by the scaled frame time, while enabled and active.
 // Randomness: each system draws from its own generator, seeded from its name and "seed", so a
@@ -110,12 +110,10 @@ public:
     /// the world calls it each frame).
     void Simulate(float deltaTime);
 
-    /// Process-wide, true by default. While false, systems emit nothing (ParticleCount and
-    /// EmittedCount stay as they are) but start, stop and end their cycles on the same frames
-    /// as while true. For runs in which nothing draws the particles; set it before the first
-    /// frame.
+    /// Process-wide, true by default. While false, systems emit nothing (EmittedCount stops
+    /// growing; particles already alive fade out as usual) but start, stop and end their cycles
+    /// on the same frames as while true. For runs in which nothing draws the particles.
     static void SetParticlesMade(bool made) { _particlesMade = made; }
-    static bool ParticlesMade() { return _particlesMade; }
 
 private:
     void _emit(int count);
