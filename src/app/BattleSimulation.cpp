@@ -9,6 +9,7 @@
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Particles.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/StoryController.h"
@@ -231,7 +232,10 @@ int RunSimulate(SimulationOptions options) {
         options.game.seed = 1;
     }
     SimulationReport report;
+    // Nothing draws a simulated battle: its effects keep their timing but make no particles.
+    engine::ParticleSystem::SetParticlesMade(false);
     const bool ran = BattleSimulation(options).Run(report);
+    engine::ParticleSystem::SetParticlesMade(true);
     if (!scratch.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);

@@ -24,6 +24,11 @@
 //   "blend" "alpha"         "alpha" or "additive"
 //   "seed" 0                mixed with the object's name into the system's own random sequence
 //
+// Runs that draw nothing: only drawing reads the particles themselves; the game reads no more
+// than a system's play timeline (Play, Stop, IsStopped). Such a run (a headless simulation)
+// may switch particle making off with ParticleSystem::SetParticlesMade(false): the timeline runs
+// on exactly as before, but no new particle is made (nor drawn from the system's generator).
+//
 // Time: systems advance once per frame by the scaled frame time, while enabled and active.
 // Randomness: each system draws from its own generator, seeded from its name and "seed", so a
 // run repeats exactly and effects never shift the game's random sequence.
@@ -32,6 +37,7 @@
 #include "engine_interfaces/Math.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -104,13 +110,21 @@ public:
     /// the world calls it each frame).
     void Simulate(float deltaTime);
 
+    /// Process-wide, true by default. While false, systems emit nothing (EmittedCount stops
+    /// growing; particles already alive fade out as usual) but start, stop and end their cycles
+    /// on the same frames as while true. For runs in which nothing draws the particles.
+    static void SetParticlesMade(bool made) { _particlesMade = made; }
+
 private:
     void _emit(int count);
     /// Emits what the rate and the bursts owe for `length` seconds of the cycle from `from`.
     void _emitForInterval(float from, float length);
     float _draw(float min, float max);
-    /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction).
-    Vector3 _drawDirection(const Vector3& axis, float cosSpread);
+    /// Two unit vectors square to an emission axis and to each other.
+    using Perpendicular = std::pair<Vector3, Vector3>;
+    /// A unit vector at most acos(`cosSpread`) from `axis` (-1: any direction); `around` is the
+    /// axis's pair of perpendiculars.
+    Vector3 _drawDirection(const Vector3& axis, const Perpendicular& around, float cosSpread);
     void _seedGenerator();
 
     std::vector<Particle> _particles;
@@ -121,6 +135,7 @@ private:
     long long _emitted = 0;
     uint64_t _random = 0;  ///< state of the system's own generator
     bool _seeded = false;
+    static inline bool _particlesMade = true;
 };
 
 /// Registers "ParticleSystem" for templates.

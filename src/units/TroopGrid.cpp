@@ -16,6 +16,18 @@ bool InRing(float distance, float ignore, float range) {
     return ignore < distance && distance < range;
 }
 
+/// The cell holding `offset` [cells from the grid's edge], clamped to 0 .. count - 1: the floor
+/// of the offset, taken by truncation once the clamp has made it a small non-negative number.
+int CellIndex(double offset, int count) {
+    if (!(offset > 0)) {
+        return 0;
+    }
+    if (offset >= count - 1) {
+        return count - 1;
+    }
+    return static_cast<int>(offset);
+}
+
 }  // namespace
 
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
@@ -78,13 +90,11 @@ void TroopGrid::_sizeCells(float minX, float minZ, float maxX, float maxZ) {
 }
 
 int TroopGrid::_cellX(float x) const {
-    double column = std::floor((static_cast<double>(x) - _minX) / _cell);
-    return static_cast<int>(std::clamp(column, 0.0, static_cast<double>(_columns - 1)));
+    return CellIndex((static_cast<double>(x) - _minX) / _cell, _columns);
 }
 
 int TroopGrid::_cellZ(float z) const {
-    double row = std::floor((static_cast<double>(z) - _minZ) / _cell);
-    return static_cast<int>(std::clamp(row, 0.0, static_cast<double>(_rows - 1)));
+    return CellIndex((static_cast<double>(z) - _minZ) / _cell, _rows);
 }
 
 void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,

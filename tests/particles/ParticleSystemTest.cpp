@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using engine::ParticleSystem;
@@ -190,6 +193,42 @@ TEST_F(ParticleSystemTest, SystemsThatDoNotPlayOnAwakeWaitAndBadSettingsAreNamed
     EXPECT_EQ(bad->Blend(), engine::ParticleBlend::Alpha);
     Run(0.5);  // still runs on its defaults
     EXPECT_GT(bad->EmittedCount(), 0);
+}
+
+TEST_F(ParticleSystemTest, WithoutParticleMakingTheTimelineRunsAsWithIt) {
+    // A one-shot and a looping system, each stopped at frame 5 and played again at frame 8:
+    // with and without particle making they end, stop and restart on the same frames.
+    const nlohmann::json kinds[] = {
+        {{"looping", false}, {"duration", 0.35}, {"rate", 30}, {"bursts", {{0, 5}}}},
+        {{"duration", 0.25}, {"rate", 10}, {"radius", 1}},
+    };
+    auto timeline = [this](const nlohmann::json& kind, bool made, long long& emitted) {
+        ParticleSystem::SetParticlesMade(made);
+        ParticleSystem* system = Make(kind);
+        std::vector<std::pair<bool, float>> states;
+        for (int frame = 0; frame < 12; ++frame) {
+            if (frame == 5) {
+                system->Stop();
+            }
+            if (frame == 8) {
+                system->Play();
+            }
+            world.StepFrame(0.1f);
+            states.emplace_back(system->IsStopped(), system->CycleTime());
+        }
+        ParticleSystem::SetParticlesMade(true);
+        emitted = system->EmittedCount() + system->ParticleCount();
+        engine::GameObject::Destroy(&system->Owner());
+        return states;
+    };
+    for (const nlohmann::json& kind : kinds) {
+        long long emittedWith = 0, emittedWithout = 0;
+        const auto with = timeline(kind, true, emittedWith);
+        const auto without = timeline(kind, false, emittedWithout);
+        EXPECT_EQ(without, with) << kind.dump();
+        EXPECT_GT(emittedWith, 0) << kind.dump();
+        EXPECT_EQ(emittedWithout, 0) << kind.dump();
+    }
 }
 
 TEST_F(ParticleSystemTest, ADestroyedSystemLeavesTheSimulation) {

@@ -208,31 +208,36 @@ void ParticleSystem::_emitForInterval(float from, float length) {
 }
 
 void ParticleSystem::_emit(int count) {
+    // Most frames of a rate owe no particle. Without particles the system's own draws are
+    // skipped too: its generator feeds nothing but its particles.
+    if (count <= 0 || !_particlesMade) {
+        return;
+    }
     const Transform& transform = GetTransform();
     const Vector3 origin = transform.Position();
     const Vector3 axis = glm::normalize(transform.Rotation() * direction);
     const float cosSpread = std::cos(glm::radians(spread));
+    const Perpendicular around = Perpendiculars(axis);
     for (int i = 0; i < count && static_cast<int>(_particles.size()) < maxParticles; ++i) {
         Particle particle;
         particle.position = origin;
         if (radius > 0) {
             // The cube root spreads the starting points evenly through the ball.
-            particle.position += _drawDirection(axis, -1) * (radius * std::cbrt(_draw(0, 1)));
+            particle.position += _drawDirection(axis, around, -1) * (radius * std::cbrt(_draw(0, 1)));
         }
-        particle.velocity = _drawDirection(axis, cosSpread) * _draw(speedMin, speedMax);
+        particle.velocity = _drawDirection(axis, around, cosSpread) * _draw(speedMin, speedMax);
         particle.lifetime = std::max(_draw(lifetimeMin, lifetimeMax), kMinLifetime);
         _particles.push_back(particle);
         ++_emitted;
     }
 }
 
-Vector3 ParticleSystem::_drawDirection(const Vector3& axis, float cosSpread) {
+Vector3 ParticleSystem::_drawDirection(const Vector3& axis, const Perpendicular& around, float cosSpread) {
     // cos(angle) drawn evenly over the cap spreads the directions evenly over it.
     const float cosAngle = _draw(cosSpread, 1);
     const float sinAngle = std::sqrt(std::max(0.0f, 1 - cosAngle * cosAngle));
     const float turn = _draw(0, glm::two_pi<float>());
-    const auto [side, up] = Perpendiculars(axis);
-    return axis * cosAngle + (side * std::cos(turn) + up * std::sin(turn)) * sinAngle;
+    return axis * cosAngle + (around.first * std::cos(turn) + around.second * std::sin(turn)) * sinAngle;
 }
 
 float ParticleSystem::_draw(float min, float max) {
