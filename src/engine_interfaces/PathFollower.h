@@ -112,7 +112,10 @@ private:
     std::unique_ptr<FollowerAgent> _agent;
     std::shared_ptr<const Path> _path;
     Handle<PathRequester> _requesterHandle;
-    Handle<LocalAvoidance> _avoidance;  ///< bound by the service
+    // Bound by the service before each step in which any follower or avoidance came or went,
+    // so it is live whenever the step reads it (components unregister before they go): a
+    // handle would cost a registry lookup per follower and step.
+    LocalAvoidance* _avoidance = nullptr;
     Vector3 _velocity{0, 0, 0};
     float _sinceRepath;  ///< [s] of fixed steps since the last re-planning request
     bool _reachedEnd = false;

@@ -179,12 +179,12 @@ void NavigationService::_servePaths() {
 
 void NavigationService::_bindAvoidance() {
     for (PathFollower* follower : _followers) {
-        follower->_avoidance.Reset();
+        follower->_avoidance = nullptr;
     }
     for (LocalAvoidance* avoidance : _avoiders) {
         PathFollower* follower = avoidance->Owner().GetComponent<PathFollower>();
         if (follower && follower->_registered && !follower->_avoidance) {
-            follower->_avoidance = Handle<LocalAvoidance>(avoidance);
+            follower->_avoidance = avoidance;
         }
     }
     _avoidanceDirty = false;

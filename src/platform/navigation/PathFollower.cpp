@@ -108,7 +108,7 @@ void PathFollower::_copySettings() {
     agent.maxAcceleration = maxAcceleration;
     agent.wallForce = wallForce;
     agent.wallDistance = wallDistance;
-    const LocalAvoidance* avoidance = _avoidance.Get();
+    const LocalAvoidance* avoidance = _avoidance;
     agent.avoids = avoidance && avoidance->IsActiveAndEnabled();
     if (agent.avoids) {
         agent.avoidance = {avoidance->radius > 0 ? avoidance->radius : radius,
