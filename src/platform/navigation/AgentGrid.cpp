@@ -14,7 +14,7 @@ void AgentGrid::Finish() {
     if (_lastOrder.size() == _items.size()) {
         _sortFromLastOrder();
     } else {
-        std::sort(_items.begin(), _items.end(), _before);
+        std::sort(_items.begin(), _items.end(), Before{});
     }
     _lastOrder.clear();
     for (const Item& item : _items) {
@@ -59,30 +59,32 @@ void AgentGrid::_sortFromLastOrder() {
     for (size_t i = 1; i < _items.size(); ++i) {
         const Item moving = _items[i];
         size_t place = i;
-        for (; place > 0 && _before(moving, _items[place - 1]); --place) {
+        for (; place > 0 && Before{}(moving, _items[place - 1]); --place) {
             _items[place] = _items[place - 1];
         }
         _items[place] = moving;
         shifts += i - place;
         if (shifts > budget) {
-            std::sort(_items.begin(), _items.end(), _before);
+            std::sort(_items.begin(), _items.end(), Before{});
             return;
         }
     }
 }
 
 const AgentGrid::Item* AgentGrid::_first(int row, int column) const {
-    const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
     const Item* items = _items.data();
     if (_rowStarts.empty()) {
-        return std::lower_bound(items, items + _items.size(), key, _before);
+        const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
+        return std::lower_bound(items, items + _items.size(), key, Before{});
     }
     const long long tableRow = static_cast<long long>(row) - _firstRow;
     if (tableRow < 0 || tableRow + 1 >= static_cast<long long>(_rowStarts.size())) {
         return items + _items.size();
     }
-    // Past the row's last item comes the next row, where the caller's walk stops.
-    return std::lower_bound(items + _rowStarts[tableRow], items + _rowStarts[tableRow + 1], key, _before);
+    // Within the row the items go by column. Past the row's last item comes the next row, where
+    // the caller's walk stops.
+    return std::partition_point(items + _rowStarts[tableRow], items + _rowStarts[tableRow + 1],
+                                [column](const Item& item) { return item.column < column; });
 }
 
 }  // namespace engine

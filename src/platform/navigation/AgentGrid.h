@@ -46,12 +46,15 @@ public:
 
 private:
     int _cell(float coordinate) const { return static_cast<int>(std::floor(coordinate * _inverseCellSize)); }
-    static bool _before(const Item& a, const Item& b) {
-        if (a.row != b.row) {
-            return a.row < b.row;
+    /// The search order; a type of its own so that sorting and searching inline it.
+    struct Before {
+        bool operator()(const Item& a, const Item& b) const {
+            if (a.row != b.row) {
+                return a.row < b.row;
+            }
+            return a.column != b.column ? a.column < b.column : a.index > b.index;
         }
-        return a.column != b.column ? a.column < b.column : a.index > b.index;
-    }
+    };
     /// The first item at or after cell (row, column).
     const Item* _first(int row, int column) const;
     void _indexRows();

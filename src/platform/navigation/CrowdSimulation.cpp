@@ -118,37 +118,46 @@ void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
 
 void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents, int index) {
     FollowerAgent& agent = *agents[index];
+    // Copies, so the search keeps them in registers rather than reading the agent again after
+    // every write of a neighbour.
+    const Vector3 position = agent.position;
+    const float height = agent.avoidance.height;
+    const uint32_t collidesWith = agent.avoidance.collidesWith;
     const float range = NeighbourRange(agent);
+    const float rangeSquared = range * range;
+    int neighbours[FollowerAgent::kMaxNeighbours];
     float distances[FollowerAgent::kMaxNeighbours];
+    int count = 0;
     const auto consider = [&](const AgentGrid::Item& candidate) {
-        if (candidate.index == index || (agent.avoidance.collidesWith & candidate.layer) == 0 ||
-            std::abs(agent.position.y - candidate.position.y) >=
-                (agent.avoidance.height + candidate.height) * 0.5f) {
+        if (candidate.index == index || (collidesWith & candidate.layer) == 0 ||
+            std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) {
             return;
         }
-        const float distance = dtVdist2DSqr(&agent.position.x, &candidate.position.x);
-        if (distance > range * range) {
+        const float distance = dtVdist2DSqr(&position.x, &candidate.position.x);
+        if (distance > rangeSquared) {
             return;
         }
         // Insertion into the nearest few, nearest first.
-        int slot = agent.neighbourCount;
+        int slot = count;
         while (slot > 0 && distances[slot - 1] > distance) {
             --slot;
         }
         if (slot >= FollowerAgent::kMaxNeighbours) {
             return;
         }
-        const int last = std::min(agent.neighbourCount, FollowerAgent::kMaxNeighbours - 1);
+        const int last = std::min(count, FollowerAgent::kMaxNeighbours - 1);
         for (int k = last; k > slot; --k) {
             distances[k] = distances[k - 1];
-            agent.neighbours[k] = agent.neighbours[k - 1];
+            neighbours[k] = neighbours[k - 1];
         }
         distances[slot] = distance;
-        agent.neighbours[slot] = candidate.index;
-        agent.neighbourCount = std::min(agent.neighbourCount + 1, FollowerAgent::kMaxNeighbours);
+        neighbours[slot] = candidate.index;
+        count = std::min(count + 1, FollowerAgent::kMaxNeighbours);
     };
-    _grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range,
-                agent.position.z + range, kMaxCandidates, consider);
+    _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
+                consider);
+    std::copy(neighbours, neighbours + count, agent.neighbours);
+    agent.neighbourCount = count;
 }
 
 Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const {
