@@ -46,40 +46,38 @@ bool InGrid(const FollowerAgent& agent) {
 }  // namespace
 
 CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize), _avoidance(dtAllocObstacleAvoidanceQuery()) {
-    _avoidance->init(FollowerAgent::kMaxNeighbours, kMaxWallSegments);
+    _avoidance->init(kMaxNeighbours, kMaxWallSegments);
 }
 
 CrowdSimulation::~CrowdSimulation() { dtFreeObstacleAvoidanceQuery(_avoidance); }
 
 void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
-    _fillGrid(agents);
-    _planned.assign(agents.size(), Vector3(0, 0, 0));
+    _gather(agents);
     for (size_t i = 0; i < agents.size(); ++i) {
-        FollowerAgent& agent = *agents[i];
-        agent.neighbourCount = 0;
-        if (agent.moving) {
-            _planned[i] = _plan(graph, agents, static_cast<int>(i));
+        Body& body = _bodies[i];
+        if (body.moving) {
+            body.planned = _plan(graph, *agents[i], static_cast<int>(i));
         } else {
-            agent.velocity = {0, 0, 0};
-            agent.plannedPosition = agent.position;
+            agents[i]->velocity = {0, 0, 0};
+            body.velocity = {0, 0, 0};
+            body.plannedPosition = body.position;
         }
     }
     // Velocities change only once every agent has planned, so all plan from the same picture.
     for (size_t i = 0; i < agents.size(); ++i) {
-        if (agents[i]->moving) {
-            _integrate(*agents[i], _planned[i], _wallPush(*agents[i]), deltaTime);
+        if (_bodies[i].moving) {
+            _integrate(*agents[i], _bodies[i], _wallPush(*agents[i]), deltaTime);
         }
     }
-    _resolveContacts(agents);
-    for (FollowerAgent* agent : agents) {
-        if (agent->moving) {
-            agent->MoveToward(graph, agent->plannedPosition);
+    _resolveContacts();
+    for (size_t i = 0; i < agents.size(); ++i) {
+        if (_bodies[i].moving) {
+            agents[i]->MoveToward(graph, _bodies[i].plannedPosition);
         }
     }
 }
 
-Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index) {
-    FollowerAgent& agent = *agents[index];
+Vector3 CrowdSimulation::_plan(const NavGraph& graph, FollowerAgent& agent, int index) {
     const bool avoids = InGrid(agent);
     // Walls within the wall distance push; those within two radii are also obstacles to the
     // avoidance sampling.
@@ -89,8 +87,9 @@ Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<Follower
     if (!avoids) {
         return agent.desiredVelocity;
     }
-    _findNeighbours(agents, index);
-    Vector3 planned = agent.desiredVelocity + _separation(agents, agent);
+    _findNeighbours(agent, index);
+    const Body& body = _bodies[index];
+    Vector3 planned = agent.desiredVelocity + _separation(agent, body);
     // Keeping apart may turn the agent, not speed it up.
     const float desiredSpeed = glm::length(agent.desiredVelocity);
     const float plannedSpeed = glm::length(planned);
@@ -99,16 +98,24 @@ Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<Follower
     }
     // Sampling picks from a pattern of velocities, so with no one in the way it would only round
     // the desired velocity off, at a price; walls alone are kept by the mesh and the wall push.
-    if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(agents, agent, planned)) {
-        planned = _avoid(agents, agent, planned);
+    if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(body, planned)) {
+        planned = _avoid(agent, body, planned);
     }
     return planned;
 }
 
-void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
+void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
     _grid.Clear();
+    _bodies.resize(agents.size());
     for (size_t i = 0; i < agents.size(); ++i) {
         const FollowerAgent& agent = *agents[i];
+        Body& body = _bodies[i];
+        body.position = agent.position;
+        body.velocity = agent.velocity;
+        body.desiredVelocity = agent.desiredVelocity;
+        body.radius = agent.avoidance.radius;
+        body.moving = agent.moving;
+        body.neighbourCount = 0;
         if (InGrid(agent)) {
             _grid.Add(static_cast<int>(i), agent.position, agent.avoidance.height, agent.avoidance.layer);
         }
@@ -116,8 +123,7 @@ void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
     _grid.Finish();
 }
 
-void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents, int index) {
-    FollowerAgent& agent = *agents[index];
+void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
     // Copies, so the search keeps them in registers rather than reading the agent again after
     // every write of a neighbour.
     const Vector3 position = agent.position;
@@ -125,8 +131,8 @@ void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents,
     const uint32_t collidesWith = agent.avoidance.collidesWith;
     const float range = NeighbourRange(agent);
     const float rangeSquared = range * range;
-    int neighbours[FollowerAgent::kMaxNeighbours];
-    float distances[FollowerAgent::kMaxNeighbours];
+    int neighbours[kMaxNeighbours];
+    float distances[kMaxNeighbours];
     int count = 0;
     const auto consider = [&](const AgentGrid::Item& candidate) {
         if (candidate.index == index || (collidesWith & candidate.layer) == 0 ||
@@ -142,34 +148,35 @@ void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents,
         while (slot > 0 && distances[slot - 1] > distance) {
             --slot;
         }
-        if (slot >= FollowerAgent::kMaxNeighbours) {
+        if (slot >= kMaxNeighbours) {
             return;
         }
-        const int last = std::min(count, FollowerAgent::kMaxNeighbours - 1);
+        const int last = std::min(count, kMaxNeighbours - 1);
         for (int k = last; k > slot; --k) {
             distances[k] = distances[k - 1];
             neighbours[k] = neighbours[k - 1];
         }
         distances[slot] = distance;
         neighbours[slot] = candidate.index;
-        count = std::min(count + 1, FollowerAgent::kMaxNeighbours);
+        count = std::min(count + 1, kMaxNeighbours);
     };
     _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
                 consider);
-    std::copy(neighbours, neighbours + count, agent.neighbours);
-    agent.neighbourCount = count;
+    Body& body = _bodies[index];
+    std::copy(neighbours, neighbours + count, body.neighbours);
+    body.neighbourCount = count;
 }
 
-Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const {
+Vector3 CrowdSimulation::_separation(const FollowerAgent& agent, const Body& body) const {
     if (agent.avoidance.separationWeight <= 0) {
         return {0, 0, 0};
     }
     Vector3 push(0, 0, 0);
     int count = 0;
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        const Vector3 away = Flat(agent.position - neighbour.position);
-        const float reach = (agent.avoidance.radius + neighbour.avoidance.radius) * 2;
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        const Vector3 away = Flat(body.position - neighbour.position);
+        const float reach = (body.radius + neighbour.radius) * 2;
         const float distance = glm::length(away);
         if (distance < 1e-4f || distance > reach) {
             continue;
@@ -181,13 +188,12 @@ Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, 
     return count > 0 ? push / static_cast<float>(count) : push;
 }
 
-bool CrowdSimulation::_anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                           const Vector3& velocity) {
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        const Vector3 offset = Flat(neighbour.position - agent.position);
+bool CrowdSimulation::_anyOnCollisionCourse(const Body& body, const Vector3& velocity) const {
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        const Vector3 offset = Flat(neighbour.position - body.position);
         const Vector3 closing = Flat(velocity - neighbour.velocity);
-        const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+        const float touch = body.radius + neighbour.radius;
         // Nearest approach within the avoidance horizon, both keeping their velocities.
         const float closingSquared = glm::dot(closing, closing);
         const float when = closingSquared > 1e-8f
@@ -201,12 +207,11 @@ bool CrowdSimulation::_anyOnCollisionCourse(const std::vector<FollowerAgent*>& a
     return false;
 }
 
-Vector3 CrowdSimulation::_avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                const Vector3& desired) {
+Vector3 CrowdSimulation::_avoid(const FollowerAgent& agent, const Body& body, const Vector3& desired) {
     _avoidance->reset();
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        _avoidance->addCircle(&neighbour.position.x, neighbour.avoidance.radius, &neighbour.velocity.x,
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        _avoidance->addCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
                               &neighbour.desiredVelocity.x);
     }
     const dtLocalBoundary& walls = agent.Walls();
@@ -250,9 +255,8 @@ Vector3 CrowdSimulation::_wallPush(const FollowerAgent& agent) {
     return away * (agent.wallForce * (1 - distance / agent.wallDistance) / distance);
 }
 
-void CrowdSimulation::_integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush,
-                                 float deltaTime) {
-    Vector3 change = Flat(planned - agent.velocity);
+void CrowdSimulation::_integrate(FollowerAgent& agent, Body& body, const Vector3& wallPush, float deltaTime) {
+    Vector3 change = Flat(body.planned - agent.velocity);
     const float maxChange = agent.maxAcceleration * deltaTime;
     const float changeLength = glm::length(change);
     if (agent.maxAcceleration > 0 && changeLength > maxChange) {
@@ -264,24 +268,24 @@ void CrowdSimulation::_integrate(FollowerAgent& agent, const Vector3& planned, c
         velocity *= agent.maxSpeed / speed;
     }
     agent.velocity = glm::length(velocity) < kMinSpeed ? Vector3(0, 0, 0) : velocity;
-    agent.plannedPosition = agent.position + agent.velocity * deltaTime;
+    body.plannedPosition = agent.position + agent.velocity * deltaTime;
 }
 
-void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents) {
-    _pushes.assign(agents.size(), Vector3(0, 0, 0));
+void CrowdSimulation::_resolveContacts() {
+    _pushes.assign(_bodies.size(), Vector3(0, 0, 0));
     for (int iteration = 0; iteration < kContactIterations; ++iteration) {
-        for (size_t i = 0; i < agents.size(); ++i) {
-            const FollowerAgent& agent = *agents[i];
+        for (size_t i = 0; i < _bodies.size(); ++i) {
+            const Body& body = _bodies[i];
             _pushes[i] = {0, 0, 0};
-            if (!agent.moving || agent.neighbourCount == 0) {
+            if (!body.moving || body.neighbourCount == 0) {
                 continue;
             }
             float weight = 0;
-            for (int n = 0; n < agent.neighbourCount; ++n) {
-                const int other = agent.neighbours[n];
-                const FollowerAgent& neighbour = *agents[other];
-                Vector3 away = Flat(agent.plannedPosition - neighbour.plannedPosition);
-                const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+            for (int n = 0; n < body.neighbourCount; ++n) {
+                const int other = body.neighbours[n];
+                const Body& neighbour = _bodies[other];
+                Vector3 away = Flat(body.plannedPosition - neighbour.plannedPosition);
+                const float touch = body.radius + neighbour.radius;
                 const float distanceSquared = glm::dot(away, away);
                 if (distanceSquared > touch * touch) {
                     continue;
@@ -290,7 +294,7 @@ void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents
                 float amount;
                 if (distance < 1e-4f) {
                     // On top of each other: part sideways, each to its own side.
-                    const Vector3& heading = agent.desiredVelocity;
+                    const Vector3& heading = body.desiredVelocity;
                     away = static_cast<int>(i) > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
                     amount = 0.01f;
                 } else {
@@ -306,8 +310,8 @@ void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents
                 _pushes[i] /= weight;
             }
         }
-        for (size_t i = 0; i < agents.size(); ++i) {
-            agents[i]->plannedPosition += _pushes[i];
+        for (size_t i = 0; i < _bodies.size(); ++i) {
+            _bodies[i].plannedPosition += _pushes[i];
         }
     }
 }

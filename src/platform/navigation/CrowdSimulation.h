@@ -39,6 +39,7 @@ namespace engine {
 class CrowdSimulation {
 public:
     static constexpr float kNeighbourRangeInRadii = 6;
+    static constexpr int kMaxNeighbours = 6;
 
     CrowdSimulation();
     ~CrowdSimulation();
@@ -51,24 +52,42 @@ public:
     void Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
 
 private:
-    void _fillGrid(const std::vector<FollowerAgent*>& agents);
+    /// What the step reads of an agent as a neighbour and what it works out for it, packed in
+    /// the agents' order: the passes over all agents and their neighbours read this array
+    /// rather than the agents scattered in memory.
+    struct Body {
+        Vector3 position{0, 0, 0};
+        /// As the others see it while planning: a standing agent's is zeroed when the planning
+        /// pass reaches it, a moving agent's changes only after every agent has planned.
+        Vector3 velocity{0, 0, 0};
+        Vector3 desiredVelocity{0, 0, 0};
+        Vector3 planned{0, 0, 0};          ///< velocity chosen this step, before acceleration limits
+        Vector3 plannedPosition{0, 0, 0};  ///< this step's target before the mesh clamps it
+        float radius = 0;                  ///< the avoidance radius
+        bool moving = false;
+        int neighbourCount = 0;
+        int neighbours[kMaxNeighbours];  ///< indices, nearest first
+    };
+
+    /// Copies the agents into the bodies and files those that avoid into the grid.
+    void _gather(const std::vector<FollowerAgent*>& agents);
     /// The velocity a moving agent aims at this step: desired, kept apart, around the others.
-    Vector3 _plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index);
-    void _findNeighbours(const std::vector<FollowerAgent*>& agents, int index);
-    Vector3 _separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const;
+    Vector3 _plan(const NavGraph& graph, FollowerAgent& agent, int index);
+    void _findNeighbours(const FollowerAgent& agent, int index);
+    Vector3 _separation(const FollowerAgent& agent, const Body& body) const;
     /// True when a neighbour comes within touching distance inside the avoidance horizon,
     /// the agent at `velocity` and the neighbour at its own.
-    static bool _anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                      const Vector3& velocity);
-    Vector3 _avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent, const Vector3& desired);
+    bool _anyOnCollisionCourse(const Body& body, const Vector3& velocity) const;
+    Vector3 _avoid(const FollowerAgent& agent, const Body& body, const Vector3& desired);
     static Vector3 _wallPush(const FollowerAgent& agent);
-    static void _integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush, float deltaTime);
-    void _resolveContacts(const std::vector<FollowerAgent*>& agents);
+    /// Sets the agent's velocity and the body's planned position.
+    static void _integrate(FollowerAgent& agent, Body& body, const Vector3& wallPush, float deltaTime);
+    void _resolveContacts();
 
     AgentGrid _grid;
     dtObstacleAvoidanceQuery* _avoidance = nullptr;
-    std::vector<Vector3> _planned;  ///< per agent: velocity chosen this step, before acceleration limits
-    std::vector<Vector3> _pushes;   ///< per agent: contact push of one iteration
+    std::vector<Body> _bodies;     ///< per agent of the step
+    std::vector<Vector3> _pushes;  ///< per agent: contact push of one iteration
 };
 
 }  // namespace engine
