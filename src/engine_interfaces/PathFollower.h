@@ -111,6 +111,9 @@ private:
 
     std::unique_ptr<FollowerAgent> _agent;
     std::shared_ptr<const Path> _path;
+    /// The end of `_path` (which never changes), kept with it: the reached test of every step
+    /// then reads no path memory. Set with `_path`, read only while there is one.
+    Vector3 _pathEnd = InfinityVector();
     Handle<PathRequester> _requesterHandle;
     // Bound by the service before each step in which any follower or avoidance came or went,
     // so it is live whenever the step reads it (components unregister before they go): a

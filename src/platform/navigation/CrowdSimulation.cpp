@@ -272,14 +272,19 @@ void CrowdSimulation::_integrate(FollowerAgent& agent, Body& body, const Vector3
 }
 
 void CrowdSimulation::_resolveContacts() {
+    // Only moving agents with neighbours are pushed; the others' pushes stay zero (and are still
+    // added, as adding zero may turn a -0 coordinate into +0).
+    _pushed.clear();
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        if (_bodies[i].moving && _bodies[i].neighbourCount > 0) {
+            _pushed.push_back(static_cast<int>(i));
+        }
+    }
     _pushes.assign(_bodies.size(), Vector3(0, 0, 0));
     for (int iteration = 0; iteration < kContactIterations; ++iteration) {
-        for (size_t i = 0; i < _bodies.size(); ++i) {
+        for (const int i : _pushed) {
             const Body& body = _bodies[i];
             _pushes[i] = {0, 0, 0};
-            if (!body.moving || body.neighbourCount == 0) {
-                continue;
-            }
             float weight = 0;
             for (int n = 0; n < body.neighbourCount; ++n) {
                 const int other = body.neighbours[n];
@@ -295,7 +300,7 @@ void CrowdSimulation::_resolveContacts() {
                 if (distance < 1e-4f) {
                     // On top of each other: part sideways, each to its own side.
                     const Vector3& heading = body.desiredVelocity;
-                    away = static_cast<int>(i) > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
+                    away = i > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
                     amount = 0.01f;
                 } else {
                     // Two moving agents each take half the overlap; against a standing one the

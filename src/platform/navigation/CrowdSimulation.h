@@ -88,6 +88,7 @@ private:
     dtObstacleAvoidanceQuery* _avoidance = nullptr;
     std::vector<Body> _bodies;     ///< per agent of the step
     std::vector<Vector3> _pushes;  ///< per agent: contact push of one iteration
+    std::vector<int> _pushed;      ///< the agents that contacts may push
 };
 
 }  // namespace engine

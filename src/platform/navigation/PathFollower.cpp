@@ -59,6 +59,7 @@ PathRequester* PathFollower::_requester() {
 
 void PathFollower::SetPath(std::shared_ptr<const Path> path) {
     _path = path && !path->error && !path->corners.empty() ? std::move(path) : nullptr;
+    _pathEnd = _path ? _path->End() : InfinityVector();
     _awaitingPath = false;
     const NavigationService& service = NavigationService::Instance();
     if (service.Graph() && _agent->IsPlacedOn(service.Generation())) {
@@ -240,7 +241,7 @@ void PathFollower::_updateReached() {
     }
     const NavigationService& service = NavigationService::Instance();
     const Vector3 position = _agent->IsPlacedOn(service.Generation()) ? _agent->position : GetTransform().Position();
-    const Vector3 left = Flat(_path->End() - position);
+    const Vector3 left = Flat(_pathEnd - position);
     _reachedEnd = glm::dot(left, left) <= endReachedDistance * endReachedDistance;
 }
 
