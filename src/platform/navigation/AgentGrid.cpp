@@ -20,29 +20,37 @@ void AgentGrid::Finish() {
     for (const Item& item : _items) {
         _lastOrder.push_back(item.added);
     }
-    _indexRows();
+    _indexCells();
 }
 
-void AgentGrid::_indexRows() {
-    _rowStarts.clear();
+void AgentGrid::_indexCells() {
+    _cellStarts.clear();
     if (_items.empty()) {
         return;
     }
+    const auto [least, most] = std::minmax_element(
+        _items.begin(), _items.end(), [](const Item& a, const Item& b) { return a.column < b.column; });
     _firstRow = _items.front().row;
+    _firstColumn = least->column;
     const long long rows = static_cast<long long>(_items.back().row) - _firstRow + 1;
+    const long long columns = static_cast<long long>(most->column) - _firstColumn + 1;
     // A few far-off agents must not make a huge table.
-    if (rows > 4 * static_cast<long long>(_items.size()) + 64) {
+    const long long cellLimit = 8 * static_cast<long long>(_items.size()) + 4096;
+    if (rows > cellLimit || columns > cellLimit || rows * columns > cellLimit) {
         return;
     }
-    _rowStarts.reserve(static_cast<size_t>(rows) + 1);
+    _rows = static_cast<int>(rows);
+    _columns = static_cast<int>(columns);
+    // Items go by row, then column: their cell numbers, row by row, only grow.
+    _cellStarts.reserve(static_cast<size_t>(rows * columns) + 1);
     size_t next = 0;
-    for (long long row = _firstRow; row <= _items.back().row; ++row) {
-        while (next < _items.size() && _items[next].row < row) {
+    for (long long cell = 0; cell < rows * columns; ++cell) {
+        while (next < _items.size() && _tableCell(_items[next]) < cell) {
             ++next;
         }
-        _rowStarts.push_back(static_cast<int>(next));
+        _cellStarts.push_back(static_cast<int>(next));
     }
-    _rowStarts.push_back(static_cast<int>(_items.size()));
+    _cellStarts.push_back(static_cast<int>(_items.size()));
 }
 
 void AgentGrid::_sortFromLastOrder() {
@@ -71,20 +79,9 @@ void AgentGrid::_sortFromLastOrder() {
     }
 }
 
-const AgentGrid::Item* AgentGrid::_first(int row, int column) const {
-    const Item* items = _items.data();
-    if (_rowStarts.empty()) {
-        const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
-        return std::lower_bound(items, items + _items.size(), key, Before{});
-    }
-    const long long tableRow = static_cast<long long>(row) - _firstRow;
-    if (tableRow < 0 || tableRow + 1 >= static_cast<long long>(_rowStarts.size())) {
-        return items + _items.size();
-    }
-    // Within the row the items go by column. Past the row's last item comes the next row, where
-    // the caller's walk stops.
-    return std::partition_point(items + _rowStarts[tableRow], items + _rowStarts[tableRow + 1],
-                                [column](const Item& item) { return item.column < column; });
+const AgentGrid::Item* AgentGrid::_search(int row, int column) const {
+    const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
+    return std::lower_bound(_items.data(), _items.data() + _items.size(), key, Before{});
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine_interfaces/Math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -57,7 +58,12 @@ private:
     };
     /// The first item at or after cell (row, column).
     const Item* _first(int row, int column) const;
-    void _indexRows();
+    /// The same without the table.
+    const Item* _search(int row, int column) const;
+    long long _tableCell(const Item& item) const {
+        return (static_cast<long long>(item.row) - _firstRow) * _columns + (item.column - _firstColumn);
+    }
+    void _indexCells();
 
     float _inverseCellSize;
     void _sortFromLastOrder();
@@ -65,10 +71,14 @@ private:
     std::vector<Item> _items;     ///< sorted by Finish
     std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
     std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
-    // Where each row begins in `_items`, for rows _firstRow.. (one more entry for the end);
-    // empty when the rows spread too far for a table, and then searched for.
+    // Where the items of each cell begin in `_items`, for the box of cells the agents cover
+    // (_rows from _firstRow, _columns from _firstColumn), row by row, and one more entry for the
+    // end; empty when the agents spread too far for a table, and then searched for.
     int _firstRow = 0;
-    std::vector<int> _rowStarts;
+    int _firstColumn = 0;
+    int _rows = 0;
+    int _columns = 0;
+    std::vector<int> _cellStarts;
 };
 
 template <typename Visit>
@@ -88,6 +98,21 @@ void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit,
             visit(*item);
         }
     }
+}
+
+inline const AgentGrid::Item* AgentGrid::_first(int row, int column) const {
+    if (_cellStarts.empty()) {
+        return _search(row, column);
+    }
+    const Item* end = _items.data() + _items.size();
+    const long long tableRow = static_cast<long long>(row) - _firstRow;
+    const long long tableColumn = std::max(static_cast<long long>(column) - _firstColumn, 0LL);
+    // Past the cells of the table no item lies; past the row's last item comes the next row,
+    // where the caller's walk stops.
+    if (tableRow < 0 || tableRow >= _rows || tableColumn >= _columns) {
+        return end;
+    }
+    return _items.data() + _cellStarts[tableRow * _columns + tableColumn];
 }
 
 }  // namespace engine

@@ -135,12 +135,13 @@ void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
     float distances[kMaxNeighbours];
     int count = 0;
     const auto consider = [&](const AgentGrid::Item& candidate) {
-        if (candidate.index == index || (collidesWith & candidate.layer) == 0 ||
-            std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) {
-            return;
-        }
+        // One branch for all the tests (none has side effects): which candidates pass is hard
+        // to predict.
         const float distance = dtVdist2DSqr(&position.x, &candidate.position.x);
-        if (distance > rangeSquared) {
+        const bool near = (candidate.index != index) & ((collidesWith & candidate.layer) != 0) &
+                          !(std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) &
+                          !(distance > rangeSquared);
+        if (!near || (count == kMaxNeighbours && !(distances[kMaxNeighbours - 1] > distance))) {
             return;
         }
         // Insertion into the nearest few, nearest first.
