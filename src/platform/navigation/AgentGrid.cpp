@@ -34,23 +34,23 @@ void AgentGrid::_indexCells() {
     _firstColumn = least->column;
     const long long rows = static_cast<long long>(_items.back().row) - _firstRow + 1;
     const long long columns = static_cast<long long>(most->column) - _firstColumn + 1;
-    // A few far-off agents must not make a huge table.
-    const long long cellLimit = 8 * static_cast<long long>(_items.size()) + 4096;
+    // The table is built every step: a few far-off agents must not make it huge.
+    const long long cellLimit = 8 * static_cast<long long>(_items.size()) + 64;
     if (rows > cellLimit || columns > cellLimit || rows * columns > cellLimit) {
         return;
     }
     _rows = static_cast<int>(rows);
     _columns = static_cast<int>(columns);
     // Items go by row, then column: their cell numbers, row by row, only grow.
-    _cellStarts.reserve(static_cast<size_t>(rows * columns) + 1);
-    size_t next = 0;
-    for (long long cell = 0; cell < rows * columns; ++cell) {
-        while (next < _items.size() && _tableCell(_items[next]) < cell) {
-            ++next;
+    const size_t cells = static_cast<size_t>(rows * columns);
+    _cellStarts.resize(cells + 1);
+    size_t cell = 0;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        for (const size_t own = static_cast<size_t>(_tableCell(_items[i])); cell <= own; ++cell) {
+            _cellStarts[cell] = static_cast<int>(i);
         }
-        _cellStarts.push_back(static_cast<int>(next));
     }
-    _cellStarts.push_back(static_cast<int>(_items.size()));
+    std::fill(_cellStarts.begin() + static_cast<long long>(cell), _cellStarts.end(), static_cast<int>(_items.size()));
 }
 
 void AgentGrid::_sortFromLastOrder() {
