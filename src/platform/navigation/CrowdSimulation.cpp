@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kGridCellSize = 4;   // [world units] about a neighbour range of a 0.5 unit
 constexpr int kMaxCandidates = 32;   // grid hits looked at per agent
-constexpr int kMaxWallSegments = 8;  // dtLocalBoundary keeps this many
 constexpr int kContactIterations = 4;
 constexpr float kContactResolveFactor = 0.7f;  // as dtCrowd: a little under-relaxed, no jitter
 constexpr float kMinSpeed = 1e-4f;
@@ -45,11 +44,7 @@ bool InGrid(const FollowerAgent& agent) {
 
 }  // namespace
 
-CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize), _avoidance(dtAllocObstacleAvoidanceQuery()) {
-    _avoidance->init(kMaxNeighbours, kMaxWallSegments);
-}
-
-CrowdSimulation::~CrowdSimulation() { dtFreeObstacleAvoidanceQuery(_avoidance); }
+CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize) {}
 
 void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
     _gather(agents);
@@ -209,24 +204,24 @@ bool CrowdSimulation::_anyOnCollisionCourse(const Body& body, const Vector3& vel
 }
 
 Vector3 CrowdSimulation::_avoid(const FollowerAgent& agent, const Body& body, const Vector3& desired) {
-    _avoidance->reset();
+    _sampler.Reset();
     for (int n = 0; n < body.neighbourCount; ++n) {
         const Body& neighbour = _bodies[body.neighbours[n]];
-        _avoidance->addCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
-                              &neighbour.desiredVelocity.x);
+        _sampler.AddCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
+                           &neighbour.desiredVelocity.x);
     }
     const dtLocalBoundary& walls = agent.Walls();
     for (int s = 0; s < walls.getSegmentCount(); ++s) {
         const float* segment = walls.getSegment(s);
         // Walls seen from behind are no obstacle (as in dtCrowd).
         if (dtTriArea2D(&agent.position.x, segment, segment + 3) >= 0) {
-            _avoidance->addSegment(segment, segment + 3);
+            _sampler.AddSegment(segment, segment + 3);
         }
     }
     const dtObstacleAvoidanceParams params = AvoidanceParams(agent.avoidance.quality);
     Vector3 chosen = desired;
-    _avoidance->sampleVelocityAdaptive(&agent.position.x, agent.avoidance.radius, agent.maxSpeed, &agent.velocity.x,
-                                       &desired.x, &chosen.x, &params, nullptr);
+    _sampler.Sample(&agent.position.x, agent.avoidance.radius, agent.maxSpeed, &agent.velocity.x, &desired.x, params,
+                    &chosen.x);
     return chosen;
 }
 

@@ -3,8 +3,9 @@
 // have it, the push away from walls, acceleration limits, contact resolution, and the move
 // along the mesh.
 //
-// Built from DetourCrowd's parts (local boundary, obstacle-avoidance sampling, path corridor)
-// and a neighbour grid of its own (AgentGrid) rather than dtCrowd itself, for two reasons.
+// Built from DetourCrowd's parts (local boundary, obstacle-avoidance sampling in the form of
+// VelocitySampler, path corridor) and a neighbour grid of its own (AgentGrid) rather than
+// dtCrowd itself, for two reasons.
 // Cost: a standing agent costs next to nothing here (it is only put in the grid), where dtCrowd
 // does its full update for every agent; in a battle most units stand and fire. Behaviour: a
 // standing unit holds its place, where dtCrowd shoves every agent it resolves contacts for (a
@@ -30,7 +31,7 @@
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavGraph.h"
 
-#include <DetourObstacleAvoidance.h>
+#include "platform/navigation/VelocitySampler.h"
 
 #include <vector>
 
@@ -39,12 +40,9 @@ namespace engine {
 class CrowdSimulation {
 public:
     static constexpr float kNeighbourRangeInRadii = 6;
-    static constexpr int kMaxNeighbours = 6;
+    static constexpr int kMaxNeighbours = VelocitySampler::kMaxCircles;
 
     CrowdSimulation();
-    ~CrowdSimulation();
-    CrowdSimulation(const CrowdSimulation&) = delete;
-    CrowdSimulation& operator=(const CrowdSimulation&) = delete;
 
     /// Moves `agents` by one step. Before it, steering has set each agent's settings, desired
     /// velocity and `moving`; standing agents (`moving` false) keep their position and get a
@@ -85,7 +83,7 @@ private:
     void _resolveContacts();
 
     AgentGrid _grid;
-    dtObstacleAvoidanceQuery* _avoidance = nullptr;
+    VelocitySampler _sampler;
     std::vector<Body> _bodies;     ///< per agent of the step
     std::vector<Vector3> _pushes;  ///< per agent: contact push of one iteration
     std::vector<int> _pushed;      ///< the agents that contacts may push
