@@ -39,7 +39,7 @@ public:
         params.velBias = Sometimes(0.8f) ? 0.5f : Uniform(0, 1);
         params.weightDesVel = 2.0f;
         params.weightCurVel = 0.75f;
-        params.weightSide = 0.75f;
+        params.weightSide = Sometimes(0.9f) ? 0.75f : Uniform(-1, 1);  // a side bias may also draw
         params.weightToi = 2.5f;
         params.horizTime = Sometimes(0.8f) ? 2.5f : Uniform(0.5f, 4);
         params.gridSize = 33;

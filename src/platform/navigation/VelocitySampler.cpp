@@ -147,6 +147,7 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
     _params = params;
     _inverseHorizon = 1.0f / _params.horizTime;
     _inverseMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
+    _onlyAdding = _params.weightSide >= 0 && _params.weightToi >= 0 && _params.horizTime > 0;
 
     float pattern[(DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1) * 2];
     const int divisions = dtClamp(static_cast<int>(_params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
@@ -181,6 +182,11 @@ float VelocitySampler::_penalty(const float* candidate, const float* velocity, c
                                 float least) const {
     const float desiredPenalty = _params.weightDesVel * (Distance2D(candidate, desired) * _inverseMaxSpeed);
     const float currentPenalty = _params.weightCurVel * (Distance2D(candidate, velocity) * _inverseMaxSpeed);
+    // The other two parts only add to these (rounding never makes a sum smaller than a part), so
+    // the candidate cannot beat `least`: Detour works it out to the end all the same.
+    if (_onlyAdding && desiredPenalty + currentPenalty >= least) {
+        return least;
+    }
     // The earliest impact that would already make the penalty reach `least`.
     const float leastLeft = least - desiredPenalty - currentPenalty;
     const float threshold = (_params.weightToi / leastLeft - 0.1f) * _params.horizTime;

@@ -76,6 +76,7 @@ private:
     dtObstacleAvoidanceParams _params{};
     float _inverseHorizon = 0;
     float _inverseMaxSpeed = 0;
+    bool _onlyAdding = false;  ///< the side and impact parts of a penalty are never negative
     Turn _turn;  ///< of the last pattern built; made again for another number of divisions
 };
 
