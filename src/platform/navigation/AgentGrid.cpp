@@ -79,9 +79,15 @@ void AgentGrid::_sortFromLastOrder() {
     }
 }
 
-const AgentGrid::Item* AgentGrid::_search(int row, int column) const {
-    const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
-    return std::lower_bound(_items.data(), _items.data() + _items.size(), key, Before{});
+AgentGrid::Span AgentGrid::_searchSpan(int row, int firstColumn, int lastColumn) const {
+    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
+    const Item* end = _items.data() + _items.size();
+    const Item* begin = std::lower_bound(_items.data(), end, key, Before{});
+    const Item* past = begin;
+    while (past != end && past->row == row && past->column <= lastColumn) {
+        ++past;
+    }
+    return {begin, past};
 }
 
 }  // namespace engine

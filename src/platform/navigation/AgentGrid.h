@@ -56,10 +56,14 @@ private:
             return a.column != b.column ? a.column < b.column : a.index > b.index;
         }
     };
-    /// The first item at or after cell (row, column).
-    const Item* _first(int row, int column) const;
+    struct Span {
+        const Item* begin;
+        const Item* end;
+    };
+    /// The items of the cells of `row` from `firstColumn` to `lastColumn`.
+    Span _span(int row, int firstColumn, int lastColumn) const;
     /// The same without the table.
-    const Item* _search(int row, int column) const;
+    Span _searchSpan(int row, int firstColumn, int lastColumn) const;
     long long _tableCell(const Item& item) const {
         return (static_cast<long long>(item.row) - _firstRow) * _columns + (item.column - _firstColumn);
     }
@@ -86,33 +90,31 @@ void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit,
     const int firstColumn = _cell(minX);
     const int lastColumn = _cell(maxX);
     const int lastRow = _cell(maxZ);
-    int reported = 0;
-    for (int row = _cell(minZ); row <= lastRow; ++row) {
-        const Item* end = _items.data() + _items.size();
-        for (const Item* item = _first(row, firstColumn); item != end && item->row == row && item->column <= lastColumn;
-             ++item) {
-            if (reported == limit) {
-                return;
-            }
-            ++reported;
+    int left = limit;
+    for (int row = _cell(minZ); row <= lastRow && left > 0; ++row) {
+        const Span span = _span(row, firstColumn, lastColumn);
+        const Item* stop = span.end - span.begin > left ? span.begin + left : span.end;
+        left -= static_cast<int>(stop - span.begin);
+        for (const Item* item = span.begin; item != stop; ++item) {
             visit(*item);
         }
     }
 }
 
-inline const AgentGrid::Item* AgentGrid::_first(int row, int column) const {
+inline AgentGrid::Span AgentGrid::_span(int row, int firstColumn, int lastColumn) const {
     if (_cellStarts.empty()) {
-        return _search(row, column);
+        return _searchSpan(row, firstColumn, lastColumn);
     }
-    const Item* end = _items.data() + _items.size();
+    const Item* items = _items.data();
     const long long tableRow = static_cast<long long>(row) - _firstRow;
-    const long long tableColumn = std::max(static_cast<long long>(column) - _firstColumn, 0LL);
-    // Past the cells of the table no item lies; past the row's last item comes the next row,
-    // where the caller's walk stops.
-    if (tableRow < 0 || tableRow >= _rows || tableColumn >= _columns) {
-        return end;
+    const long long first = std::max(static_cast<long long>(firstColumn) - _firstColumn, 0LL);
+    const long long last = std::min(static_cast<long long>(lastColumn) - _firstColumn, _columns - 1LL);
+    // Outside the table's cells no item lies.
+    if (tableRow < 0 || tableRow >= _rows || first > last) {
+        return {items, items};
     }
-    return _items.data() + _cellStarts[tableRow * _columns + tableColumn];
+    const long long rowStart = tableRow * _columns;
+    return {items + _cellStarts[rowStart + first], items + _cellStarts[rowStart + last + 1]};
 }
 
 }  // namespace engine
