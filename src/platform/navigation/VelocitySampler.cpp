@@ -4,19 +4,28 @@
 
 #include <cfloat>
 #include <cmath>
+#include <emmintrin.h>
 
 namespace engine {
 namespace {
 
-// Detour's own helpers, spelled out where their exact form matters (a NaN picks the same side).
-float Min(float a, float b) { return a < b ? a : b; }
-float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
 float Dot2D(const float* a, const float* b) { return a[0] * b[0] + a[2] * b[2]; }
 float Perp2D(const float* u, const float* v) { return u[2] * v[0] - u[0] * v[2]; }
-float Distance2D(const float* a, const float* b) {
-    const float dx = b[0] - a[0];
-    const float dz = b[2] - a[2];
-    return std::sqrt(dx * dx + dz * dz);
+
+// Lane by lane, the same operations as the scalar helpers above.
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+__m128 Dot(const float* a, __m128 x, __m128 z) {
+    return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), x), _mm_mul_ps(_mm_set1_ps(a[2]), z));
+}
+__m128 Distance(__m128 x, __m128 z, const float* to) {
+    const __m128 dx = _mm_sub_ps(_mm_set1_ps(to[0]), x);
+    const __m128 dz = _mm_sub_ps(_mm_set1_ps(to[2]), z);
+    return _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
+}
+/// Neither below 0 nor above 1 (a NaN is neither).
+__m128 Within01(__m128 v) {
+    return _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_cmpgt_ps(v, _mm_set1_ps(1.0f))),
+                         _mm_castsi128_ps(_mm_set1_epi32(-1)));
 }
 
 void Normalize2D(float* v) {
@@ -147,9 +156,8 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
     _params = params;
     _inverseHorizon = 1.0f / _params.horizTime;
     _inverseMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
-    _onlyAdding = _params.weightSide >= 0 && _params.weightToi >= 0 && _params.horizTime > 0;
 
-    float pattern[(DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1) * 2];
+    float pattern[kMaxSamples * 2];
     const int divisions = dtClamp(static_cast<int>(_params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
     const int rings = dtClamp(static_cast<int>(_params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
     const int count = _pattern(desired, divisions, rings, pattern);
@@ -158,18 +166,30 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
     float result[3] = {desired[0] * _params.velBias, 0, desired[2] * _params.velBias};
     const float reachSquared = dtSqr(maxSpeed + 0.001f);
     for (int k = 0; k < static_cast<int>(_params.adaptiveDepth); ++k) {
+        Scores scores;
+        const int groups = (count + 3) / 4;
+        for (int i = 0; i < groups * 4; ++i) {
+            scores.x[i] = i < count ? result[0] + pattern[i * 2 + 0] * spread : 0;
+            scores.z[i] = i < count ? result[2] + pattern[i * 2 + 1] * spread : 0;
+        }
+        _score(scores, groups, velocity, desired);
         float least = FLT_MAX;
         float best[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
-            const float candidate[3] = {result[0] + pattern[i * 2 + 0] * spread, 0,
-                                        result[2] + pattern[i * 2 + 1] * spread};
-            if (dtSqr(candidate[0]) + dtSqr(candidate[2]) > reachSquared) {
+            if (dtSqr(scores.x[i]) + dtSqr(scores.z[i]) > reachSquared) {
                 continue;
             }
-            const float penalty = _penalty(candidate, velocity, desired, least);
-            if (penalty < least) {
-                least = penalty;
-                dtVcopy(best, candidate);
+            // Detour's early outs decide too (their threshold is rounded): a candidate they
+            // drop is dropped here, whatever its penalty.
+            const float leastLeft = least - scores.desiredPenalty[i] - scores.currentPenalty[i];
+            const float threshold = (_params.weightToi / leastLeft - 0.1f) * _params.horizTime;
+            if (threshold - _params.horizTime > -FLT_EPSILON || scores.earliest[i] < threshold) {
+                continue;
+            }
+            if (scores.penalty[i] < least) {
+                least = scores.penalty[i];
+                best[0] = scores.x[i];
+                best[2] = scores.z[i];
             }
         }
         dtVcopy(result, best);
@@ -178,92 +198,95 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
     dtVcopy(chosen, result);
 }
 
-float VelocitySampler::_penalty(const float* candidate, const float* velocity, const float* desired,
-                                float least) const {
-    const float desiredPenalty = _params.weightDesVel * (Distance2D(candidate, desired) * _inverseMaxSpeed);
-    const float currentPenalty = _params.weightCurVel * (Distance2D(candidate, velocity) * _inverseMaxSpeed);
-    // The other two parts only add to these (rounding never makes a sum smaller than a part), so
-    // the candidate cannot beat `least`: Detour works it out to the end all the same.
-    if (_onlyAdding && desiredPenalty + currentPenalty >= least) {
-        return least;
+void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, const float* desired) const {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 horizon = _mm_set1_ps(_params.horizTime);
+    for (int group = 0; group < groups; ++group) {
+        const __m128 x = _mm_loadu_ps(scores.x + group * 4);
+        const __m128 z = _mm_loadu_ps(scores.z + group * 4);
+        // Straying from the desired and the current velocity.
+        const __m128 desiredPenalty =
+            _mm_mul_ps(_mm_set1_ps(_params.weightDesVel),
+                       _mm_mul_ps(Distance(x, z, desired), _mm_set1_ps(_inverseMaxSpeed)));
+        const __m128 currentPenalty =
+            _mm_mul_ps(_mm_set1_ps(_params.weightCurVel),
+                       _mm_mul_ps(Distance(x, z, velocity), _mm_set1_ps(_inverseMaxSpeed)));
+        __m128 earliest = horizon;
+        __m128 side = zero;
+        // Reciprocal velocity against each circle: 2 * candidate - velocity - its velocity.
+        const __m128 doubledX = _mm_sub_ps(_mm_mul_ps(x, two), _mm_set1_ps(velocity[0]));
+        const __m128 doubledZ = _mm_sub_ps(_mm_mul_ps(z, two), _mm_set1_ps(velocity[2]));
+        for (int i = 0; i < _circleCount; ++i) {
+            const Circle& circle = _circles[i];
+            const __m128 relativeX = _mm_sub_ps(doubledX, _mm_set1_ps(circle.velocity[0]));
+            const __m128 relativeZ = _mm_sub_ps(doubledZ, _mm_set1_ps(circle.velocity[2]));
+            // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
+            const __m128 ahead = _mm_add_ps(_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
+            const __m128 aside = _mm_mul_ps(Dot(circle.side, relativeX, relativeZ), two);
+            side = _mm_add_ps(side, _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(ahead, aside))));
+            // Sweep of the agent's circle against the obstacle's.
+            const __m128 a = _mm_add_ps(_mm_mul_ps(relativeX, relativeX), _mm_mul_ps(relativeZ, relativeZ));
+            const __m128 b = _mm_add_ps(_mm_mul_ps(relativeX, _mm_set1_ps(circle.offset[0])),
+                                        _mm_mul_ps(relativeZ, _mm_set1_ps(circle.offset[2])));
+            const __m128 d = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(circle.clearance)));
+            const __m128 inverseA = _mm_div_ps(one, a);
+            const __m128 root = _mm_sqrt_ps(d);
+            __m128 enter = _mm_mul_ps(_mm_sub_ps(b, root), inverseA);
+            const __m128 leave = _mm_mul_ps(_mm_add_ps(b, root), inverseA);
+            // Overlapping already (entered before, leaves after now): avoid it more.
+            const __m128 overlapping = _mm_and_ps(_mm_cmplt_ps(enter, zero), _mm_cmpgt_ps(leave, zero));
+            enter = Select(overlapping, _mm_mul_ps(_mm_xor_ps(enter, sign), half), enter);
+            const __m128 hits = _mm_and_ps(
+                _mm_and_ps(_mm_cmpnlt_ps(a, _mm_set1_ps(kStillSpeedSquared)), _mm_cmpnlt_ps(d, zero)),
+                _mm_and_ps(_mm_cmpge_ps(enter, zero), _mm_cmplt_ps(enter, earliest)));
+            earliest = Select(hits, enter, earliest);
+        }
+        for (int i = 0; i < _segmentCount; ++i) {
+            earliest = _segmentImpact(_segments[i], x, z, earliest);
+        }
+        if (_circleCount) {
+            side = _mm_div_ps(side, _mm_set1_ps(static_cast<float>(_circleCount)));
+        }
+        const __m128 sidePenalty = _mm_mul_ps(_mm_set1_ps(_params.weightSide), side);
+        const __m128 impactPenalty = _mm_mul_ps(
+            _mm_set1_ps(_params.weightToi),
+            _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(0.1f), _mm_mul_ps(earliest, _mm_set1_ps(_inverseHorizon)))));
+        const __m128 penalty =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(desiredPenalty, currentPenalty), sidePenalty), impactPenalty);
+        _mm_storeu_ps(scores.desiredPenalty + group * 4, desiredPenalty);
+        _mm_storeu_ps(scores.currentPenalty + group * 4, currentPenalty);
+        _mm_storeu_ps(scores.earliest + group * 4, earliest);
+        _mm_storeu_ps(scores.penalty + group * 4, penalty);
     }
-    // The earliest impact that would already make the penalty reach `least`.
-    const float leastLeft = least - desiredPenalty - currentPenalty;
-    const float threshold = (_params.weightToi / leastLeft - 0.1f) * _params.horizTime;
-    if (threshold - _params.horizTime > -FLT_EPSILON) {
-        return least;
-    }
+}
 
-    float earliest = _params.horizTime;
-    float side = 0;
-    int sides = 0;
-    // Reciprocal velocity against each circle: 2 * candidate - velocity - its velocity.
-    const float doubled[3] = {candidate[0] * 2 - velocity[0], 0, candidate[2] * 2 - velocity[2]};
-    for (int i = 0; i < _circleCount; ++i) {
-        const Circle& circle = _circles[i];
-        const float relative[3] = {doubled[0] - circle.velocity[0], 0, doubled[2] - circle.velocity[2]};
-        side += Clamp(Min(Dot2D(circle.toward, relative) * 0.5f + 0.5f, Dot2D(circle.side, relative) * 2), 0.0f, 1.0f);
-        ++sides;
-        // Sweep of the agent's circle against the obstacle's.
-        float a = Dot2D(relative, relative);
-        if (a < kStillSpeedSquared) {
-            continue;
-        }
-        const float b = Dot2D(relative, circle.offset);
-        const float d = b * b - a * circle.clearance;
-        if (d < 0.0f) {
-            continue;
-        }
-        a = 1.0f / a;
-        const float root = std::sqrt(d);
-        float enter = (b - root) * a;
-        if (enter < 0.0f && (b + root) * a > 0.0f) {
-            enter = -enter * 0.5f;  // overlapping already (entered before, leaves after now): avoid it more
-        }
-        if (enter >= 0.0f && enter < earliest) {
-            earliest = enter;
-            if (earliest < threshold) {
-                return least;
-            }
-        }
+__m128 VelocitySampler::_segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 hits;
+    __m128 hit;
+    if (segment.touch) {
+        // Moving away from a wall it touches is fine; toward it is an impact now.
+        hits = _mm_cmpnlt_ps(Dot(segment.normal, x, z), zero);
+        hit = zero;
+    } else {
+        // Where the candidate's ray crosses the segment: along the ray and along the segment.
+        const __m128 d = _mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.along[0])),
+                                    _mm_mul_ps(x, _mm_set1_ps(segment.along[2])));
+        const __m128 inverseD = _mm_div_ps(one, d);
+        hit = _mm_mul_ps(_mm_set1_ps(segment.alongCrossFrom), inverseD);
+        const __m128 across = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.fromStart[0])),
+                                                    _mm_mul_ps(x, _mm_set1_ps(segment.fromStart[2]))),
+                                         inverseD);
+        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
+        hits = _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(1e-6f)), Within01(hit)), Within01(across));
     }
-    for (int i = 0; i < _segmentCount; ++i) {
-        const Segment& segment = _segments[i];
-        float hit = 0;
-        if (segment.touch) {
-            // Moving away from a wall it touches is fine; toward it is an impact now.
-            if (Dot2D(segment.normal, candidate) < 0.0f) {
-                continue;
-            }
-        } else {
-            float d = Perp2D(candidate, segment.along);
-            if (std::fabs(d) < 1e-6f) {
-                continue;
-            }
-            d = 1.0f / d;
-            hit = segment.alongCrossFrom * d;
-            if (hit < 0 || hit > 1) {
-                continue;
-            }
-            const float s = Perp2D(candidate, segment.fromStart) * d;
-            if (s < 0 || s > 1) {
-                continue;
-            }
-        }
-        hit *= 2.0f;  // walls ahead count half as near
-        if (hit < earliest) {
-            earliest = hit;
-            if (earliest < threshold) {
-                return least;
-            }
-        }
-    }
-    if (sides) {
-        side /= static_cast<float>(sides);
-    }
-    const float sidePenalty = _params.weightSide * side;
-    const float impactPenalty = _params.weightToi * (1.0f / (0.1f + earliest * _inverseHorizon));
-    return desiredPenalty + currentPenalty + sidePenalty + impactPenalty;
+    hit = _mm_mul_ps(hit, _mm_set1_ps(2.0f));  // walls ahead count half as near
+    return Select(_mm_and_ps(hits, _mm_cmplt_ps(hit, earliest)), hit, earliest);
 }
 
 }  // namespace engine

@@ -13,6 +13,8 @@
 
 #include <DetourObstacleAvoidance.h>
 
+#include <xmmintrin.h>
+
 namespace engine {
 
 class VelocitySampler {
@@ -63,11 +65,26 @@ private:
         float halfSine = 0;
     };
 
+    /// Room for Detour's largest pattern, in whole groups of four.
+    static constexpr int kMaxSamples = (DT_MAX_PATTERN_DIVS * DT_MAX_PATTERN_RINGS + 1 + 3) / 4 * 4;
+    /// The candidate velocities of one round, and what decides between them.
+    struct Scores {
+        float x[kMaxSamples];
+        float z[kMaxSamples];
+        float desiredPenalty[kMaxSamples];
+        float currentPenalty[kMaxSamples];
+        float earliest[kMaxSamples];  ///< [s] the earliest impact within the horizon
+        float penalty[kMaxSamples];
+    };
+
     void _prepare(const float* position, float radius, const float* desired);
     /// The pattern of sample directions around `desired`; returns their number.
     int _pattern(const float* desired, int divisions, int rings, float* pattern);
-    /// Penalty of velocity `candidate`; `least` when it cannot beat `least`.
-    float _penalty(const float* candidate, const float* velocity, const float* desired, float least) const;
+    /// Scores the candidates of `groups` groups of four, four at a time: none of it depends on
+    /// the other candidates, so each lane does just what Detour does for one candidate.
+    void _score(Scores& scores, int groups, const float* velocity, const float* desired) const;
+    /// The earliest impact of four candidates, given that with one segment more.
+    static __m128 _segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest);
 
     Circle _circles[kMaxCircles];
     int _circleCount = 0;
@@ -76,7 +93,6 @@ private:
     dtObstacleAvoidanceParams _params{};
     float _inverseHorizon = 0;
     float _inverseMaxSpeed = 0;
-    bool _onlyAdding = false;  ///< the side and impact parts of a penalty are never negative
     Turn _turn;  ///< of the last pattern built; made again for another number of divisions
 };
 
