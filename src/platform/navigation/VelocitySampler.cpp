@@ -176,21 +176,19 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
         float least = FLT_MAX;
         float best[3] = {0, 0, 0};
         for (int i = 0; i < count; ++i) {
-            if (dtSqr(scores.x[i]) + dtSqr(scores.z[i]) > reachSquared) {
+            if (dtSqr(scores.x[i]) + dtSqr(scores.z[i]) > reachSquared || !(scores.penalty[i] < least)) {
                 continue;
             }
-            // Detour's early outs decide too (their threshold is rounded): a candidate they
-            // drop is dropped here, whatever its penalty.
+            // Detour's early outs decide too (their threshold is rounded): a better candidate
+            // they drop is dropped here.
             const float leastLeft = least - scores.desiredPenalty[i] - scores.currentPenalty[i];
             const float threshold = (_params.weightToi / leastLeft - 0.1f) * _params.horizTime;
             if (threshold - _params.horizTime > -FLT_EPSILON || scores.earliest[i] < threshold) {
                 continue;
             }
-            if (scores.penalty[i] < least) {
-                least = scores.penalty[i];
-                best[0] = scores.x[i];
-                best[2] = scores.z[i];
-            }
+            least = scores.penalty[i];
+            best[0] = scores.x[i];
+            best[2] = scores.z[i];
         }
         dtVcopy(result, best);
         spread *= 0.5f;
