@@ -30,7 +30,6 @@
 #include "platform/navigation/AgentGrid.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavGraph.h"
-
 #include "platform/navigation/VelocitySampler.h"
 
 #include <vector>

@@ -4,7 +4,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <emmintrin.h>
 
 namespace engine {
 namespace {
@@ -12,7 +11,8 @@ namespace {
 float Dot2D(const float* a, const float* b) { return a[0] * b[0] + a[2] * b[2]; }
 float Perp2D(const float* u, const float* v) { return u[2] * v[0] - u[0] * v[2]; }
 
-// Lane by lane, the same operations as the scalar helpers above.
+// Four candidates at once, each lane with exactly the float operations of one (SSE arithmetic,
+// square roots, min and max round and pick as the scalar ones do).
 __m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
 __m128 Dot(const float* a, __m128 x, __m128 z) {
     return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), x), _mm_mul_ps(_mm_set1_ps(a[2]), z));
@@ -24,8 +24,7 @@ __m128 Distance(__m128 x, __m128 z, const float* to) {
 }
 /// Neither below 0 nor above 1 (a NaN is neither).
 __m128 Within01(__m128 v) {
-    return _mm_andnot_ps(_mm_or_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_cmpgt_ps(v, _mm_set1_ps(1.0f))),
-                         _mm_castsi128_ps(_mm_set1_epi32(-1)));
+    return _mm_and_ps(_mm_cmpnlt_ps(v, _mm_setzero_ps()), _mm_cmpngt_ps(v, _mm_set1_ps(1.0f)));
 }
 
 void Normalize2D(float* v) {
@@ -197,12 +196,8 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
 }
 
 void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, const float* desired) const {
-    const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
     const __m128 two = _mm_set1_ps(2.0f);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 horizon = _mm_set1_ps(_params.horizTime);
     for (int group = 0; group < groups; ++group) {
         const __m128 x = _mm_loadu_ps(scores.x + group * 4);
         const __m128 z = _mm_loadu_ps(scores.z + group * 4);
@@ -213,35 +208,13 @@ void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, 
         const __m128 currentPenalty =
             _mm_mul_ps(_mm_set1_ps(_params.weightCurVel),
                        _mm_mul_ps(Distance(x, z, velocity), _mm_set1_ps(_inverseMaxSpeed)));
-        __m128 earliest = horizon;
-        __m128 side = zero;
+        __m128 earliest = _mm_set1_ps(_params.horizTime);
+        __m128 side = _mm_setzero_ps();
         // Reciprocal velocity against each circle: 2 * candidate - velocity - its velocity.
         const __m128 doubledX = _mm_sub_ps(_mm_mul_ps(x, two), _mm_set1_ps(velocity[0]));
         const __m128 doubledZ = _mm_sub_ps(_mm_mul_ps(z, two), _mm_set1_ps(velocity[2]));
         for (int i = 0; i < _circleCount; ++i) {
-            const Circle& circle = _circles[i];
-            const __m128 relativeX = _mm_sub_ps(doubledX, _mm_set1_ps(circle.velocity[0]));
-            const __m128 relativeZ = _mm_sub_ps(doubledZ, _mm_set1_ps(circle.velocity[2]));
-            // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
-            const __m128 ahead = _mm_add_ps(_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
-            const __m128 aside = _mm_mul_ps(Dot(circle.side, relativeX, relativeZ), two);
-            side = _mm_add_ps(side, _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(ahead, aside))));
-            // Sweep of the agent's circle against the obstacle's.
-            const __m128 a = _mm_add_ps(_mm_mul_ps(relativeX, relativeX), _mm_mul_ps(relativeZ, relativeZ));
-            const __m128 b = _mm_add_ps(_mm_mul_ps(relativeX, _mm_set1_ps(circle.offset[0])),
-                                        _mm_mul_ps(relativeZ, _mm_set1_ps(circle.offset[2])));
-            const __m128 d = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(circle.clearance)));
-            const __m128 inverseA = _mm_div_ps(one, a);
-            const __m128 root = _mm_sqrt_ps(d);
-            __m128 enter = _mm_mul_ps(_mm_sub_ps(b, root), inverseA);
-            const __m128 leave = _mm_mul_ps(_mm_add_ps(b, root), inverseA);
-            // Overlapping already (entered before, leaves after now): avoid it more.
-            const __m128 overlapping = _mm_and_ps(_mm_cmplt_ps(enter, zero), _mm_cmpgt_ps(leave, zero));
-            enter = Select(overlapping, _mm_mul_ps(_mm_xor_ps(enter, sign), half), enter);
-            const __m128 hits = _mm_and_ps(
-                _mm_and_ps(_mm_cmpnlt_ps(a, _mm_set1_ps(kStillSpeedSquared)), _mm_cmpnlt_ps(d, zero)),
-                _mm_and_ps(_mm_cmpge_ps(enter, zero), _mm_cmplt_ps(enter, earliest)));
-            earliest = Select(hits, enter, earliest);
+            earliest = _circleImpact(_circles[i], doubledX, doubledZ, side, earliest);
         }
         for (int i = 0; i < _segmentCount; ++i) {
             earliest = _segmentImpact(_segments[i], x, z, earliest);
@@ -260,6 +233,35 @@ void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, 
         _mm_storeu_ps(scores.earliest + group * 4, earliest);
         _mm_storeu_ps(scores.penalty + group * 4, penalty);
     }
+}
+
+__m128 VelocitySampler::_circleImpact(const Circle& circle, __m128 doubledX, __m128 doubledZ, __m128& side,
+                                      __m128 earliest) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 relativeX = _mm_sub_ps(doubledX, _mm_set1_ps(circle.velocity[0]));
+    const __m128 relativeZ = _mm_sub_ps(doubledZ, _mm_set1_ps(circle.velocity[2]));
+    // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
+    const __m128 ahead = _mm_add_ps(_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
+    const __m128 aside = _mm_mul_ps(Dot(circle.side, relativeX, relativeZ), _mm_set1_ps(2.0f));
+    side = _mm_add_ps(side, _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(ahead, aside))));
+    // Sweep of the agent's circle against the obstacle's.
+    const __m128 a = _mm_add_ps(_mm_mul_ps(relativeX, relativeX), _mm_mul_ps(relativeZ, relativeZ));
+    const __m128 b = _mm_add_ps(_mm_mul_ps(relativeX, _mm_set1_ps(circle.offset[0])),
+                                _mm_mul_ps(relativeZ, _mm_set1_ps(circle.offset[2])));
+    const __m128 d = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(circle.clearance)));
+    const __m128 inverseA = _mm_div_ps(one, a);
+    const __m128 root = _mm_sqrt_ps(d);
+    __m128 enter = _mm_mul_ps(_mm_sub_ps(b, root), inverseA);
+    const __m128 leave = _mm_mul_ps(_mm_add_ps(b, root), inverseA);
+    // Overlapping already (entered before, leaves after now): avoid it more.
+    const __m128 overlapping = _mm_and_ps(_mm_cmplt_ps(enter, zero), _mm_cmpgt_ps(leave, zero));
+    enter = Select(overlapping, _mm_mul_ps(_mm_xor_ps(enter, _mm_set1_ps(-0.0f)), half), enter);
+    const __m128 hits =
+        _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(a, _mm_set1_ps(kStillSpeedSquared)), _mm_cmpnlt_ps(d, zero)),
+                   _mm_and_ps(_mm_cmpge_ps(enter, zero), _mm_cmplt_ps(enter, earliest)));
+    return Select(hits, enter, earliest);
 }
 
 __m128 VelocitySampler::_segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest) {

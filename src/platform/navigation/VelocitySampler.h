@@ -7,13 +7,15 @@
 // depend on the agent and the obstacles (offsets, the summed radii, a wall's direction), and
 // the turn of the pattern, which only depends on its number of divisions. Here those are
 // worked out once per call (the turn once per number of divisions), and each sample does only
-// what depends on it, with the same float operations in the same order as Detour's. (With an
-// even number of pattern divisions Detour samples a velocity it never wrote; the crowd uses odd
-// ones only, and here that sample is the one it meant.)
+// what depends on it, with the same float operations in the same order as Detour's. What does
+// not depend on the best sample so far is worked out for four samples at once (SSE); only
+// Detour's early outs, which do, are then taken sample after sample. (With an even number of
+// pattern divisions Detour samples a velocity it never wrote; the crowd uses odd ones only, and
+// here that sample is the one it meant.)
 
 #include <DetourObstacleAvoidance.h>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace engine {
 
@@ -83,7 +85,11 @@ private:
     /// Scores the candidates of `groups` groups of four, four at a time: none of it depends on
     /// the other candidates, so each lane does just what Detour does for one candidate.
     void _score(Scores& scores, int groups, const float* velocity, const float* desired) const;
-    /// The earliest impact of four candidates, given that with one segment more.
+    /// The earliest impact of four candidates, given that without the circle, and their side
+    /// penalty summed with the circle's; `doubled`: 2 * candidate - the agent's velocity.
+    static __m128 _circleImpact(const Circle& circle, __m128 doubledX, __m128 doubledZ, __m128& side,
+                                __m128 earliest);
+    /// The earliest impact of four candidates (x, z), given that without the segment.
     static __m128 _segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest);
 
     Circle _circles[kMaxCircles];
