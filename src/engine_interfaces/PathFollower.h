@@ -93,6 +93,8 @@ private:
     bool _steer(const NavGraph& graph, uint32_t generation, float deltaTime);
     /// After the crowd moved the agents: transform, velocity, reached flag.
     void _apply();
+    /// Asks for what the step reads of this follower to be brought into the cache.
+    void _prefetch() const;
     /// The graph is going away: drop the path and the place on the mesh.
     void _forgetGraph();
     /// The requester on this object started a request of its own, or dropped it.

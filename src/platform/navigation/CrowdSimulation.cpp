@@ -34,6 +34,15 @@ dtObstacleAvoidanceParams AvoidanceParams(int quality) {
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+/// The agents lie all over memory: a pass over them asks for the next ones early, to have them
+/// in the cache when it gets there.
+void PrefetchAhead(const std::vector<FollowerAgent*>& agents, size_t index) {
+    constexpr size_t kAhead = 4;
+    if (index + kAhead < agents.size()) {
+        __builtin_prefetch(agents[index + kAhead]);
+    }
+}
+
 float NeighbourRange(const FollowerAgent& agent) {
     return agent.avoidance.radius * CrowdSimulation::kNeighbourRangeInRadii;
 }
@@ -49,6 +58,7 @@ CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize) {}
 void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
     _gather(agents);
     for (size_t i = 0; i < agents.size(); ++i) {
+        PrefetchAhead(agents, i);
         Body& body = _bodies[i];
         if (body.moving) {
             body.planned = _plan(graph, *agents[i], static_cast<int>(i));
@@ -103,6 +113,7 @@ void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
     _grid.Clear();
     _bodies.resize(agents.size());
     for (size_t i = 0; i < agents.size(); ++i) {
+        PrefetchAhead(agents, i);
         const FollowerAgent& agent = *agents[i];
         Body& body = _bodies[i];
         body.position = agent.position;

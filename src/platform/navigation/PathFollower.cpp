@@ -121,6 +121,15 @@ void PathFollower::_copySettings() {
     }
 }
 
+void PathFollower::_prefetch() const {
+    const Transform& transform = GetTransform();
+    __builtin_prefetch(&transform);
+    __builtin_prefetch(_agent.get());
+    if (_avoidance) {
+        __builtin_prefetch(_avoidance);
+    }
+}
+
 bool PathFollower::_steer(const NavGraph& graph, uint32_t generation, float deltaTime) {
     FollowerAgent& agent = *_agent;
     const Vector3 here = GetTransform().Position();
