@@ -147,16 +147,13 @@ void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
         const bool near = (candidate.index != index) & ((collidesWith & candidate.layer) != 0) &
                           !(std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) &
                           !(distance > rangeSquared);
+        // Kept are the nearest few, nearest first, a later one after those as near.
         if (!near || (count == kMaxNeighbours && !(distances[kMaxNeighbours - 1] > distance))) {
             return;
         }
-        // Insertion into the nearest few, nearest first.
         int slot = count;
         while (slot > 0 && distances[slot - 1] > distance) {
             --slot;
-        }
-        if (slot >= kMaxNeighbours) {
-            return;
         }
         const int last = std::min(count, kMaxNeighbours - 1);
         for (int k = last; k > slot; --k) {
