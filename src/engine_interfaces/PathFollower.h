@@ -93,6 +93,8 @@ private:
     bool _steer(const NavGraph& graph, uint32_t generation, float deltaTime);
     /// After the crowd moved the agents: transform, velocity, reached flag.
     void _apply();
+    /// Asks for what the step reads of this follower to be brought into the cache.
+    void _prefetch() const;
     /// The graph is going away: drop the path and the place on the mesh.
     void _forgetGraph();
     /// The requester on this object started a request of its own, or dropped it.
@@ -111,8 +113,14 @@ private:
 
     std::unique_ptr<FollowerAgent> _agent;
     std::shared_ptr<const Path> _path;
+    /// The end of `_path` (which never changes), kept with it: the reached test of every step
+    /// then reads no path memory. Set with `_path`, read only while there is one.
+    Vector3 _pathEnd = InfinityVector();
     Handle<PathRequester> _requesterHandle;
-    Handle<LocalAvoidance> _avoidance;  ///< bound by the service
+    // Bound by the service before each step in which any follower or avoidance came or went,
+    // so it is live whenever the step reads it (components unregister before they go): a
+    // handle would cost a registry lookup per follower and step.
+    LocalAvoidance* _avoidance = nullptr;
     Vector3 _velocity{0, 0, 0};
     float _sinceRepath;  ///< [s] of fixed steps since the last re-planning request
     bool _reachedEnd = false;

@@ -27,14 +27,19 @@ void Fill(AgentGrid& grid, const std::vector<Vector3>& positions) {
 }
 
 TEST(AgentGridTest, ReportsRowByRowCellByCellLatestFirstUpToTheLimit) {
-    AgentGrid grid(kCell);
-    // Cells (column, row): 0 (0, 0), 1 (1, 0), 2 (0, 1), 3 (0, 0), 4 (-1, 0), 5 far away.
-    Fill(grid, {{1, 0, 1}, {5, 0, 1}, {1, 0, 5}, {2, 0, 3}, {-1, 0, 2}, {40, 0, 40}});
-    EXPECT_EQ(Found(grid, -2, 0, 6, 6), (std::vector<int>{4, 3, 0, 1, 2}));
-    EXPECT_EQ(Found(grid, -2, 0, 6, 6, 3), (std::vector<int>{4, 3, 0}));
-    EXPECT_EQ(Found(grid, 0, 0, 3, 3), (std::vector<int>{3, 0})) << "whole cells are reported";
-    EXPECT_EQ(Found(grid, 100, 100, 110, 110), std::vector<int>{});
-    EXPECT_EQ(Found(grid, 39, 39, 41, 41), std::vector<int>{5});
+    // Agent 5 lies in cell (2, 2), or so far away that the grid keeps no table of its cells.
+    for (const Vector3 last : {Vector3(9, 0, 9), Vector3(4000, 0, 4000)}) {
+        AgentGrid grid(kCell);
+        // Cells (column, row): 0 (0, 0), 1 (1, 0), 2 (0, 1), 3 (0, 0), 4 (-1, 0).
+        Fill(grid, {{1, 0, 1}, {5, 0, 1}, {1, 0, 5}, {2, 0, 3}, {-1, 0, 2}, last});
+        EXPECT_EQ(Found(grid, -2, 0, 6, 6), (std::vector<int>{4, 3, 0, 1, 2}));
+        EXPECT_EQ(Found(grid, -2, 0, 6, 6, 3), (std::vector<int>{4, 3, 0}));
+        EXPECT_EQ(Found(grid, 0, 0, 3, 3), (std::vector<int>{3, 0})) << "whole cells are reported";
+        EXPECT_EQ(Found(grid, 4.5f, -20, 20, 4.5f), std::vector<int>{1}) << "a box reaching past the others";
+        EXPECT_EQ(Found(grid, -20, -20, -8, 20), std::vector<int>{});
+        EXPECT_EQ(Found(grid, 100, 100, 110, 110), std::vector<int>{});
+        EXPECT_EQ(Found(grid, last.x - 1, last.z - 1, last.x + 1, last.z + 1), std::vector<int>{5});
+    }
 }
 
 TEST(AgentGridTest, AgentsThatMoveOrChangeAreFoundAsByAFreshGrid) {

@@ -237,6 +237,32 @@ TEST_F(PathFollowerTest, AvoidanceLayersChooseWhoAvoidsWhom) {
     EXPECT_LT(ClosestApproach(a, b, 400), 0.1f);
 }
 
+TEST_F(PathFollowerTest, TheFollowerUsesTheAvoidanceComponentEnabledNow) {
+    // Two units head on, one of them at first without a working avoidance: it gets one under
+    // way, either added or taking over from one that ignored everyone and is switched off.
+    for (bool added : {true, false}) {
+        GameObject* a = Unit("a", {0, 0, -40}, false);
+        GameObject* b = Unit("b", {0, 0, -30});
+        LocalAvoidance* ignoring = added ? nullptr : a->AddComponent<LocalAvoidance>();
+        if (ignoring) {
+            ignoring->layer = 0;
+            ignoring->collidesWith = 0;
+            a->AddComponent<LocalAvoidance>();  // after the one above: bound second
+        }
+        Send(a, {0, 0, -30});
+        Send(b, {0, 0, -40});
+        Steps(10);
+        if (added) {
+            a->AddComponent<LocalAvoidance>();
+        } else {
+            ignoring->SetEnabled(false);
+        }
+        EXPECT_GT(ClosestApproach(a, b, 400), 2 * 0.5f - 0.05f) << (added ? "added" : "taking over");
+        GameObject::DestroyNow(a);
+        GameObject::DestroyNow(b);
+    }
+}
+
 // --- repeatability ---
 
 /// 24 units in two rows crossing each other, in a World of its own; every position of every step.

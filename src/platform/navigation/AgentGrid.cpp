@@ -14,35 +14,43 @@ void AgentGrid::Finish() {
     if (_lastOrder.size() == _items.size()) {
         _sortFromLastOrder();
     } else {
-        std::sort(_items.begin(), _items.end(), _before);
+        std::sort(_items.begin(), _items.end(), Before{});
     }
     _lastOrder.clear();
     for (const Item& item : _items) {
         _lastOrder.push_back(item.added);
     }
-    _indexRows();
+    _indexCells();
 }
 
-void AgentGrid::_indexRows() {
-    _rowStarts.clear();
+void AgentGrid::_indexCells() {
+    _cellStarts.clear();
     if (_items.empty()) {
         return;
     }
+    const auto [least, most] = std::minmax_element(
+        _items.begin(), _items.end(), [](const Item& a, const Item& b) { return a.column < b.column; });
     _firstRow = _items.front().row;
+    _firstColumn = least->column;
     const long long rows = static_cast<long long>(_items.back().row) - _firstRow + 1;
-    // A few far-off agents must not make a huge table.
-    if (rows > 4 * static_cast<long long>(_items.size()) + 64) {
+    const long long columns = static_cast<long long>(most->column) - _firstColumn + 1;
+    // The table is built every step: a few far-off agents must not make it huge.
+    const long long cellLimit = 8 * static_cast<long long>(_items.size()) + 64;
+    if (rows > cellLimit || columns > cellLimit || rows * columns > cellLimit) {
         return;
     }
-    _rowStarts.reserve(static_cast<size_t>(rows) + 1);
-    size_t next = 0;
-    for (long long row = _firstRow; row <= _items.back().row; ++row) {
-        while (next < _items.size() && _items[next].row < row) {
-            ++next;
+    _rows = static_cast<int>(rows);
+    _columns = static_cast<int>(columns);
+    // Items go by row, then column: their cell numbers, row by row, only grow.
+    const size_t cells = static_cast<size_t>(rows * columns);
+    _cellStarts.resize(cells + 1);
+    size_t cell = 0;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        for (const size_t own = static_cast<size_t>(_tableCell(_items[i])); cell <= own; ++cell) {
+            _cellStarts[cell] = static_cast<int>(i);
         }
-        _rowStarts.push_back(static_cast<int>(next));
     }
-    _rowStarts.push_back(static_cast<int>(_items.size()));
+    std::fill(_cellStarts.begin() + static_cast<long long>(cell), _cellStarts.end(), static_cast<int>(_items.size()));
 }
 
 void AgentGrid::_sortFromLastOrder() {
@@ -59,30 +67,27 @@ void AgentGrid::_sortFromLastOrder() {
     for (size_t i = 1; i < _items.size(); ++i) {
         const Item moving = _items[i];
         size_t place = i;
-        for (; place > 0 && _before(moving, _items[place - 1]); --place) {
+        for (; place > 0 && Before{}(moving, _items[place - 1]); --place) {
             _items[place] = _items[place - 1];
         }
         _items[place] = moving;
         shifts += i - place;
         if (shifts > budget) {
-            std::sort(_items.begin(), _items.end(), _before);
+            std::sort(_items.begin(), _items.end(), Before{});
             return;
         }
     }
 }
 
-const AgentGrid::Item* AgentGrid::_first(int row, int column) const {
-    const Item key{row, column, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
-    const Item* items = _items.data();
-    if (_rowStarts.empty()) {
-        return std::lower_bound(items, items + _items.size(), key, _before);
+AgentGrid::Span AgentGrid::_searchSpan(int row, int firstColumn, int lastColumn) const {
+    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
+    const Item* end = _items.data() + _items.size();
+    const Item* begin = std::lower_bound(_items.data(), end, key, Before{});
+    const Item* past = begin;
+    while (past != end && past->row == row && past->column <= lastColumn) {
+        ++past;
     }
-    const long long tableRow = static_cast<long long>(row) - _firstRow;
-    if (tableRow < 0 || tableRow + 1 >= static_cast<long long>(_rowStarts.size())) {
-        return items + _items.size();
-    }
-    // Past the row's last item comes the next row, where the caller's walk stops.
-    return std::lower_bound(items + _rowStarts[tableRow], items + _rowStarts[tableRow + 1], key, _before);
+    return {begin, past};
 }
 
 }  // namespace engine

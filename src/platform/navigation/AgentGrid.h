@@ -10,6 +10,7 @@
 
 #include "engine_interfaces/Math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -46,15 +47,27 @@ public:
 
 private:
     int _cell(float coordinate) const { return static_cast<int>(std::floor(coordinate * _inverseCellSize)); }
-    static bool _before(const Item& a, const Item& b) {
-        if (a.row != b.row) {
-            return a.row < b.row;
+    /// The search order; a type of its own so that sorting and searching inline it.
+    struct Before {
+        bool operator()(const Item& a, const Item& b) const {
+            if (a.row != b.row) {
+                return a.row < b.row;
+            }
+            return a.column != b.column ? a.column < b.column : a.index > b.index;
         }
-        return a.column != b.column ? a.column < b.column : a.index > b.index;
+    };
+    struct Span {
+        const Item* begin;
+        const Item* end;
+    };
+    /// The items of the cells of `row` from `firstColumn` to `lastColumn`.
+    Span _span(int row, int firstColumn, int lastColumn) const;
+    /// The same without the table.
+    Span _searchSpan(int row, int firstColumn, int lastColumn) const;
+    long long _tableCell(const Item& item) const {
+        return (static_cast<long long>(item.row) - _firstRow) * _columns + (item.column - _firstColumn);
     }
-    /// The first item at or after cell (row, column).
-    const Item* _first(int row, int column) const;
-    void _indexRows();
+    void _indexCells();
 
     float _inverseCellSize;
     void _sortFromLastOrder();
@@ -62,10 +75,14 @@ private:
     std::vector<Item> _items;     ///< sorted by Finish
     std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
     std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
-    // Where each row begins in `_items`, for rows _firstRow.. (one more entry for the end);
-    // empty when the rows spread too far for a table, and then searched for.
+    // Where the items of each cell begin in `_items`, for the box of cells the agents cover
+    // (_rows from _firstRow, _columns from _firstColumn), row by row, and one more entry for the
+    // end; empty when the agents spread too far for a table, and then searched for.
     int _firstRow = 0;
-    std::vector<int> _rowStarts;
+    int _firstColumn = 0;
+    int _rows = 0;
+    int _columns = 0;
+    std::vector<int> _cellStarts;
 };
 
 template <typename Visit>
@@ -73,18 +90,31 @@ void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit,
     const int firstColumn = _cell(minX);
     const int lastColumn = _cell(maxX);
     const int lastRow = _cell(maxZ);
-    int reported = 0;
-    for (int row = _cell(minZ); row <= lastRow; ++row) {
-        const Item* end = _items.data() + _items.size();
-        for (const Item* item = _first(row, firstColumn); item != end && item->row == row && item->column <= lastColumn;
-             ++item) {
-            if (reported == limit) {
-                return;
-            }
-            ++reported;
+    int left = limit;
+    for (int row = _cell(minZ); row <= lastRow && left > 0; ++row) {
+        const Span span = _span(row, firstColumn, lastColumn);
+        const Item* stop = span.end - span.begin > left ? span.begin + left : span.end;
+        left -= static_cast<int>(stop - span.begin);
+        for (const Item* item = span.begin; item != stop; ++item) {
             visit(*item);
         }
     }
+}
+
+inline AgentGrid::Span AgentGrid::_span(int row, int firstColumn, int lastColumn) const {
+    if (_cellStarts.empty()) {
+        return _searchSpan(row, firstColumn, lastColumn);
+    }
+    const Item* items = _items.data();
+    const long long tableRow = static_cast<long long>(row) - _firstRow;
+    const long long first = std::max(static_cast<long long>(firstColumn) - _firstColumn, 0LL);
+    const long long last = std::min(static_cast<long long>(lastColumn) - _firstColumn, _columns - 1LL);
+    // Outside the table's cells no item lies.
+    if (tableRow < 0 || tableRow >= _rows || first > last) {
+        return {items, items};
+    }
+    const long long rowStart = tableRow * _columns;
+    return {items + _cellStarts[rowStart + first], items + _cellStarts[rowStart + last + 1]};
 }
 
 }  // namespace engine

@@ -10,7 +10,6 @@ namespace {
 
 constexpr float kGridCellSize = 4;   // [world units] about a neighbour range of a 0.5 unit
 constexpr int kMaxCandidates = 32;   // grid hits looked at per agent
-constexpr int kMaxWallSegments = 8;  // dtLocalBoundary keeps this many
 constexpr int kContactIterations = 4;
 constexpr float kContactResolveFactor = 0.7f;  // as dtCrowd: a little under-relaxed, no jitter
 constexpr float kMinSpeed = 1e-4f;
@@ -35,6 +34,15 @@ dtObstacleAvoidanceParams AvoidanceParams(int quality) {
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+/// The agents lie all over memory: a pass over them asks for the next ones early, to have them
+/// in the cache when it gets there.
+void PrefetchAhead(const std::vector<FollowerAgent*>& agents, size_t index) {
+    constexpr size_t kAhead = 4;
+    if (index + kAhead < agents.size()) {
+        __builtin_prefetch(agents[index + kAhead]);
+    }
+}
+
 float NeighbourRange(const FollowerAgent& agent) {
     return agent.avoidance.radius * CrowdSimulation::kNeighbourRangeInRadii;
 }
@@ -45,41 +53,36 @@ bool InGrid(const FollowerAgent& agent) {
 
 }  // namespace
 
-CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize), _avoidance(dtAllocObstacleAvoidanceQuery()) {
-    _avoidance->init(FollowerAgent::kMaxNeighbours, kMaxWallSegments);
-}
-
-CrowdSimulation::~CrowdSimulation() { dtFreeObstacleAvoidanceQuery(_avoidance); }
+CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize) {}
 
 void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
-    _fillGrid(agents);
-    _planned.assign(agents.size(), Vector3(0, 0, 0));
+    _gather(agents);
     for (size_t i = 0; i < agents.size(); ++i) {
-        FollowerAgent& agent = *agents[i];
-        agent.neighbourCount = 0;
-        if (agent.moving) {
-            _planned[i] = _plan(graph, agents, static_cast<int>(i));
+        PrefetchAhead(agents, i);
+        Body& body = _bodies[i];
+        if (body.moving) {
+            body.planned = _plan(graph, *agents[i], static_cast<int>(i));
         } else {
-            agent.velocity = {0, 0, 0};
-            agent.plannedPosition = agent.position;
+            agents[i]->velocity = {0, 0, 0};
+            body.velocity = {0, 0, 0};
+            body.plannedPosition = body.position;
         }
     }
     // Velocities change only once every agent has planned, so all plan from the same picture.
     for (size_t i = 0; i < agents.size(); ++i) {
-        if (agents[i]->moving) {
-            _integrate(*agents[i], _planned[i], _wallPush(*agents[i]), deltaTime);
+        if (_bodies[i].moving) {
+            _integrate(*agents[i], _bodies[i], _wallPush(*agents[i]), deltaTime);
         }
     }
-    _resolveContacts(agents);
-    for (FollowerAgent* agent : agents) {
-        if (agent->moving) {
-            agent->MoveToward(graph, agent->plannedPosition);
+    _resolveContacts();
+    for (size_t i = 0; i < agents.size(); ++i) {
+        if (_bodies[i].moving) {
+            agents[i]->MoveToward(graph, _bodies[i].plannedPosition);
         }
     }
 }
 
-Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index) {
-    FollowerAgent& agent = *agents[index];
+Vector3 CrowdSimulation::_plan(const NavGraph& graph, FollowerAgent& agent, int index) {
     const bool avoids = InGrid(agent);
     // Walls within the wall distance push; those within two radii are also obstacles to the
     // avoidance sampling.
@@ -89,8 +92,9 @@ Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<Follower
     if (!avoids) {
         return agent.desiredVelocity;
     }
-    _findNeighbours(agents, index);
-    Vector3 planned = agent.desiredVelocity + _separation(agents, agent);
+    _findNeighbours(agent, index);
+    const Body& body = _bodies[index];
+    Vector3 planned = agent.desiredVelocity + _separation(agent, body);
     // Keeping apart may turn the agent, not speed it up.
     const float desiredSpeed = glm::length(agent.desiredVelocity);
     const float plannedSpeed = glm::length(planned);
@@ -99,16 +103,25 @@ Vector3 CrowdSimulation::_plan(const NavGraph& graph, const std::vector<Follower
     }
     // Sampling picks from a pattern of velocities, so with no one in the way it would only round
     // the desired velocity off, at a price; walls alone are kept by the mesh and the wall push.
-    if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(agents, agent, planned)) {
-        planned = _avoid(agents, agent, planned);
+    if (agent.avoidance.quality > 0 && _anyOnCollisionCourse(body, planned)) {
+        planned = _avoid(agent, body, planned);
     }
     return planned;
 }
 
-void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
+void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
     _grid.Clear();
+    _bodies.resize(agents.size());
     for (size_t i = 0; i < agents.size(); ++i) {
+        PrefetchAhead(agents, i);
         const FollowerAgent& agent = *agents[i];
+        Body& body = _bodies[i];
+        body.position = agent.position;
+        body.velocity = agent.velocity;
+        body.desiredVelocity = agent.desiredVelocity;
+        body.radius = agent.avoidance.radius;
+        body.moving = agent.moving;
+        body.neighbourCount = 0;
         if (InGrid(agent)) {
             _grid.Add(static_cast<int>(i), agent.position, agent.avoidance.height, agent.avoidance.layer);
         }
@@ -116,51 +129,58 @@ void CrowdSimulation::_fillGrid(const std::vector<FollowerAgent*>& agents) {
     _grid.Finish();
 }
 
-void CrowdSimulation::_findNeighbours(const std::vector<FollowerAgent*>& agents, int index) {
-    FollowerAgent& agent = *agents[index];
+void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
+    // Copies, so the search keeps them in registers rather than reading the agent again after
+    // every write of a neighbour.
+    const Vector3 position = agent.position;
+    const float height = agent.avoidance.height;
+    const uint32_t collidesWith = agent.avoidance.collidesWith;
     const float range = NeighbourRange(agent);
-    float distances[FollowerAgent::kMaxNeighbours];
+    const float rangeSquared = range * range;
+    int neighbours[kMaxNeighbours];
+    float distances[kMaxNeighbours];
+    int count = 0;
     const auto consider = [&](const AgentGrid::Item& candidate) {
-        if (candidate.index == index || (agent.avoidance.collidesWith & candidate.layer) == 0 ||
-            std::abs(agent.position.y - candidate.position.y) >=
-                (agent.avoidance.height + candidate.height) * 0.5f) {
+        // One branch for all the tests (none has side effects): which candidates pass is hard
+        // to predict.
+        const float distance = dtVdist2DSqr(&position.x, &candidate.position.x);
+        const bool near = (candidate.index != index) & ((collidesWith & candidate.layer) != 0) &
+                          !(std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) &
+                          !(distance > rangeSquared);
+        // Kept are the nearest few, nearest first, a later one after those as near.
+        if (!near || (count == kMaxNeighbours && !(distances[kMaxNeighbours - 1] > distance))) {
             return;
         }
-        const float distance = dtVdist2DSqr(&agent.position.x, &candidate.position.x);
-        if (distance > range * range) {
-            return;
-        }
-        // Insertion into the nearest few, nearest first.
-        int slot = agent.neighbourCount;
+        int slot = count;
         while (slot > 0 && distances[slot - 1] > distance) {
             --slot;
         }
-        if (slot >= FollowerAgent::kMaxNeighbours) {
-            return;
-        }
-        const int last = std::min(agent.neighbourCount, FollowerAgent::kMaxNeighbours - 1);
+        const int last = std::min(count, kMaxNeighbours - 1);
         for (int k = last; k > slot; --k) {
             distances[k] = distances[k - 1];
-            agent.neighbours[k] = agent.neighbours[k - 1];
+            neighbours[k] = neighbours[k - 1];
         }
         distances[slot] = distance;
-        agent.neighbours[slot] = candidate.index;
-        agent.neighbourCount = std::min(agent.neighbourCount + 1, FollowerAgent::kMaxNeighbours);
+        neighbours[slot] = candidate.index;
+        count = std::min(count + 1, kMaxNeighbours);
     };
-    _grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range,
-                agent.position.z + range, kMaxCandidates, consider);
+    _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
+                consider);
+    Body& body = _bodies[index];
+    std::copy(neighbours, neighbours + count, body.neighbours);
+    body.neighbourCount = count;
 }
 
-Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const {
+Vector3 CrowdSimulation::_separation(const FollowerAgent& agent, const Body& body) const {
     if (agent.avoidance.separationWeight <= 0) {
         return {0, 0, 0};
     }
     Vector3 push(0, 0, 0);
     int count = 0;
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        const Vector3 away = Flat(agent.position - neighbour.position);
-        const float reach = (agent.avoidance.radius + neighbour.avoidance.radius) * 2;
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        const Vector3 away = Flat(body.position - neighbour.position);
+        const float reach = (body.radius + neighbour.radius) * 2;
         const float distance = glm::length(away);
         if (distance < 1e-4f || distance > reach) {
             continue;
@@ -172,13 +192,12 @@ Vector3 CrowdSimulation::_separation(const std::vector<FollowerAgent*>& agents, 
     return count > 0 ? push / static_cast<float>(count) : push;
 }
 
-bool CrowdSimulation::_anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                           const Vector3& velocity) {
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        const Vector3 offset = Flat(neighbour.position - agent.position);
+bool CrowdSimulation::_anyOnCollisionCourse(const Body& body, const Vector3& velocity) const {
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        const Vector3 offset = Flat(neighbour.position - body.position);
         const Vector3 closing = Flat(velocity - neighbour.velocity);
-        const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+        const float touch = body.radius + neighbour.radius;
         // Nearest approach within the avoidance horizon, both keeping their velocities.
         const float closingSquared = glm::dot(closing, closing);
         const float when = closingSquared > 1e-8f
@@ -192,26 +211,25 @@ bool CrowdSimulation::_anyOnCollisionCourse(const std::vector<FollowerAgent*>& a
     return false;
 }
 
-Vector3 CrowdSimulation::_avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                const Vector3& desired) {
-    _avoidance->reset();
-    for (int n = 0; n < agent.neighbourCount; ++n) {
-        const FollowerAgent& neighbour = *agents[agent.neighbours[n]];
-        _avoidance->addCircle(&neighbour.position.x, neighbour.avoidance.radius, &neighbour.velocity.x,
-                              &neighbour.desiredVelocity.x);
+Vector3 CrowdSimulation::_avoid(const FollowerAgent& agent, const Body& body, const Vector3& desired) {
+    _sampler.Reset();
+    for (int n = 0; n < body.neighbourCount; ++n) {
+        const Body& neighbour = _bodies[body.neighbours[n]];
+        _sampler.AddCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
+                           &neighbour.desiredVelocity.x);
     }
     const dtLocalBoundary& walls = agent.Walls();
     for (int s = 0; s < walls.getSegmentCount(); ++s) {
         const float* segment = walls.getSegment(s);
         // Walls seen from behind are no obstacle (as in dtCrowd).
         if (dtTriArea2D(&agent.position.x, segment, segment + 3) >= 0) {
-            _avoidance->addSegment(segment, segment + 3);
+            _sampler.AddSegment(segment, segment + 3);
         }
     }
     const dtObstacleAvoidanceParams params = AvoidanceParams(agent.avoidance.quality);
     Vector3 chosen = desired;
-    _avoidance->sampleVelocityAdaptive(&agent.position.x, agent.avoidance.radius, agent.maxSpeed, &agent.velocity.x,
-                                       &desired.x, &chosen.x, &params, nullptr);
+    _sampler.Sample(&agent.position.x, agent.avoidance.radius, agent.maxSpeed, &agent.velocity.x, &desired.x, params,
+                    &chosen.x);
     return chosen;
 }
 
@@ -241,9 +259,8 @@ Vector3 CrowdSimulation::_wallPush(const FollowerAgent& agent) {
     return away * (agent.wallForce * (1 - distance / agent.wallDistance) / distance);
 }
 
-void CrowdSimulation::_integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush,
-                                 float deltaTime) {
-    Vector3 change = Flat(planned - agent.velocity);
+void CrowdSimulation::_integrate(FollowerAgent& agent, Body& body, const Vector3& wallPush, float deltaTime) {
+    Vector3 change = Flat(body.planned - agent.velocity);
     const float maxChange = agent.maxAcceleration * deltaTime;
     const float changeLength = glm::length(change);
     if (agent.maxAcceleration > 0 && changeLength > maxChange) {
@@ -255,24 +272,29 @@ void CrowdSimulation::_integrate(FollowerAgent& agent, const Vector3& planned, c
         velocity *= agent.maxSpeed / speed;
     }
     agent.velocity = glm::length(velocity) < kMinSpeed ? Vector3(0, 0, 0) : velocity;
-    agent.plannedPosition = agent.position + agent.velocity * deltaTime;
+    body.plannedPosition = agent.position + agent.velocity * deltaTime;
 }
 
-void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents) {
-    _pushes.assign(agents.size(), Vector3(0, 0, 0));
+void CrowdSimulation::_resolveContacts() {
+    // Only moving agents with neighbours are pushed; the others' pushes stay zero (and are still
+    // added, as adding zero may turn a -0 coordinate into +0).
+    _pushed.clear();
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        if (_bodies[i].moving && _bodies[i].neighbourCount > 0) {
+            _pushed.push_back(static_cast<int>(i));
+        }
+    }
+    _pushes.assign(_bodies.size(), Vector3(0, 0, 0));
     for (int iteration = 0; iteration < kContactIterations; ++iteration) {
-        for (size_t i = 0; i < agents.size(); ++i) {
-            const FollowerAgent& agent = *agents[i];
+        for (const int i : _pushed) {
+            const Body& body = _bodies[i];
             _pushes[i] = {0, 0, 0};
-            if (!agent.moving || agent.neighbourCount == 0) {
-                continue;
-            }
             float weight = 0;
-            for (int n = 0; n < agent.neighbourCount; ++n) {
-                const int other = agent.neighbours[n];
-                const FollowerAgent& neighbour = *agents[other];
-                Vector3 away = Flat(agent.plannedPosition - neighbour.plannedPosition);
-                const float touch = agent.avoidance.radius + neighbour.avoidance.radius;
+            for (int n = 0; n < body.neighbourCount; ++n) {
+                const int other = body.neighbours[n];
+                const Body& neighbour = _bodies[other];
+                Vector3 away = Flat(body.plannedPosition - neighbour.plannedPosition);
+                const float touch = body.radius + neighbour.radius;
                 const float distanceSquared = glm::dot(away, away);
                 if (distanceSquared > touch * touch) {
                     continue;
@@ -281,8 +303,8 @@ void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents
                 float amount;
                 if (distance < 1e-4f) {
                     // On top of each other: part sideways, each to its own side.
-                    const Vector3& heading = agent.desiredVelocity;
-                    away = static_cast<int>(i) > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
+                    const Vector3& heading = body.desiredVelocity;
+                    away = i > other ? Vector3(-heading.z, 0, heading.x) : Vector3(heading.z, 0, -heading.x);
                     amount = 0.01f;
                 } else {
                     // Two moving agents each take half the overlap; against a standing one the
@@ -297,8 +319,8 @@ void CrowdSimulation::_resolveContacts(const std::vector<FollowerAgent*>& agents
                 _pushes[i] /= weight;
             }
         }
-        for (size_t i = 0; i < agents.size(); ++i) {
-            agents[i]->plannedPosition += _pushes[i];
+        for (size_t i = 0; i < _bodies.size(); ++i) {
+            _bodies[i].plannedPosition += _pushes[i];
         }
     }
 }

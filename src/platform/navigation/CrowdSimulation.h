@@ -3,8 +3,9 @@
 // have it, the push away from walls, acceleration limits, contact resolution, and the move
 // along the mesh.
 //
-// Built from DetourCrowd's parts (local boundary, obstacle-avoidance sampling, path corridor)
-// and a neighbour grid of its own (AgentGrid) rather than dtCrowd itself, for two reasons.
+// Built from DetourCrowd's parts (local boundary, obstacle-avoidance sampling in the form of
+// VelocitySampler, path corridor) and a neighbour grid of its own (AgentGrid) rather than
+// dtCrowd itself, for two reasons.
 // Cost: a standing agent costs next to nothing here (it is only put in the grid), where dtCrowd
 // does its full update for every agent; in a battle most units stand and fire. Behaviour: a
 // standing unit holds its place, where dtCrowd shoves every agent it resolves contacts for (a
@@ -29,8 +30,7 @@
 #include "platform/navigation/AgentGrid.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavGraph.h"
-
-#include <DetourObstacleAvoidance.h>
+#include "platform/navigation/VelocitySampler.h"
 
 #include <vector>
 
@@ -39,11 +39,9 @@ namespace engine {
 class CrowdSimulation {
 public:
     static constexpr float kNeighbourRangeInRadii = 6;
+    static constexpr int kMaxNeighbours = VelocitySampler::kMaxCircles;
 
     CrowdSimulation();
-    ~CrowdSimulation();
-    CrowdSimulation(const CrowdSimulation&) = delete;
-    CrowdSimulation& operator=(const CrowdSimulation&) = delete;
 
     /// Moves `agents` by one step. Before it, steering has set each agent's settings, desired
     /// velocity and `moving`; standing agents (`moving` false) keep their position and get a
@@ -51,24 +49,43 @@ public:
     void Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
 
 private:
-    void _fillGrid(const std::vector<FollowerAgent*>& agents);
+    /// What the step reads of an agent as a neighbour and what it works out for it, packed in
+    /// the agents' order: the passes over all agents and their neighbours read this array
+    /// rather than the agents scattered in memory.
+    struct Body {
+        Vector3 position{0, 0, 0};
+        /// As the others see it while planning: a standing agent's is zeroed when the planning
+        /// pass reaches it, a moving agent's changes only after every agent has planned.
+        Vector3 velocity{0, 0, 0};
+        Vector3 desiredVelocity{0, 0, 0};
+        Vector3 planned{0, 0, 0};          ///< velocity chosen this step, before acceleration limits
+        Vector3 plannedPosition{0, 0, 0};  ///< this step's target before the mesh clamps it
+        float radius = 0;                  ///< the avoidance radius
+        bool moving = false;
+        int neighbourCount = 0;
+        int neighbours[kMaxNeighbours];  ///< indices, nearest first
+    };
+
+    /// Copies the agents into the bodies and files those that avoid into the grid.
+    void _gather(const std::vector<FollowerAgent*>& agents);
     /// The velocity a moving agent aims at this step: desired, kept apart, around the others.
-    Vector3 _plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, int index);
-    void _findNeighbours(const std::vector<FollowerAgent*>& agents, int index);
-    Vector3 _separation(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent) const;
+    Vector3 _plan(const NavGraph& graph, FollowerAgent& agent, int index);
+    void _findNeighbours(const FollowerAgent& agent, int index);
+    Vector3 _separation(const FollowerAgent& agent, const Body& body) const;
     /// True when a neighbour comes within touching distance inside the avoidance horizon,
     /// the agent at `velocity` and the neighbour at its own.
-    static bool _anyOnCollisionCourse(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent,
-                                      const Vector3& velocity);
-    Vector3 _avoid(const std::vector<FollowerAgent*>& agents, const FollowerAgent& agent, const Vector3& desired);
+    bool _anyOnCollisionCourse(const Body& body, const Vector3& velocity) const;
+    Vector3 _avoid(const FollowerAgent& agent, const Body& body, const Vector3& desired);
     static Vector3 _wallPush(const FollowerAgent& agent);
-    static void _integrate(FollowerAgent& agent, const Vector3& planned, const Vector3& wallPush, float deltaTime);
-    void _resolveContacts(const std::vector<FollowerAgent*>& agents);
+    /// Sets the agent's velocity and the body's planned position.
+    static void _integrate(FollowerAgent& agent, Body& body, const Vector3& wallPush, float deltaTime);
+    void _resolveContacts();
 
     AgentGrid _grid;
-    dtObstacleAvoidanceQuery* _avoidance = nullptr;
-    std::vector<Vector3> _planned;  ///< per agent: velocity chosen this step, before acceleration limits
-    std::vector<Vector3> _pushes;   ///< per agent: contact push of one iteration
+    VelocitySampler _sampler;
+    std::vector<Body> _bodies;     ///< per agent of the step
+    std::vector<Vector3> _pushes;  ///< per agent: contact push of one iteration
+    std::vector<int> _pushed;      ///< the agents that contacts may push
 };
 
 }  // namespace engine

@@ -48,7 +48,6 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
     _walls.reset();
     _generation = generation;
     position = nearest;
-    plannedPosition = nearest;
     velocity = {0, 0, 0};
     moved = true;
     return true;

@@ -29,8 +29,6 @@ struct AvoidanceSettings {
 
 class FollowerAgent {
 public:
-    static constexpr int kMaxNeighbours = 6;
-
     FollowerAgent();
 
     /// Puts the agent on the polygon nearest to `position` of `graph`; false when none is
@@ -60,7 +58,6 @@ public:
     Vector3 position{0, 0, 0};         ///< [world] on the mesh
     Vector3 velocity{0, 0, 0};         ///< [world units/s]
     Vector3 desiredVelocity{0, 0, 0};  ///< [world units/s] where steering wants to go
-    Vector3 plannedPosition{0, 0, 0};  ///< [world] this step's target before the mesh clamps it
     Vector3 lastWritten{0, 0, 0};      ///< [world] the transform position written last
     float maxSpeed = 5;
     float maxAcceleration = 90;
@@ -70,8 +67,6 @@ public:
     bool moved = false;   ///< the position changed this step
     bool avoids = false;  ///< has avoidance settings this step
     AvoidanceSettings avoidance;
-    int neighbours[kMaxNeighbours];
-    int neighbourCount = 0;
 
 private:
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);

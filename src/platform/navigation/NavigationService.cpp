@@ -179,15 +179,29 @@ void NavigationService::_servePaths() {
 
 void NavigationService::_bindAvoidance() {
     for (PathFollower* follower : _followers) {
-        follower->_avoidance.Reset();
+        follower->_avoidance = nullptr;
     }
     for (LocalAvoidance* avoidance : _avoiders) {
         PathFollower* follower = avoidance->Owner().GetComponent<PathFollower>();
         if (follower && follower->_registered && !follower->_avoidance) {
-            follower->_avoidance = Handle<LocalAvoidance>(avoidance);
+            follower->_avoidance = avoidance;
         }
     }
     _avoidanceDirty = false;
+}
+
+template <class Each>
+void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, Each&& each) {
+    const size_t count = followers.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) {
+            __builtin_prefetch(followers[i + 2]);
+        }
+        if (i + 1 < count) {
+            followers[i + 1]->_prefetch();
+        }
+        each(followers[i]);
+    }
 }
 
 void NavigationService::_moveFollowers(float deltaTime) {
@@ -199,16 +213,14 @@ void NavigationService::_moveFollowers(float deltaTime) {
     }
     _stepAgents.clear();
     _stepFollowers.clear();
-    for (PathFollower* follower : _followers) {
+    _forEachPrefetched(_followers, [&](PathFollower* follower) {
         if (follower->_steer(*_graph, _generation, deltaTime)) {
             _stepAgents.push_back(follower->_agent.get());
             _stepFollowers.push_back(follower);
         }
-    }
+    });
     _crowd.Step(*_graph, _stepAgents, deltaTime);
-    for (PathFollower* follower : _stepFollowers) {
-        follower->_apply();
-    }
+    _forEachPrefetched(_stepFollowers, [](PathFollower* follower) { follower->_apply(); });
 }
 
 }  // namespace engine

@@ -61,6 +61,10 @@ private:
     void _servePaths();
     void _bindAvoidance();
     void _moveFollowers(float deltaTime);
+    /// Calls `each` for every follower in order. The followers and what a step reads of them
+    /// lie all over memory: the next ones are asked for early, to be in the cache by then.
+    template <class Each>
+    static void _forEachPrefetched(const std::vector<PathFollower*>& followers, Each&& each);
     NavigationStatus _fail(const std::string& what);
 
     World* _world = nullptr;

@@ -59,6 +59,7 @@ PathRequester* PathFollower::_requester() {
 
 void PathFollower::SetPath(std::shared_ptr<const Path> path) {
     _path = path && !path->error && !path->corners.empty() ? std::move(path) : nullptr;
+    _pathEnd = _path ? _path->End() : InfinityVector();
     _awaitingPath = false;
     const NavigationService& service = NavigationService::Instance();
     if (service.Graph() && _agent->IsPlacedOn(service.Generation())) {
@@ -108,7 +109,7 @@ void PathFollower::_copySettings() {
     agent.maxAcceleration = maxAcceleration;
     agent.wallForce = wallForce;
     agent.wallDistance = wallDistance;
-    const LocalAvoidance* avoidance = _avoidance.Get();
+    const LocalAvoidance* avoidance = _avoidance;
     agent.avoids = avoidance && avoidance->IsActiveAndEnabled();
     if (agent.avoids) {
         agent.avoidance = {avoidance->radius > 0 ? avoidance->radius : radius,
@@ -117,6 +118,15 @@ void PathFollower::_copySettings() {
                            avoidance->separationWeight,
                            avoidance->layer,
                            avoidance->collidesWith};
+    }
+}
+
+void PathFollower::_prefetch() const {
+    const Transform& transform = GetTransform();
+    __builtin_prefetch(&transform);
+    __builtin_prefetch(_agent.get());
+    if (_avoidance) {
+        __builtin_prefetch(_avoidance);
     }
 }
 
@@ -240,7 +250,7 @@ void PathFollower::_updateReached() {
     }
     const NavigationService& service = NavigationService::Instance();
     const Vector3 position = _agent->IsPlacedOn(service.Generation()) ? _agent->position : GetTransform().Position();
-    const Vector3 left = Flat(_path->End() - position);
+    const Vector3 left = Flat(_pathEnd - position);
     _reachedEnd = glm::dot(left, left) <= endReachedDistance * endReachedDistance;
 }
 

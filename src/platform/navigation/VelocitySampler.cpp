@@ -1,0 +1,292 @@
+#include "platform/navigation/VelocitySampler.h"
+
+#include <DetourCommon.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+float Dot2D(const float* a, const float* b) { return a[0] * b[0] + a[2] * b[2]; }
+float Perp2D(const float* u, const float* v) { return u[2] * v[0] - u[0] * v[2]; }
+
+// Four candidates at once, each lane with exactly the float operations of one (SSE arithmetic,
+// square roots, min and max round and pick as the scalar ones do).
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+__m128 Dot(const float* a, __m128 x, __m128 z) {
+    return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), x), _mm_mul_ps(_mm_set1_ps(a[2]), z));
+}
+__m128 Distance(__m128 x, __m128 z, const float* to) {
+    const __m128 dx = _mm_sub_ps(_mm_set1_ps(to[0]), x);
+    const __m128 dz = _mm_sub_ps(_mm_set1_ps(to[2]), z);
+    return _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
+}
+/// Neither below 0 nor above 1 (a NaN is neither).
+__m128 Within01(__m128 v) {
+    return _mm_and_ps(_mm_cmpnlt_ps(v, _mm_setzero_ps()), _mm_cmpngt_ps(v, _mm_set1_ps(1.0f)));
+}
+
+void Normalize2D(float* v) {
+    float d = std::sqrt(v[0] * v[0] + v[2] * v[2]);
+    if (d == 0) {
+        return;
+    }
+    d = 1.0f / d;
+    v[0] *= d;
+    v[2] *= d;
+}
+
+constexpr float kPi = 3.14159265f;  // Detour's DT_PI
+constexpr float kTouchDistance = 0.01f;
+constexpr float kStillSpeedSquared = 0.0001f;  // a relative speed² below which an obstacle does not close in
+
+}  // namespace
+
+void VelocitySampler::Reset() {
+    _circleCount = 0;
+    _segmentCount = 0;
+}
+
+void VelocitySampler::AddCircle(const float* position, float radius, const float* velocity, const float* desired) {
+    if (_circleCount >= kMaxCircles) {
+        return;
+    }
+    Circle& circle = _circles[_circleCount++];
+    dtVcopy(circle.position, position);
+    circle.radius = radius;
+    dtVcopy(circle.velocity, velocity);
+    dtVcopy(circle.desired, desired);
+}
+
+void VelocitySampler::AddSegment(const float* p, const float* q) {
+    if (_segmentCount >= kMaxSegments) {
+        return;
+    }
+    Segment& segment = _segments[_segmentCount++];
+    dtVcopy(segment.p, p);
+    dtVcopy(segment.q, q);
+}
+
+void VelocitySampler::_prepare(const float* position, float radius, const float* desired) {
+    for (int i = 0; i < _circleCount; ++i) {
+        Circle& circle = _circles[i];
+        dtVsub(circle.toward, circle.position, position);
+        dtVnormalize(circle.toward);
+        float relative[3];
+        dtVsub(relative, circle.desired, desired);
+        const float origin[3] = {0, 0, 0};
+        if (dtTriArea2D(origin, circle.toward, relative) < 0.01f) {
+            circle.side[0] = -circle.toward[2];
+            circle.side[2] = circle.toward[0];
+        } else {
+            circle.side[0] = circle.toward[2];
+            circle.side[2] = -circle.toward[0];
+        }
+        dtVsub(circle.offset, circle.position, position);
+        const float reach = radius + circle.radius;
+        circle.clearance = Dot2D(circle.offset, circle.offset) - reach * reach;
+    }
+    for (int i = 0; i < _segmentCount; ++i) {
+        Segment& segment = _segments[i];
+        float along = 0;
+        segment.touch = dtDistancePtSegSqr2D(position, segment.p, segment.q, along) < kTouchDistance * kTouchDistance;
+        dtVsub(segment.along, segment.q, segment.p);
+        segment.normal[0] = -segment.along[2];
+        segment.normal[2] = segment.along[0];
+        dtVsub(segment.fromStart, position, segment.p);
+        segment.alongCrossFrom = Perp2D(segment.along, segment.fromStart);
+    }
+}
+
+int VelocitySampler::_pattern(const float* desired, int divisions, int rings, float* pattern) {
+    const float division = (1.0f / divisions) * kPi * 2;
+    if (_turn.divisions != divisions) {
+        // sincosf, as Detour's build computes them.
+        _turn.divisions = divisions;
+        sincosf(division, &_turn.sine, &_turn.cosine);
+        sincosf(division * 0.5f, &_turn.halfSine, &_turn.halfCosine);
+    }
+    // The desired direction, and the same turned by half a division.
+    float directions[6];
+    dtVcopy(directions, desired);
+    Normalize2D(directions);
+    directions[3] = directions[0] * _turn.halfCosine - directions[2] * _turn.halfSine;
+    directions[5] = directions[0] * _turn.halfSine + directions[2] * _turn.halfCosine;
+    directions[4] = directions[1];
+
+    const float ca = _turn.cosine;
+    const float sa = _turn.sine;
+    int count = 0;
+    pattern[count * 2 + 0] = 0;
+    pattern[count * 2 + 1] = 0;
+    ++count;
+    for (int j = 0; j < rings; ++j) {
+        const float r = static_cast<float>(rings - j) / static_cast<float>(rings);
+        pattern[count * 2 + 0] = directions[(j % 2) * 3] * r;
+        pattern[count * 2 + 1] = directions[(j % 2) * 3 + 2] * r;
+        float* last1 = pattern + count * 2;
+        float* last2 = last1;
+        ++count;
+        for (int i = 1; i < divisions - 1; i += 2) {
+            // Next point to the right (clockwise), and to the left.
+            pattern[count * 2 + 0] = last1[0] * ca + last1[1] * sa;
+            pattern[count * 2 + 1] = -last1[0] * sa + last1[1] * ca;
+            pattern[count * 2 + 2] = last2[0] * ca - last2[1] * sa;
+            pattern[count * 2 + 3] = last2[0] * sa + last2[1] * ca;
+            last1 = pattern + count * 2;
+            last2 = last1 + 2;
+            count += 2;
+        }
+        if ((divisions & 1) == 0) {
+            // Detour writes this point one place further than it counts it, and so samples one
+            // it never wrote; here the counted one is written.
+            pattern[count * 2 + 0] = last2[0] * ca - last2[1] * sa;
+            pattern[count * 2 + 1] = last2[0] * sa + last2[1] * ca;
+            ++count;
+        }
+    }
+    return count;
+}
+
+void VelocitySampler::Sample(const float* position, float radius, float maxSpeed, const float* velocity,
+                             const float* desired, const dtObstacleAvoidanceParams& params, float* chosen) {
+    _prepare(position, radius, desired);
+    _params = params;
+    _inverseHorizon = 1.0f / _params.horizTime;
+    _inverseMaxSpeed = maxSpeed > 0 ? 1.0f / maxSpeed : FLT_MAX;
+
+    float pattern[kMaxSamples * 2];
+    const int divisions = dtClamp(static_cast<int>(_params.adaptiveDivs), 1, DT_MAX_PATTERN_DIVS);
+    const int rings = dtClamp(static_cast<int>(_params.adaptiveRings), 1, DT_MAX_PATTERN_RINGS);
+    const int count = _pattern(desired, divisions, rings, pattern);
+
+    float spread = maxSpeed * (1.0f - _params.velBias);
+    float result[3] = {desired[0] * _params.velBias, 0, desired[2] * _params.velBias};
+    const float reachSquared = dtSqr(maxSpeed + 0.001f);
+    for (int k = 0; k < static_cast<int>(_params.adaptiveDepth); ++k) {
+        Scores scores;
+        const int groups = (count + 3) / 4;
+        for (int i = 0; i < groups * 4; ++i) {
+            scores.x[i] = i < count ? result[0] + pattern[i * 2 + 0] * spread : 0;
+            scores.z[i] = i < count ? result[2] + pattern[i * 2 + 1] * spread : 0;
+        }
+        _score(scores, groups, velocity, desired);
+        float least = FLT_MAX;
+        float best[3] = {0, 0, 0};
+        for (int i = 0; i < count; ++i) {
+            if (dtSqr(scores.x[i]) + dtSqr(scores.z[i]) > reachSquared || !(scores.penalty[i] < least)) {
+                continue;
+            }
+            // Detour's early outs decide too (their threshold is rounded): a better candidate
+            // they drop is dropped here.
+            const float leastLeft = least - scores.desiredPenalty[i] - scores.currentPenalty[i];
+            const float threshold = (_params.weightToi / leastLeft - 0.1f) * _params.horizTime;
+            if (threshold - _params.horizTime > -FLT_EPSILON || scores.earliest[i] < threshold) {
+                continue;
+            }
+            least = scores.penalty[i];
+            best[0] = scores.x[i];
+            best[2] = scores.z[i];
+        }
+        dtVcopy(result, best);
+        spread *= 0.5f;
+    }
+    dtVcopy(chosen, result);
+}
+
+void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, const float* desired) const {
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    for (int group = 0; group < groups; ++group) {
+        const __m128 x = _mm_loadu_ps(scores.x + group * 4);
+        const __m128 z = _mm_loadu_ps(scores.z + group * 4);
+        // Straying from the desired and the current velocity.
+        const __m128 desiredPenalty =
+            _mm_mul_ps(_mm_set1_ps(_params.weightDesVel),
+                       _mm_mul_ps(Distance(x, z, desired), _mm_set1_ps(_inverseMaxSpeed)));
+        const __m128 currentPenalty =
+            _mm_mul_ps(_mm_set1_ps(_params.weightCurVel),
+                       _mm_mul_ps(Distance(x, z, velocity), _mm_set1_ps(_inverseMaxSpeed)));
+        __m128 earliest = _mm_set1_ps(_params.horizTime);
+        __m128 side = _mm_setzero_ps();
+        // Reciprocal velocity against each circle: 2 * candidate - velocity - its velocity.
+        const __m128 doubledX = _mm_sub_ps(_mm_mul_ps(x, two), _mm_set1_ps(velocity[0]));
+        const __m128 doubledZ = _mm_sub_ps(_mm_mul_ps(z, two), _mm_set1_ps(velocity[2]));
+        for (int i = 0; i < _circleCount; ++i) {
+            earliest = _circleImpact(_circles[i], doubledX, doubledZ, side, earliest);
+        }
+        for (int i = 0; i < _segmentCount; ++i) {
+            earliest = _segmentImpact(_segments[i], x, z, earliest);
+        }
+        if (_circleCount) {
+            side = _mm_div_ps(side, _mm_set1_ps(static_cast<float>(_circleCount)));
+        }
+        const __m128 sidePenalty = _mm_mul_ps(_mm_set1_ps(_params.weightSide), side);
+        const __m128 impactPenalty = _mm_mul_ps(
+            _mm_set1_ps(_params.weightToi),
+            _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(0.1f), _mm_mul_ps(earliest, _mm_set1_ps(_inverseHorizon)))));
+        const __m128 penalty =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(desiredPenalty, currentPenalty), sidePenalty), impactPenalty);
+        _mm_storeu_ps(scores.desiredPenalty + group * 4, desiredPenalty);
+        _mm_storeu_ps(scores.currentPenalty + group * 4, currentPenalty);
+        _mm_storeu_ps(scores.earliest + group * 4, earliest);
+        _mm_storeu_ps(scores.penalty + group * 4, penalty);
+    }
+}
+
+__m128 VelocitySampler::_circleImpact(const Circle& circle, __m128 doubledX, __m128 doubledZ, __m128& side,
+                                      __m128 earliest) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 relativeX = _mm_sub_ps(doubledX, _mm_set1_ps(circle.velocity[0]));
+    const __m128 relativeZ = _mm_sub_ps(doubledZ, _mm_set1_ps(circle.velocity[2]));
+    // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
+    const __m128 ahead = _mm_add_ps(_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
+    const __m128 aside = _mm_mul_ps(Dot(circle.side, relativeX, relativeZ), _mm_set1_ps(2.0f));
+    side = _mm_add_ps(side, _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(ahead, aside))));
+    // Sweep of the agent's circle against the obstacle's.
+    const __m128 a = _mm_add_ps(_mm_mul_ps(relativeX, relativeX), _mm_mul_ps(relativeZ, relativeZ));
+    const __m128 b = _mm_add_ps(_mm_mul_ps(relativeX, _mm_set1_ps(circle.offset[0])),
+                                _mm_mul_ps(relativeZ, _mm_set1_ps(circle.offset[2])));
+    const __m128 d = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(circle.clearance)));
+    const __m128 inverseA = _mm_div_ps(one, a);
+    const __m128 root = _mm_sqrt_ps(d);
+    __m128 enter = _mm_mul_ps(_mm_sub_ps(b, root), inverseA);
+    const __m128 leave = _mm_mul_ps(_mm_add_ps(b, root), inverseA);
+    // Overlapping already (entered before, leaves after now): avoid it more.
+    const __m128 overlapping = _mm_and_ps(_mm_cmplt_ps(enter, zero), _mm_cmpgt_ps(leave, zero));
+    enter = Select(overlapping, _mm_mul_ps(_mm_xor_ps(enter, _mm_set1_ps(-0.0f)), half), enter);
+    const __m128 hits =
+        _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(a, _mm_set1_ps(kStillSpeedSquared)), _mm_cmpnlt_ps(d, zero)),
+                   _mm_and_ps(_mm_cmpge_ps(enter, zero), _mm_cmplt_ps(enter, earliest)));
+    return Select(hits, enter, earliest);
+}
+
+__m128 VelocitySampler::_segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 hits;
+    __m128 hit;
+    if (segment.touch) {
+        // Moving away from a wall it touches is fine; toward it is an impact now.
+        hits = _mm_cmpnlt_ps(Dot(segment.normal, x, z), zero);
+        hit = zero;
+    } else {
+        // Where the candidate's ray crosses the segment: along the ray and along the segment.
+        const __m128 d = _mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.along[0])),
+                                    _mm_mul_ps(x, _mm_set1_ps(segment.along[2])));
+        const __m128 inverseD = _mm_div_ps(one, d);
+        hit = _mm_mul_ps(_mm_set1_ps(segment.alongCrossFrom), inverseD);
+        const __m128 across = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.fromStart[0])),
+                                                    _mm_mul_ps(x, _mm_set1_ps(segment.fromStart[2]))),
+                                         inverseD);
+        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
+        hits = _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(1e-6f)), Within01(hit)), Within01(across));
+    }
+    hit = _mm_mul_ps(hit, _mm_set1_ps(2.0f));  // walls ahead count half as near
+    return Select(_mm_and_ps(hits, _mm_cmplt_ps(hit, earliest)), hit, earliest);
+}
+
+}  // namespace engine
