@@ -28,6 +28,7 @@ class LayoutRect;
 class Canvas final : public Component {
 public:
     Canvas();
+    ~Canvas() override;
 
     /// Screen pixels per reference unit (the CanvasScaler's factor, 1 without a scaler).
     float ScaleFactor() const;

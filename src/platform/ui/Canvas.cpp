@@ -4,6 +4,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/CanvasScaler.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "platform/ui/CanvasRegistry.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <cmath>
@@ -24,7 +25,13 @@ bool Near(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
-Canvas::Canvas() : Component(kFrameUpdate) {}
+Canvas::Canvas() : Component(kFrameUpdate) {
+    ListCanvas(*this);
+}
+
+Canvas::~Canvas() {
+    UnlistCanvas(*this);
+}
 
 float Canvas::ScaleFactor() const {
     const CanvasScaler* scaler = Owner().GetComponent<CanvasScaler>();
