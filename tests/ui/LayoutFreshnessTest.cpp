@@ -63,6 +63,12 @@ TEST(LayoutFreshness, AWidgetFollowsAChangeAboveItWithoutItsParentsBeingReadFirs
         {"panel moved by hand 100 to the right",
          [](const Tree& tree) { tree.panel->GetTransform().SetLocalPosition({100, 0, 0}); },
          {{950, 1850}, {1050, 1900}}},
+        {"badge moved by hand, then given back the anchored position it had",
+         [](const Tree& tree) {
+             tree.badge->GetTransform().SetLocalPosition({0, 0, 0});
+             tree.badge->SetAnchoredPosition({0, 0});
+         },
+         {{850, 1850}, {950, 1900}}},
     };
     for (const Case& testCase : cases) {
         engine::World world;

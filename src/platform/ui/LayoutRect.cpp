@@ -6,6 +6,7 @@
 #include "engine_interfaces/ui/GridLayout.h"
 #include "platform/ui/WidgetJson.h"
 
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -13,6 +14,12 @@ namespace {
 
 Vector2 Xy(const Vector3& v) {
     return {v.x, v.y};
+}
+
+// A setter given the value its field holds leaves the layout as it is (bars and handles are set
+// every frame, mostly to what they show). Bits, not ==: a zero of the other sign is stored.
+bool SameBits(const Vector2& a, const Vector2& b) {
+    return std::memcmp(&a, &b, sizeof(Vector2)) == 0;
 }
 
 }  // namespace
@@ -29,6 +36,9 @@ Vector2 LayoutRect::AnchorMax() const {
 
 void LayoutRect::SetAnchors(const Vector2& anchorMin, const Vector2& anchorMax) {
     _sync();
+    if (SameBits(anchorMin, _anchorMin) && SameBits(anchorMax, _anchorMax)) {
+        return;
+    }
     _anchorMin = anchorMin;
     _anchorMax = anchorMax;
     _markStale();
@@ -42,6 +52,9 @@ Vector2 LayoutRect::Pivot() const {
 
 void LayoutRect::SetPivot(const Vector2& pivot) {
     _sync();
+    if (SameBits(pivot, _pivot)) {
+        return;
+    }
     if (pivot != _pivot) {
         // Children are placed from the pivot too; the layout itself only notices size changes.
         _markSubtreeStale(Owner());
@@ -58,6 +71,9 @@ Vector2 LayoutRect::AnchoredPosition() const {
 
 void LayoutRect::SetAnchoredPosition(const Vector2& position) {
     _sync();
+    if (SameBits(position, _anchoredPosition)) {
+        return;
+    }
     _anchoredPosition = position;
     _markStale();
     _sync();
@@ -70,6 +86,9 @@ Vector2 LayoutRect::SizeDelta() const {
 
 void LayoutRect::SetSizeDelta(const Vector2& sizeDelta) {
     _sync();
+    if (SameBits(sizeDelta, _sizeDelta)) {
+        return;
+    }
     _sizeDelta = sizeDelta;
     _markStale();
     _sync();
