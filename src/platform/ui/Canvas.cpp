@@ -51,19 +51,19 @@ Vector2 Canvas::CanvasToScreen(const Vector2& canvas) const {
 }
 
 void Canvas::Layout() const {
-    _layoutTree(Owner(), nullptr);
+    _layoutTree(Owner(), nullptr, LayoutRect::_layoutRevision());
 }
 
-void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect) const {
+void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision) const {
     if (!node.ActiveInHierarchy()) {
         return;
     }
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
-        rect->_refreshWithin(parentRect);
+        rect->_refreshWithin(parentRect, revision);
     }
     for (const auto& child : node.Children()) {
-        _layoutTree(*child, rect);
+        _layoutTree(*child, rect, revision);
     }
 }
 

@@ -198,7 +198,7 @@ void LayoutRect::Load(const nlohmann::json& properties) {
 }
 
 void LayoutRect::_sync() const {
-    if (_fresh()) {
+    if (_fresh(_layoutRevision())) {
         return;
     }
     const LayoutRect* parent = ParentRect();
@@ -208,16 +208,16 @@ void LayoutRect::_sync() const {
     _syncWithin(parent);
 }
 
-void LayoutRect::_refreshWithin(const LayoutRect* parent) const {
-    if (!_fresh()) {
+void LayoutRect::_refreshWithin(const LayoutRect* parent, unsigned long long revision) const {
+    if (!_fresh(revision)) {
         _syncWithin(parent);
     }
 }
 
-bool LayoutRect::_fresh() const {
+bool LayoutRect::_fresh(unsigned long long revision) const {
     // A canvas follows its screen, its parent's scale and its Transform, none of which a
     // revision sees; it is one rectangle per tree, so it is placed again at every read.
-    return _laidOutAt == _layoutRevision() && !_isCanvas && Xy(GetTransform().LocalPosition()) == _written;
+    return _laidOutAt == revision && !_isCanvas && Xy(GetTransform().LocalPosition()) == _written;
 }
 
 unsigned long long LayoutRect::_layoutRevision() {
