@@ -51,19 +51,21 @@ Vector2 Canvas::CanvasToScreen(const Vector2& canvas) const {
 }
 
 void Canvas::Layout() const {
-    _layoutTree(Owner(), nullptr, LayoutRect::_layoutRevision());
+    if (Owner().ActiveInHierarchy()) {
+        _layoutTree(Owner(), nullptr, LayoutRect::_layoutRevision());
+    }
 }
 
 void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision) const {
-    if (!node.ActiveInHierarchy()) {
-        return;
-    }
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
         rect->_refreshWithin(parentRect, revision);
     }
+    // Tested before the call: most children under the head bars are hidden icons.
     for (const auto& child : node.Children()) {
-        _layoutTree(*child, rect, revision);
+        if (child->ActiveInHierarchy()) {
+            _layoutTree(*child, rect, revision);
+        }
     }
 }
 

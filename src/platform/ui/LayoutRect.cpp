@@ -1,9 +1,9 @@
 #include "engine_interfaces/ui/LayoutRect.h"
 
-#include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/GridLayout.h"
+#include "platform/core/World.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <cstring>
@@ -221,11 +221,11 @@ bool LayoutRect::_fresh(unsigned long long revision) const {
 }
 
 unsigned long long LayoutRect::_layoutRevision() {
-    const int width = Application::ScreenWidth();
-    const int height = Application::ScreenHeight();
-    if (width != _screenWidthSeen || height != _screenHeightSeen) {
-        _screenWidthSeen = width;
-        _screenHeightSeen = height;
+    // Read at every layout read: the screen size straight from the world, in one look.
+    const World::AppState& app = World::Current().App();
+    if (app.screenWidth != _screenWidthSeen || app.screenHeight != _screenHeightSeen) {
+        _screenWidthSeen = app.screenWidth;
+        _screenHeightSeen = app.screenHeight;
         ++_inputChanges;
     }
     return _inputChanges;
