@@ -11,9 +11,10 @@
 namespace engine {
 namespace {
 
+// Never destroyed: a canvas of a world held by a static may go after static destruction.
 std::vector<Canvas*>& Listed() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    static auto* canvases = new std::vector<Canvas*>();
+    return *canvases;
 }
 
 template <class List, class T>
