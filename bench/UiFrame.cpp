@@ -20,8 +20,8 @@ namespace {
 constexpr int kPartsPerUnit = 20;
 const engine::Vector2 kButtonCentre{540, 160};
 
-engine::LayoutRect* AddWidget(engine::GameObject* parent, const std::string& name, const engine::Vector2& size,
-                              bool shown = true) {
+engine::LayoutRect* AddWidget(engine::GameObject* parent, const std::string& name,
+                              const engine::Vector2& size, bool shown = true) {
     engine::GameObject* object = engine::GameObject::Create(name, parent);
     object->SetActive(shown);
     auto* rect = object->AddComponent<engine::LayoutRect>();

@@ -48,7 +48,9 @@ struct Scenes {
         hidden->Owner().SetActive(false);
         engine::SceneManager::DontDestroyOnLoad(&kept->Owner());
     }
-    std::vector<std::string> Shown() { return Names(engine::ShownCanvases({&world.MainScene(), &world.PersistentScene()})); }
+    std::vector<std::string> Shown() {
+        return Names(engine::ShownCanvases({&world.MainScene(), &world.PersistentScene()}));
+    }
 };
 
 TEST(CanvasRegistry, CanvasesComeByOrderThenAsAWalkOfTheScenesMeetsThem) {
@@ -62,9 +64,11 @@ TEST(CanvasRegistry, CanvasesComeByOrderThenAsAWalkOfTheScenesMeetsThem) {
     both->AddComponent<engine::LayoutRect>();
     both->AddComponent<Canvas>();
     AddCanvas("BothChild", both);
-    EXPECT_EQ(scenes.Shown(), (std::vector<std::string>{"Back", "Front", "Inner", "Both", "BothChild", "Kept"}));
+    EXPECT_EQ(scenes.Shown(),
+              (std::vector<std::string>{"Back", "Front", "Inner", "Both", "BothChild", "Kept"}));
     scenes.back->SetOrder(1);
-    EXPECT_EQ(scenes.Shown(), (std::vector<std::string>{"Front", "Inner", "Both", "BothChild", "Kept", "Back"}));
+    EXPECT_EQ(scenes.Shown(),
+              (std::vector<std::string>{"Front", "Inner", "Both", "BothChild", "Kept", "Back"}));
 }
 
 TEST(CanvasRegistry, CanvasesMadeGoneShownOrEnabledLaterAreSeenAtTheNextLook) {
@@ -73,7 +77,8 @@ TEST(CanvasRegistry, CanvasesMadeGoneShownOrEnabledLaterAreSeenAtTheNextLook) {
     AddCanvas("Late", nullptr);
     scenes.off->SetEnabled(true);
     scenes.hidden->Owner().SetActive(true);
-    EXPECT_EQ(scenes.Shown(), (std::vector<std::string>{"Back", "Front", "Inner", "Off", "Hidden", "Late", "Kept"}));
+    EXPECT_EQ(scenes.Shown(),
+              (std::vector<std::string>{"Back", "Front", "Inner", "Off", "Hidden", "Late", "Kept"}));
 
     GameObject::DestroyNow(&scenes.front->Owner());  // Inner goes with it
     scenes.back->SetEnabled(false);

@@ -56,7 +56,8 @@ void Canvas::Layout() const {
     }
 }
 
-void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision) const {
+void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect,
+                         unsigned long long revision) const {
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
         rect->_refreshWithin(parentRect, revision);

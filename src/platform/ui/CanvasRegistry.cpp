@@ -19,7 +19,8 @@ std::vector<Canvas*>& Listed() {
 
 template <class List, class T>
 size_t IndexOf(const List& list, const T* element) {
-    const auto found = std::find_if(list.begin(), list.end(), [element](const auto& entry) { return entry.get() == element; });
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [element](const auto& entry) { return entry.get() == element; });
     return static_cast<size_t>(found - list.begin());
 }
 
