@@ -491,7 +491,8 @@ void BattleUIController::_refreshBar(HeadTips& tips, TroopEntity& entity, const 
     tips.ShowIgnoreDamage(entity.IsIgnoreDamage());
 }
 
-std::shared_ptr<const engine::Sprite> BattleUIController::_getStarSpriteByName(const std::string& name) {
+const std::shared_ptr<const engine::Sprite>& BattleUIController::_getStarSpriteByName(
+    const std::string& name) {
     auto found = _starIconDic.find(name);
     if (found == _starIconDic.end()) {
         // An absent sprite is cached too; a record naming none has none to look up.

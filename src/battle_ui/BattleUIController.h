@@ -177,7 +177,8 @@ private:
     void _fortStart(FortEntity* fortEntity, std::function<void()> callback, bool hold);
     void _tickFort(float deltaTime);
     HeadTips* _newFortBar(FortEntity& fortEntity, const char* name);
-    std::shared_ptr<const engine::Sprite> _getStarSpriteByName(const std::string& name);
+    /// The cached sprite (kept for the controller's life, so the reference stays good).
+    const std::shared_ptr<const engine::Sprite>& _getStarSpriteByName(const std::string& name);
     /// The main camera's projection for PlaceAtWorldPoint.
     engine::WorldToScreenFunction _worldToScreen() const;
 

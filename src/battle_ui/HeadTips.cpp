@@ -62,17 +62,18 @@ void HeadTips::_lookUpRects() {
 
 void HeadTips::SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSprite, int count) {
     _findWidgets();
-    for (engine::Image* star : Stars) {
-        ShowWidget(star, false);
-    }
+    // Called for every bar on every step: a star shown already stays shown rather than being
+    // hidden and shown again.
     const int shown = std::clamp(count, 0, static_cast<int>(Stars.size()));
-    for (int i = 0; i < shown; ++i) {
+    for (int i = 0; i < static_cast<int>(Stars.size()); ++i) {
         engine::Image* star = Stars[i];
-        if (star->GetSprite() != starSprite) {
-            star->SetSprite(starSprite);
+        if (i < shown) {
+            if (star->GetSprite() != starSprite) {
+                star->SetSprite(starSprite);
+            }
+            star->SetNativeSize();
         }
-        star->SetNativeSize();
-        ShowWidget(star, true);
+        ShowWidget(star, i < shown);
     }
 }
 

@@ -59,6 +59,21 @@ TEST_F(HeadTipsTest, TheHandleShowsTheHitPointLevel) {
     }
 }
 
+TEST_F(HeadTipsTest, TheStarsShownFollowTheLastCountWithTheGivenSprite) {
+    HeadTips& bar = BaseBar();
+    const auto sprite = engine::Sprite::Load(UiSprite("Star_Gold"));
+    ASSERT_EQ(bar.Stars.size(), 3u);
+    for (const int count : {2, 3, 1, 0, 9, -1, 3}) {
+        bar.SetStarInfo(sprite, count);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(bar.Stars[i]->Owner().ActiveSelf(), i < count) << "star " << i << " of " << count;
+        }
+    }
+    for (const engine::Image* star : bar.Stars) {
+        EXPECT_EQ(star->GetSprite(), sprite);
+    }
+}
+
 TEST_F(HeadTipsTest, TheProgressBarShowsFirstAndFillsFromTheNextCall) {
     HeadTips& bar = BaseBar();
     bar.ProgressBar->SetSize(1);

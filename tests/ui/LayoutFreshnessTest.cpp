@@ -63,6 +63,12 @@ TEST(LayoutFreshness, AWidgetFollowsAChangeAboveItWithoutItsParentsBeingReadFirs
         {"panel moved by hand 100 to the right",
          [](const Tree& tree) { tree.panel->GetTransform().SetLocalPosition({100, 0, 0}); },
          {{950, 1850}, {1050, 1900}}},
+        {"badge moved by hand, then given its old anchored position",
+         [](const Tree& tree) {
+             tree.badge->GetTransform().SetLocalPosition({0, 0, 0});
+             tree.badge->SetAnchoredPosition({0, 0});
+         },
+         {{850, 1850}, {950, 1900}}},
     };
     for (const Case& testCase : cases) {
         engine::World world;
@@ -85,6 +91,22 @@ TEST(LayoutFreshness, AHandMovedWidgetKeepsItsNewPlaceThroughLaterLayouts) {
     ExpectNear(tree.badge->AnchoredPosition(), {-50, -50}, "the move is taken as the anchored position");
     tree.panel->SetSizeDelta({-300, -200});
     ExpectNear(tree.badge->ScreenPosition(), {800, 1850}, "and it rides on the resized panel from there");
+}
+
+TEST(LayoutFreshness, ScreenPlacementsFollowAHolderScaledOrMovedSinceTheLastOne) {
+    engine::World world;
+    const Tree tree = MakeTree();
+    GameObject* panel = &tree.panel->Owner();
+    LayoutRect* first = MakeRect(panel, "First", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    LayoutRect* second = MakeRect(panel, "Second", {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    first->SetScreenPosition({300, 400});
+    ExpectNear(first->ScreenPosition(), {300, 400}, "under the panel");
+    tree.panel->GetTransform().SetLocalScale({2, 2, 1});
+    second->SetScreenPosition({300, 400});
+    ExpectNear(second->ScreenPosition(), {300, 400}, "under the scaled panel");
+    tree.panel->SetAnchoredPosition({50, 0});
+    first->SetScreenPosition({700, 800});
+    ExpectNear(first->ScreenPosition(), {700, 800}, "under the moved panel");
 }
 
 TEST(LayoutFreshness, GridCellsFollowHiddenSiblingsAndNewCellSizes) {

@@ -28,6 +28,7 @@ class LayoutRect;
 class Canvas final : public Component {
 public:
     Canvas();
+    ~Canvas() override;
 
     /// Screen pixels per reference unit (the CanvasScaler's factor, 1 without a scaler).
     float ScaleFactor() const;
@@ -53,8 +54,10 @@ private:
     friend class LayoutRect;
     /// Sizes the canvas rectangle and places the object for the current screen.
     void _place(const LayoutRect& rect) const;
-    /// Lays out the active rectangles of `node`'s subtree, parents before children, each once.
-    void _layoutTree(const GameObject& node, const LayoutRect* parentRect) const;
+    /// Lays out the active rectangles of `node`'s subtree (`node` active in the hierarchy),
+    /// parents before children, each once (`revision`: LayoutRect::_layoutRevision() at the
+    /// start of the pass).
+    void _layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision) const;
 
     int _order = 0;
 };

@@ -108,12 +108,14 @@ private:
     void _sync() const;
     /// Brings this rectangle up to date once its parent's (`parent`, or null) already is.
     void _syncWithin(const LayoutRect* parent) const;
-    /// The same, skipped when nothing it depends on changed since it last ran.
-    void _refreshWithin(const LayoutRect* parent) const;
-    /// Whether the last layout still holds: no outside layout input changed since, no parent
-    /// changed size or pivot, its own fields were not set, and the Transform was not moved by
-    /// hand (which only this rectangle's placement depends on).
-    bool _fresh() const;
+    /// The same, skipped when nothing it depends on changed since it last ran; `revision` is
+    /// _layoutRevision() (a pass over a whole tree reads it once: laying out changes it not).
+    void _refreshWithin(const LayoutRect* parent, unsigned long long revision) const;
+    /// Whether the last layout still holds: no outside layout input changed since (`revision`
+    /// is the current _layoutRevision()), no parent changed size or pivot, its own fields were
+    /// not set, and the Transform was not moved by hand (which only this rectangle's placement
+    /// depends on).
+    bool _fresh(unsigned long long revision) const;
     /// Makes the next read lay this rectangle out again (its own fields changed).
     void _markStale() const { _laidOutAt = kNeverLaidOut; }
     /// Makes the rectangles below `node` lay out again (its size or pivot changed), down

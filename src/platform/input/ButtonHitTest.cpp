@@ -7,8 +7,8 @@
 #include "engine_interfaces/ui/LayoutRect.h"
 #include "engine_interfaces/ui/ScrollView.h"
 #include "platform/core/World.h"
+#include "platform/ui/CanvasRegistry.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -20,19 +20,7 @@ std::vector<Canvas*> CanvasesInDrawingOrder(World& world) {
         scenes.push_back(world.ActiveScene());
     }
     scenes.push_back(&world.PersistentScene());
-    std::vector<Canvas*> canvases;
-    for (const Scene* scene : scenes) {
-        for (const auto& root : scene->Roots()) {
-            for (Canvas* canvas : root->GetComponentsInChildren<Canvas>()) {
-                if (canvas->Enabled()) {
-                    canvases.push_back(canvas);
-                }
-            }
-        }
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->Order() < b->Order(); });
-    return canvases;
+    return ShownCanvases(scenes);
 }
 
 bool Contains(const GameObject& object, const Vector2& screen) {

@@ -4,6 +4,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/CanvasScaler.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "platform/ui/CanvasRegistry.h"
 #include "platform/ui/WidgetJson.h"
 
 #include <cmath>
@@ -24,7 +25,13 @@ bool Near(const Vector3& a, const Vector3& b) {
 
 }  // namespace
 
-Canvas::Canvas() : Component(kFrameUpdate) {}
+Canvas::Canvas() : Component(kFrameUpdate) {
+    ListCanvas(*this);
+}
+
+Canvas::~Canvas() {
+    UnlistCanvas(*this);
+}
 
 float Canvas::ScaleFactor() const {
     const CanvasScaler* scaler = Owner().GetComponent<CanvasScaler>();
@@ -44,19 +51,22 @@ Vector2 Canvas::CanvasToScreen(const Vector2& canvas) const {
 }
 
 void Canvas::Layout() const {
-    _layoutTree(Owner(), nullptr);
+    if (Owner().ActiveInHierarchy()) {
+        _layoutTree(Owner(), nullptr, LayoutRect::_layoutRevision());
+    }
 }
 
-void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect) const {
-    if (!node.ActiveInHierarchy()) {
-        return;
-    }
+void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect,
+                         unsigned long long revision) const {
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
-        rect->_refreshWithin(parentRect);
+        rect->_refreshWithin(parentRect, revision);
     }
+    // Tested before the call: most children under the head bars are hidden icons.
     for (const auto& child : node.Children()) {
-        _layoutTree(*child, rect);
+        if (child->ActiveInHierarchy()) {
+            _layoutTree(*child, rect, revision);
+        }
     }
 }
 

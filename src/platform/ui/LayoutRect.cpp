@@ -1,11 +1,12 @@
 #include "engine_interfaces/ui/LayoutRect.h"
 
-#include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/GridLayout.h"
+#include "platform/core/World.h"
 #include "platform/ui/WidgetJson.h"
 
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -13,6 +14,26 @@ namespace {
 
 Vector2 Xy(const Vector3& v) {
     return {v.x, v.y};
+}
+
+// The inverse of `matrix`, kept while the matrix stays the same to the bit: the head bars over
+// every unit are put at screen points every step, all under one holder that does not move.
+const glm::mat4& InverseOf(const glm::mat4& matrix) {
+    static bool filled = false;
+    static glm::mat4 last;
+    static glm::mat4 inverse;
+    if (!filled || std::memcmp(&matrix, &last, sizeof(glm::mat4)) != 0) {
+        last = matrix;
+        inverse = glm::inverse(matrix);
+        filled = true;
+    }
+    return inverse;
+}
+
+// A setter given the value its field holds leaves the layout as it is (bars and handles are set
+// every frame, mostly to what they show). Bits, not ==: a zero of the other sign is stored.
+bool SameBits(const Vector2& a, const Vector2& b) {
+    return std::memcmp(&a, &b, sizeof(Vector2)) == 0;
 }
 
 }  // namespace
@@ -29,6 +50,9 @@ Vector2 LayoutRect::AnchorMax() const {
 
 void LayoutRect::SetAnchors(const Vector2& anchorMin, const Vector2& anchorMax) {
     _sync();
+    if (SameBits(anchorMin, _anchorMin) && SameBits(anchorMax, _anchorMax)) {
+        return;
+    }
     _anchorMin = anchorMin;
     _anchorMax = anchorMax;
     _markStale();
@@ -42,6 +66,9 @@ Vector2 LayoutRect::Pivot() const {
 
 void LayoutRect::SetPivot(const Vector2& pivot) {
     _sync();
+    if (SameBits(pivot, _pivot)) {
+        return;
+    }
     if (pivot != _pivot) {
         // Children are placed from the pivot too; the layout itself only notices size changes.
         _markSubtreeStale(Owner());
@@ -58,6 +85,9 @@ Vector2 LayoutRect::AnchoredPosition() const {
 
 void LayoutRect::SetAnchoredPosition(const Vector2& position) {
     _sync();
+    if (SameBits(position, _anchoredPosition)) {
+        return;
+    }
     _anchoredPosition = position;
     _markStale();
     _sync();
@@ -70,6 +100,9 @@ Vector2 LayoutRect::SizeDelta() const {
 
 void LayoutRect::SetSizeDelta(const Vector2& sizeDelta) {
     _sync();
+    if (SameBits(sizeDelta, _sizeDelta)) {
+        return;
+    }
     _sizeDelta = sizeDelta;
     _markStale();
     _sync();
@@ -145,7 +178,12 @@ Vector2 LayoutRect::ScreenPosition() const {
 
 void LayoutRect::SetScreenPosition(const Vector2& screen) {
     _sync();
-    GetTransform().SetPosition({screen, 0});
+    // Transform::SetPosition with depth 0, the parent's inverse taken from InverseOf.
+    const GameObject* parent = Owner().Parent();
+    const Vector3 local =
+        parent ? Vector3(InverseOf(parent->GetTransform().WorldMatrix()) * Vector4(screen, 0, 1))
+               : Vector3(screen, 0);
+    GetTransform().SetLocalPosition(local);
     _sync();
 }
 
@@ -179,7 +217,7 @@ void LayoutRect::Load(const nlohmann::json& properties) {
 }
 
 void LayoutRect::_sync() const {
-    if (_fresh()) {
+    if (_fresh(_layoutRevision())) {
         return;
     }
     const LayoutRect* parent = ParentRect();
@@ -189,24 +227,24 @@ void LayoutRect::_sync() const {
     _syncWithin(parent);
 }
 
-void LayoutRect::_refreshWithin(const LayoutRect* parent) const {
-    if (!_fresh()) {
+void LayoutRect::_refreshWithin(const LayoutRect* parent, unsigned long long revision) const {
+    if (!_fresh(revision)) {
         _syncWithin(parent);
     }
 }
 
-bool LayoutRect::_fresh() const {
+bool LayoutRect::_fresh(unsigned long long revision) const {
     // A canvas follows its screen, its parent's scale and its Transform, none of which a
     // revision sees; it is one rectangle per tree, so it is placed again at every read.
-    return _laidOutAt == _layoutRevision() && !_isCanvas && Xy(GetTransform().LocalPosition()) == _written;
+    return _laidOutAt == revision && !_isCanvas && Xy(GetTransform().LocalPosition()) == _written;
 }
 
 unsigned long long LayoutRect::_layoutRevision() {
-    const int width = Application::ScreenWidth();
-    const int height = Application::ScreenHeight();
-    if (width != _screenWidthSeen || height != _screenHeightSeen) {
-        _screenWidthSeen = width;
-        _screenHeightSeen = height;
+    // Read at every layout read: the screen size straight from the world, in one look.
+    const World::AppState& app = World::Current().App();
+    if (app.screenWidth != _screenWidthSeen || app.screenHeight != _screenHeightSeen) {
+        _screenWidthSeen = app.screenWidth;
+        _screenHeightSeen = app.screenHeight;
         ++_inputChanges;
     }
     return _inputChanges;

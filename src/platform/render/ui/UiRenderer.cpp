@@ -10,10 +10,10 @@
 #include "platform/render/ui/SpriteTextures.h"
 #include "platform/render/ui/UiShader.h"
 #include "platform/render/ui/WidgetPainter.h"
+#include "platform/ui/CanvasRegistry.h"
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstddef>
 
 namespace engine {
@@ -61,24 +61,13 @@ private:
 };
 
 /// Every active, enabled canvas of the world's scenes, in drawing order.
-std::vector<const Canvas*> CanvasesInOrder(World& world) {
-    std::vector<const Canvas*> canvases;
-    auto collect = [&](const Scene& scene) {
-        for (const auto& root : scene.Roots()) {
-            for (const Canvas* canvas : root->GetComponentsInChildren<Canvas>()) {
-                if (canvas->IsActiveAndEnabled()) {
-                    canvases.push_back(canvas);
-                }
-            }
-        }
-    };
+std::vector<Canvas*> CanvasesInOrder(World& world) {
+    std::vector<const Scene*> scenes;
     for (const auto& scene : world.LoadedScenes()) {
-        collect(*scene);
+        scenes.push_back(scene.get());
     }
-    collect(world.PersistentScene());
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->Order() < b->Order(); });
-    return canvases;
+    scenes.push_back(&world.PersistentScene());
+    return ShownCanvases(scenes);
 }
 
 }  // namespace
