@@ -8,23 +8,31 @@
 namespace engine {
 namespace {
 
-float Dot2D(const float* a, const float* b) { return a[0] * b[0] + a[2] * b[2]; }
-float Perp2D(const float* u, const float* v) { return u[2] * v[0] - u[0] * v[2]; }
-
-// Four candidates at once, each lane with exactly the float operations of one (SSE arithmetic,
-// square roots, min and max round and pick as the scalar ones do).
-__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
-__m128 Dot(const float* a, __m128 x, __m128 z) {
-    return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[0]), x), _mm_mul_ps(_mm_set1_ps(a[2]), z));
+float Dot2D(const float* a, const float* b) {
+    return a[0] * b[0] + a[2] * b[2];
 }
-__m128 Distance(__m128 x, __m128 z, const float* to) {
-    const __m128 dx = _mm_sub_ps(_mm_set1_ps(to[0]), x);
-    const __m128 dz = _mm_sub_ps(_mm_set1_ps(to[2]), z);
-    return _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz)));
+float Perp2D(const float* u, const float* v) {
+    return u[2] * v[0] - u[0] * v[2];
+}
+
+// Four candidates at once, each lane with exactly the float operations of one (vector arithmetic,
+// square roots, min and max round and pick as the scalar ones do).
+simde__m128 Select(simde__m128 mask, simde__m128 yes, simde__m128 no) {
+    return simde_mm_or_ps(simde_mm_and_ps(mask, yes), simde_mm_andnot_ps(mask, no));
+}
+simde__m128 Dot(const float* a, simde__m128 x, simde__m128 z) {
+    return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_set1_ps(a[0]), x),
+                           simde_mm_mul_ps(simde_mm_set1_ps(a[2]), z));
+}
+simde__m128 Distance(simde__m128 x, simde__m128 z, const float* to) {
+    const simde__m128 dx = simde_mm_sub_ps(simde_mm_set1_ps(to[0]), x);
+    const simde__m128 dz = simde_mm_sub_ps(simde_mm_set1_ps(to[2]), z);
+    return simde_mm_sqrt_ps(simde_mm_add_ps(simde_mm_mul_ps(dx, dx), simde_mm_mul_ps(dz, dz)));
 }
 /// Neither below 0 nor above 1 (a NaN is neither).
-__m128 Within01(__m128 v) {
-    return _mm_and_ps(_mm_cmpnlt_ps(v, _mm_setzero_ps()), _mm_cmpngt_ps(v, _mm_set1_ps(1.0f)));
+simde__m128 Within01(simde__m128 v) {
+    return simde_mm_and_ps(simde_mm_cmpnlt_ps(v, simde_mm_setzero_ps()),
+                           simde_mm_cmpngt_ps(v, simde_mm_set1_ps(1.0f)));
 }
 
 void Normalize2D(float* v) {
@@ -48,7 +56,8 @@ void VelocitySampler::Reset() {
     _segmentCount = 0;
 }
 
-void VelocitySampler::AddCircle(const float* position, float radius, const float* velocity, const float* desired) {
+void VelocitySampler::AddCircle(const float* position, float radius, const float* velocity,
+                                const float* desired) {
     if (_circleCount >= kMaxCircles) {
         return;
     }
@@ -90,7 +99,8 @@ void VelocitySampler::_prepare(const float* position, float radius, const float*
     for (int i = 0; i < _segmentCount; ++i) {
         Segment& segment = _segments[i];
         float along = 0;
-        segment.touch = dtDistancePtSegSqr2D(position, segment.p, segment.q, along) < kTouchDistance * kTouchDistance;
+        segment.touch =
+            dtDistancePtSegSqr2D(position, segment.p, segment.q, along) < kTouchDistance * kTouchDistance;
         dtVsub(segment.along, segment.q, segment.p);
         segment.normal[0] = -segment.along[2];
         segment.normal[2] = segment.along[0];
@@ -196,23 +206,23 @@ void VelocitySampler::Sample(const float* position, float radius, float maxSpeed
 }
 
 void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, const float* desired) const {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 two = _mm_set1_ps(2.0f);
+    const simde__m128 one = simde_mm_set1_ps(1.0f);
+    const simde__m128 two = simde_mm_set1_ps(2.0f);
     for (int group = 0; group < groups; ++group) {
-        const __m128 x = _mm_loadu_ps(scores.x + group * 4);
-        const __m128 z = _mm_loadu_ps(scores.z + group * 4);
+        const simde__m128 x = simde_mm_loadu_ps(scores.x + group * 4);
+        const simde__m128 z = simde_mm_loadu_ps(scores.z + group * 4);
         // Straying from the desired and the current velocity.
-        const __m128 desiredPenalty =
-            _mm_mul_ps(_mm_set1_ps(_params.weightDesVel),
-                       _mm_mul_ps(Distance(x, z, desired), _mm_set1_ps(_inverseMaxSpeed)));
-        const __m128 currentPenalty =
-            _mm_mul_ps(_mm_set1_ps(_params.weightCurVel),
-                       _mm_mul_ps(Distance(x, z, velocity), _mm_set1_ps(_inverseMaxSpeed)));
-        __m128 earliest = _mm_set1_ps(_params.horizTime);
-        __m128 side = _mm_setzero_ps();
+        const simde__m128 desiredPenalty =
+            simde_mm_mul_ps(simde_mm_set1_ps(_params.weightDesVel),
+                            simde_mm_mul_ps(Distance(x, z, desired), simde_mm_set1_ps(_inverseMaxSpeed)));
+        const simde__m128 currentPenalty =
+            simde_mm_mul_ps(simde_mm_set1_ps(_params.weightCurVel),
+                            simde_mm_mul_ps(Distance(x, z, velocity), simde_mm_set1_ps(_inverseMaxSpeed)));
+        simde__m128 earliest = simde_mm_set1_ps(_params.horizTime);
+        simde__m128 side = simde_mm_setzero_ps();
         // Reciprocal velocity against each circle: 2 * candidate - velocity - its velocity.
-        const __m128 doubledX = _mm_sub_ps(_mm_mul_ps(x, two), _mm_set1_ps(velocity[0]));
-        const __m128 doubledZ = _mm_sub_ps(_mm_mul_ps(z, two), _mm_set1_ps(velocity[2]));
+        const simde__m128 doubledX = simde_mm_sub_ps(simde_mm_mul_ps(x, two), simde_mm_set1_ps(velocity[0]));
+        const simde__m128 doubledZ = simde_mm_sub_ps(simde_mm_mul_ps(z, two), simde_mm_set1_ps(velocity[2]));
         for (int i = 0; i < _circleCount; ++i) {
             earliest = _circleImpact(_circles[i], doubledX, doubledZ, side, earliest);
         }
@@ -220,73 +230,85 @@ void VelocitySampler::_score(Scores& scores, int groups, const float* velocity, 
             earliest = _segmentImpact(_segments[i], x, z, earliest);
         }
         if (_circleCount) {
-            side = _mm_div_ps(side, _mm_set1_ps(static_cast<float>(_circleCount)));
+            side = simde_mm_div_ps(side, simde_mm_set1_ps(static_cast<float>(_circleCount)));
         }
-        const __m128 sidePenalty = _mm_mul_ps(_mm_set1_ps(_params.weightSide), side);
-        const __m128 impactPenalty = _mm_mul_ps(
-            _mm_set1_ps(_params.weightToi),
-            _mm_div_ps(one, _mm_add_ps(_mm_set1_ps(0.1f), _mm_mul_ps(earliest, _mm_set1_ps(_inverseHorizon)))));
-        const __m128 penalty =
-            _mm_add_ps(_mm_add_ps(_mm_add_ps(desiredPenalty, currentPenalty), sidePenalty), impactPenalty);
-        _mm_storeu_ps(scores.desiredPenalty + group * 4, desiredPenalty);
-        _mm_storeu_ps(scores.currentPenalty + group * 4, currentPenalty);
-        _mm_storeu_ps(scores.earliest + group * 4, earliest);
-        _mm_storeu_ps(scores.penalty + group * 4, penalty);
+        const simde__m128 sidePenalty = simde_mm_mul_ps(simde_mm_set1_ps(_params.weightSide), side);
+        const simde__m128 impactPenalty = simde_mm_mul_ps(
+            simde_mm_set1_ps(_params.weightToi),
+            simde_mm_div_ps(one,
+                            simde_mm_add_ps(simde_mm_set1_ps(0.1f),
+                                            simde_mm_mul_ps(earliest, simde_mm_set1_ps(_inverseHorizon)))));
+        const simde__m128 penalty = simde_mm_add_ps(
+            simde_mm_add_ps(simde_mm_add_ps(desiredPenalty, currentPenalty), sidePenalty), impactPenalty);
+        simde_mm_storeu_ps(scores.desiredPenalty + group * 4, desiredPenalty);
+        simde_mm_storeu_ps(scores.currentPenalty + group * 4, currentPenalty);
+        simde_mm_storeu_ps(scores.earliest + group * 4, earliest);
+        simde_mm_storeu_ps(scores.penalty + group * 4, penalty);
     }
 }
 
-__m128 VelocitySampler::_circleImpact(const Circle& circle, __m128 doubledX, __m128 doubledZ, __m128& side,
-                                      __m128 earliest) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 relativeX = _mm_sub_ps(doubledX, _mm_set1_ps(circle.velocity[0]));
-    const __m128 relativeZ = _mm_sub_ps(doubledZ, _mm_set1_ps(circle.velocity[2]));
+simde__m128 VelocitySampler::_circleImpact(const Circle& circle, simde__m128 doubledX, simde__m128 doubledZ,
+                                           simde__m128& side, simde__m128 earliest) {
+    const simde__m128 zero = simde_mm_setzero_ps();
+    const simde__m128 one = simde_mm_set1_ps(1.0f);
+    const simde__m128 half = simde_mm_set1_ps(0.5f);
+    const simde__m128 relativeX = simde_mm_sub_ps(doubledX, simde_mm_set1_ps(circle.velocity[0]));
+    const simde__m128 relativeZ = simde_mm_sub_ps(doubledZ, simde_mm_set1_ps(circle.velocity[2]));
     // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
-    const __m128 ahead = _mm_add_ps(_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
-    const __m128 aside = _mm_mul_ps(Dot(circle.side, relativeX, relativeZ), _mm_set1_ps(2.0f));
-    side = _mm_add_ps(side, _mm_max_ps(zero, _mm_min_ps(one, _mm_min_ps(ahead, aside))));
+    const simde__m128 ahead =
+        simde_mm_add_ps(simde_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
+    const simde__m128 aside = simde_mm_mul_ps(Dot(circle.side, relativeX, relativeZ), simde_mm_set1_ps(2.0f));
+    side = simde_mm_add_ps(side, simde_mm_max_ps(zero, simde_mm_min_ps(one, simde_mm_min_ps(ahead, aside))));
     // Sweep of the agent's circle against the obstacle's.
-    const __m128 a = _mm_add_ps(_mm_mul_ps(relativeX, relativeX), _mm_mul_ps(relativeZ, relativeZ));
-    const __m128 b = _mm_add_ps(_mm_mul_ps(relativeX, _mm_set1_ps(circle.offset[0])),
-                                _mm_mul_ps(relativeZ, _mm_set1_ps(circle.offset[2])));
-    const __m128 d = _mm_sub_ps(_mm_mul_ps(b, b), _mm_mul_ps(a, _mm_set1_ps(circle.clearance)));
-    const __m128 inverseA = _mm_div_ps(one, a);
-    const __m128 root = _mm_sqrt_ps(d);
-    __m128 enter = _mm_mul_ps(_mm_sub_ps(b, root), inverseA);
-    const __m128 leave = _mm_mul_ps(_mm_add_ps(b, root), inverseA);
+    const simde__m128 a =
+        simde_mm_add_ps(simde_mm_mul_ps(relativeX, relativeX), simde_mm_mul_ps(relativeZ, relativeZ));
+    const simde__m128 b = simde_mm_add_ps(simde_mm_mul_ps(relativeX, simde_mm_set1_ps(circle.offset[0])),
+                                          simde_mm_mul_ps(relativeZ, simde_mm_set1_ps(circle.offset[2])));
+    const simde__m128 d =
+        simde_mm_sub_ps(simde_mm_mul_ps(b, b), simde_mm_mul_ps(a, simde_mm_set1_ps(circle.clearance)));
+    const simde__m128 inverseA = simde_mm_div_ps(one, a);
+    const simde__m128 root = simde_mm_sqrt_ps(d);
+    simde__m128 enter = simde_mm_mul_ps(simde_mm_sub_ps(b, root), inverseA);
+    const simde__m128 leave = simde_mm_mul_ps(simde_mm_add_ps(b, root), inverseA);
     // Overlapping already (entered before, leaves after now): avoid it more.
-    const __m128 overlapping = _mm_and_ps(_mm_cmplt_ps(enter, zero), _mm_cmpgt_ps(leave, zero));
-    enter = Select(overlapping, _mm_mul_ps(_mm_xor_ps(enter, _mm_set1_ps(-0.0f)), half), enter);
-    const __m128 hits =
-        _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(a, _mm_set1_ps(kStillSpeedSquared)), _mm_cmpnlt_ps(d, zero)),
-                   _mm_and_ps(_mm_cmpge_ps(enter, zero), _mm_cmplt_ps(enter, earliest)));
+    const simde__m128 overlapping =
+        simde_mm_and_ps(simde_mm_cmplt_ps(enter, zero), simde_mm_cmpgt_ps(leave, zero));
+    enter =
+        Select(overlapping, simde_mm_mul_ps(simde_mm_xor_ps(enter, simde_mm_set1_ps(-0.0f)), half), enter);
+    const simde__m128 hits =
+        simde_mm_and_ps(simde_mm_and_ps(simde_mm_cmpnlt_ps(a, simde_mm_set1_ps(kStillSpeedSquared)),
+                                        simde_mm_cmpnlt_ps(d, zero)),
+                        simde_mm_and_ps(simde_mm_cmpge_ps(enter, zero), simde_mm_cmplt_ps(enter, earliest)));
     return Select(hits, enter, earliest);
 }
 
-__m128 VelocitySampler::_segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest) {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    __m128 hits;
-    __m128 hit;
+simde__m128 VelocitySampler::_segmentImpact(const Segment& segment, simde__m128 x, simde__m128 z,
+                                            simde__m128 earliest) {
+    const simde__m128 zero = simde_mm_setzero_ps();
+    const simde__m128 one = simde_mm_set1_ps(1.0f);
+    simde__m128 hits;
+    simde__m128 hit;
     if (segment.touch) {
         // Moving away from a wall it touches is fine; toward it is an impact now.
-        hits = _mm_cmpnlt_ps(Dot(segment.normal, x, z), zero);
+        hits = simde_mm_cmpnlt_ps(Dot(segment.normal, x, z), zero);
         hit = zero;
     } else {
         // Where the candidate's ray crosses the segment: along the ray and along the segment.
-        const __m128 d = _mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.along[0])),
-                                    _mm_mul_ps(x, _mm_set1_ps(segment.along[2])));
-        const __m128 inverseD = _mm_div_ps(one, d);
-        hit = _mm_mul_ps(_mm_set1_ps(segment.alongCrossFrom), inverseD);
-        const __m128 across = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(segment.fromStart[0])),
-                                                    _mm_mul_ps(x, _mm_set1_ps(segment.fromStart[2]))),
-                                         inverseD);
-        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), d);
-        hits = _mm_and_ps(_mm_and_ps(_mm_cmpnlt_ps(magnitude, _mm_set1_ps(1e-6f)), Within01(hit)), Within01(across));
+        const simde__m128 d = simde_mm_sub_ps(simde_mm_mul_ps(z, simde_mm_set1_ps(segment.along[0])),
+                                              simde_mm_mul_ps(x, simde_mm_set1_ps(segment.along[2])));
+        const simde__m128 inverseD = simde_mm_div_ps(one, d);
+        hit = simde_mm_mul_ps(simde_mm_set1_ps(segment.alongCrossFrom), inverseD);
+        const simde__m128 across =
+            simde_mm_mul_ps(simde_mm_sub_ps(simde_mm_mul_ps(z, simde_mm_set1_ps(segment.fromStart[0])),
+                                            simde_mm_mul_ps(x, simde_mm_set1_ps(segment.fromStart[2]))),
+                            inverseD);
+        const simde__m128 magnitude = simde_mm_andnot_ps(simde_mm_set1_ps(-0.0f), d);
+        hits = simde_mm_and_ps(
+            simde_mm_and_ps(simde_mm_cmpnlt_ps(magnitude, simde_mm_set1_ps(1e-6f)), Within01(hit)),
+            Within01(across));
     }
-    hit = _mm_mul_ps(hit, _mm_set1_ps(2.0f));  // walls ahead count half as near
-    return Select(_mm_and_ps(hits, _mm_cmplt_ps(hit, earliest)), hit, earliest);
+    hit = simde_mm_mul_ps(hit, simde_mm_set1_ps(2.0f));  // walls ahead count half as near
+    return Select(simde_mm_and_ps(hits, simde_mm_cmplt_ps(hit, earliest)), hit, earliest);
 }
 
 }  // namespace engine

@@ -8,14 +8,15 @@
 // the turn of the pattern, which only depends on its number of divisions. Here those are
 // worked out once per call (the turn once per number of divisions), and each sample does only
 // what depends on it, with the same float operations in the same order as Detour's. What does
-// not depend on the best sample so far is worked out for four samples at once (SSE); only
-// Detour's early outs, which do, are then taken sample after sample. (With an even number of
-// pattern divisions Detour samples a velocity it never wrote; the crowd uses odd ones only, and
-// here that sample is the one it meant.)
+// not depend on the best sample so far is worked out for four samples at once (four-lane vector
+// instructions); only Detour's early outs, which do, are then taken sample after sample. (With an even number
+// of pattern divisions Detour samples a velocity it never wrote; the crowd uses odd ones only, and here that
+// sample is the one it meant.)
 
 #include <DetourObstacleAvoidance.h>
 
-#include <emmintrin.h>
+// SIMDe maps these to the processor's own instructions: SSE on x86, NEON on ARM (a phone).
+#include <simde/x86/sse2.h>
 
 namespace engine {
 
@@ -33,8 +34,8 @@ public:
     void AddSegment(const float* p, const float* q);
     /// Writes to `chosen` the velocity Detour's adaptive sampling picks for an agent at
     /// `position` of `radius` and top speed `maxSpeed`, moving at `velocity`, wanting `desired`.
-    void Sample(const float* position, float radius, float maxSpeed, const float* velocity, const float* desired,
-                const dtObstacleAvoidanceParams& params, float* chosen);
+    void Sample(const float* position, float radius, float maxSpeed, const float* velocity,
+                const float* desired, const dtObstacleAvoidanceParams& params, float* chosen);
 
 private:
     struct Circle {
@@ -43,10 +44,10 @@ private:
         float desired[3];
         float radius;
         // Of one call:
-        float toward[3];   ///< unit direction from the agent
-        float side[3];     ///< the side to pass it on
-        float offset[3];   ///< from the agent
-        float clearance;   ///< squared offset less the squared summed radii
+        float toward[3];  ///< unit direction from the agent
+        float side[3];    ///< the side to pass it on
+        float offset[3];  ///< from the agent
+        float clearance;  ///< squared offset less the squared summed radii
     };
     struct Segment {
         float p[3];
@@ -87,10 +88,11 @@ private:
     void _score(Scores& scores, int groups, const float* velocity, const float* desired) const;
     /// The earliest impact of four candidates, given that without the circle, and their side
     /// penalty summed with the circle's; `doubled`: 2 * candidate - the agent's velocity.
-    static __m128 _circleImpact(const Circle& circle, __m128 doubledX, __m128 doubledZ, __m128& side,
-                                __m128 earliest);
+    static simde__m128 _circleImpact(const Circle& circle, simde__m128 doubledX, simde__m128 doubledZ,
+                                     simde__m128& side, simde__m128 earliest);
     /// The earliest impact of four candidates (x, z), given that without the segment.
-    static __m128 _segmentImpact(const Segment& segment, __m128 x, __m128 z, __m128 earliest);
+    static simde__m128 _segmentImpact(const Segment& segment, simde__m128 x, simde__m128 z,
+                                      simde__m128 earliest);
 
     Circle _circles[kMaxCircles];
     int _circleCount = 0;
