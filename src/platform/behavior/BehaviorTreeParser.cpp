@@ -104,6 +104,7 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
     if (!_parseNode(ChildElements(main).front(), 0)) {
         return nullptr;
     }
+    _asset->LayOutRunState();
     return _asset;
 }
 
@@ -222,7 +223,7 @@ bool BehaviorTreeParser::_parseLeaf(const pugi::xml_node& element, std::string_v
     if (!ChildElements(element).empty()) {
         return _fail(element, Quoted(typeName) + " is a leaf and takes no children");
     }
-    BehaviorLeafSpec spec{entry.factory, entry.condition, {std::string(typeName), _location(element), {}}};
+    BehaviorLeafSpec spec{entry, {std::string(typeName), _location(element), {}}};
     const bool generic = std::string_view(element.name()) != typeName;  // <Action ID="..."> form
     for (const pugi::xml_attribute& attribute : element.attributes()) {
         const std::string_view name = attribute.name();

@@ -28,6 +28,7 @@ void BehaviorTreeSystem::Release(std::shared_ptr<BehaviorTreeInstance> instance)
 void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
     const size_t count = _trees.size();  // trees that wake during the pass tick next frame
     for (size_t i = 0; i < count; ++i) {
+        _prefetchAhead(i, count);
         BehaviorTree* tree = _trees[i];
         if (!tree || !tree->_readyToTick()) {
             continue;
@@ -46,6 +47,21 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
     if (_hasGaps) {
         std::erase(_trees, nullptr);
         _hasGaps = false;
+    }
+}
+
+// A pass visits trees spread over the heap and each tick is short, so most of its time would be
+// spent waiting for memory. While one tree ticks, the memory of the next ones is asked for in
+// stages, each reading only what the stage before brought in: the component three trees ahead,
+// its instance two ahead, the whole run state of the next one.
+void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
+    const auto ahead = [&](size_t distance) { return current + distance < count ? _trees[current + distance] : nullptr; };
+    __builtin_prefetch(ahead(3));
+    if (const BehaviorTree* tree = ahead(2)) {
+        __builtin_prefetch(tree->_instance.get());
+    }
+    if (const BehaviorTree* tree = ahead(1); tree && tree->_instance) {
+        tree->_instance->PrefetchRunState();
     }
 }
 
