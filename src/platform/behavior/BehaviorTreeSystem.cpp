@@ -51,16 +51,18 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
 }
 
 // A pass visits trees spread over the heap and each tick is short, so most of its time would be
-// spent waiting for memory. While one tree ticks, the memory of the next ones is asked for in
-// stages, each reading only what the stage before brought in: the component three trees ahead,
-// its instance two ahead, the whole run state of the next one.
+// spent waiting for memory. While one tree ticks, the memory of the trees after it is asked for
+// in stages, each reading only what the stage before brought in: the component six trees ahead,
+// its instance four ahead, the whole run state two ahead.
 void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
-    const auto ahead = [&](size_t distance) { return current + distance < count ? _trees[current + distance] : nullptr; };
-    __builtin_prefetch(ahead(3));
-    if (const BehaviorTree* tree = ahead(2)) {
+    const auto ahead = [&](size_t distance) {
+        return current + distance < count ? _trees[current + distance] : nullptr;
+    };
+    __builtin_prefetch(ahead(6));
+    if (const BehaviorTree* tree = ahead(4)) {
         __builtin_prefetch(tree->_instance.get());
     }
-    if (const BehaviorTree* tree = ahead(1); tree && tree->_instance) {
+    if (const BehaviorTree* tree = ahead(2); tree && tree->_instance) {
         tree->_instance->PrefetchRunState();
     }
 }
