@@ -294,29 +294,39 @@ TaskStatus BehaviorTreeInstance::_tickLeaf(const BehaviorNode& node) {
 }
 
 void BehaviorTreeInstance::_reset(uint32_t index) {
-    const BehaviorNode& node = _nodes[index];
     if (_status(index) == TaskStatus::Running) {
-        if (node.type == NodeType::Leaf) {
-            if (!_orphaned) {
-                _leaf(static_cast<uint32_t>(node.first)).OnHalt();
-            }
-        } else {
-            _resetChildren(node);
-        }
+        _halt(index);
     }
     _clear(index);
 }
 
-void BehaviorTreeInstance::_resetChildren(const BehaviorNode& node, uint32_t from) {
-    for (uint32_t i = from; i < node.childCount; ++i) {
-        _reset(node.firstChild + i);
+void BehaviorTreeInstance::_halt(uint32_t index) {
+    const BehaviorNode& node = _nodes[index];
+    if (node.type == NodeType::Leaf) {
+        if (!_orphaned) {
+            _leaf(static_cast<uint32_t>(node.first)).OnHalt();
+        }
+        return;
     }
+    _resetChildren(node);
+    std::fill_n(_counters + node.counter, CountersOf(node.type), 0);
+}
+
+// The halt hooks run in child order; no hook can see a status, so the children's statuses are
+// cleared together afterwards.
+void BehaviorTreeInstance::_resetChildren(const BehaviorNode& node, uint32_t from) {
+    const uint32_t first = node.firstChild + from;
+    const uint32_t end = node.firstChild + node.childCount;
+    for (uint32_t child = first; child < end; ++child) {
+        if (_status(child) == TaskStatus::Running) {
+            _halt(child);
+        }
+    }
+    std::fill(_statuses + first, _statuses + end, static_cast<uint8_t>(TaskStatus::Inactive));
 }
 
 void BehaviorTreeInstance::_clear(uint32_t index) {
-    const BehaviorNode& node = _nodes[index];
     _statuses[index] = static_cast<uint8_t>(TaskStatus::Inactive);
-    std::fill_n(_counters + node.counter, CountersOf(node.type), 0);
 }
 
 void BehaviorTreeInstance::_warnOnce(uint32_t leaf, const std::string& what) {

@@ -55,12 +55,16 @@ private:
     TaskStatus _tickLeaf(const BehaviorNode& node);
     /// Halts `index` if it runs and makes it ready to start again.
     void _reset(uint32_t index);
+    /// Halts running node `index`: the leaf's hook, or the running nodes below it; its counters
+    /// go back to zero. Its status is left to the caller.
+    void _halt(uint32_t index);
     void _resetChildren(const BehaviorNode& node, uint32_t from = 0);
-    /// Makes `index` ready to start again; for a node that does not run.
+    /// Makes `index`, a node that does not run, ready to start again.
     void _clear(uint32_t index);
     void _warnOnce(uint32_t leaf, const std::string& what);
 
-    // The parts of the run state block.
+    // The parts of the run state block. A node that does not run has its counters at zero:
+    // every node zeroes them when it finishes and when it is halted.
     TaskStatus _status(uint32_t index) { return static_cast<TaskStatus>(_statuses[index]); }
     int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) { return _counters[node.counter + which]; }
     BehaviorLeaf& _leaf(uint32_t leaf) { return *_leafPointers[leaf]; }
