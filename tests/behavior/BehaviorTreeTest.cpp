@@ -369,6 +369,8 @@ TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {
         {"<Inverter><ScriptedTask id=\"work\"/></Inverter>", 2, TaskStatus::Running},
         {"<ForceSuccess><AlwaysFailure/></ForceSuccess>", 1, TaskStatus::Success},
         {"<ForceFailure><AlwaysSuccess/></ForceFailure>", 1, TaskStatus::Failure},
+        // Stacked decorators apply from the inside out.
+        {"<Inverter><ForceFailure><AlwaysSuccess/></ForceFailure></Inverter>", 1, TaskStatus::Success},
         {"<Sequence><AlwaysSuccess/><AlwaysFailure/><ScriptedTask id=\"x\"/></Sequence>", 1,
          TaskStatus::Failure},
         {"<Fallback><AlwaysFailure/><AlwaysSuccess/><ScriptedTask id=\"x\"/></Fallback>", 1,
@@ -379,6 +381,9 @@ TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {
         // Finishing, a Parallel halts the children still running.
         {"<Parallel success_count=\"1\"><ScriptedTask id=\"work\"/><AlwaysSuccess/></Parallel>", 1,
          TaskStatus::Success, 1},
+        {"<Parallel success_count=\"1\"><ForceFailure><ScriptedTask id=\"work\"/></ForceFailure>"
+         "<AlwaysSuccess/></Parallel>",
+         1, TaskStatus::Success, 1},
         {"<Parallel failure_count=\"2\"><AlwaysFailure/><AlwaysSuccess/></Parallel>", 1, TaskStatus::Failure},
         {"<Parallel success_count=\"1\" failure_count=\"2\"><AlwaysFailure/><AlwaysSuccess/></Parallel>", 1,
          TaskStatus::Success},

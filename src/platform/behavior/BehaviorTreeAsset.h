@@ -6,6 +6,7 @@
 
 #include "engine_interfaces/BehaviorTree.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +21,6 @@ enum class NodeType : uint8_t {
     ReactiveSequence,
     ReactiveFallback,
     Parallel,
-    Inverter,
-    ForceSuccess,
-    ForceFailure,
     Repeat,
     WaitForEvent,
     AlwaysSuccess,
@@ -54,6 +52,11 @@ struct BehaviorNodeSource {
 
 struct BehaviorNode {
     NodeType type = NodeType::AlwaysFailure;
+    /// What the node answers, by what it decided (TaskStatus values, indexed by TaskStatus).
+    /// Inverter, ForceSuccess and ForceFailure only change their child's answer, so they are
+    /// folded into their child's node here and a tick never visits them; Running and Inactive
+    /// always stay as they are.
+    std::array<uint8_t, 4> answers = {0, 1, 2, 3};
     uint32_t firstChild = 0;  ///< index of the first child node
     uint32_t childCount = 0;
     /// Repeat: cycles (-1 endless); Parallel: successes needed; WaitForEvent: event index;
@@ -64,6 +67,10 @@ struct BehaviorNode {
     /// Sequence, Fallback, Repeat, WaitForEvent: index of its counter in a tree's run state;
     /// Parallel: of the first of its two.
     uint32_t counter = 0;
+
+    TaskStatus Answer(TaskStatus decided) const {
+        return static_cast<TaskStatus>(answers[static_cast<size_t>(decided)]);
+    }
 };
 
 struct BehaviorLeafSpec {

@@ -113,13 +113,13 @@ void BehaviorTreeInstance::ClearEvents() {
 }
 
 TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
-    const TaskStatus result = _tickNode(index);
+    const BehaviorNode& node = _nodes[index];
+    const TaskStatus result = node.Answer(_tickNode(node));
     _statuses[index] = static_cast<uint8_t>(result);
     return result;
 }
 
-TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index) {
-    const BehaviorNode& node = _nodes[index];
+TaskStatus BehaviorTreeInstance::_tickNode(const BehaviorNode& node) {
     switch (node.type) {
         case NodeType::Sequence:
             return _tickSequence(node, TaskStatus::Failure);
@@ -137,27 +137,12 @@ TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index) {
             return _tickWaitForEvent(node);
         case NodeType::AlwaysSuccess:
             return TaskStatus::Success;
-        case NodeType::AlwaysFailure:
-            return TaskStatus::Failure;
         case NodeType::Leaf:
             return _tickLeaf(node);
-        case NodeType::Inverter:
-        case NodeType::ForceSuccess:
-        case NodeType::ForceFailure:
+        case NodeType::AlwaysFailure:
             break;
     }
-    const TaskStatus child = _tick(node.firstChild);
-    if (_haltRequested || child == TaskStatus::Running) {
-        return TaskStatus::Running;
-    }
-    switch (node.type) {
-        case NodeType::Inverter:
-            return Opposite(child);
-        case NodeType::ForceSuccess:
-            return TaskStatus::Success;
-        default:
-            return TaskStatus::Failure;
-    }
+    return TaskStatus::Failure;
 }
 
 // Sequence (breakOn Failure) and Fallback (breakOn Success): resume at the running child.

@@ -46,7 +46,8 @@ private:
     static void _destroy(BehaviorTreeInstance* instance);
 
     TaskStatus _tick(uint32_t index);
-    TaskStatus _tickNode(uint32_t index);
+    /// What node `node` decides, before its answers are applied.
+    TaskStatus _tickNode(const BehaviorNode& node);
     TaskStatus _tickSequence(const BehaviorNode& node, TaskStatus breakOn);
     TaskStatus _tickReactive(const BehaviorNode& node, TaskStatus breakOn);
     TaskStatus _tickParallel(const BehaviorNode& node);
