@@ -145,7 +145,8 @@ TaskStatus BehaviorTreeInstance::_tickNode(const BehaviorNode& node) {
     return TaskStatus::Failure;
 }
 
-// Sequence (breakOn Failure) and Fallback (breakOn Success): resume at the running child.
+// Sequence (breakOn Failure) and Fallback (breakOn Success): resume at the running child. When
+// it finishes, every child it ticked has finished too, so there is nothing to halt.
 TaskStatus BehaviorTreeInstance::_tickSequence(const BehaviorNode& node, TaskStatus breakOn) {
     int32_t& cursor = _counter(node);
     while (static_cast<uint32_t>(cursor) < node.childCount) {
@@ -154,13 +155,11 @@ TaskStatus BehaviorTreeInstance::_tickSequence(const BehaviorNode& node, TaskSta
             return TaskStatus::Running;
         }
         if (child == breakOn) {
-            _resetChildren(node);
             cursor = 0;
             return breakOn;
         }
         ++cursor;
     }
-    _resetChildren(node);
     cursor = 0;
     return Opposite(breakOn);
 }

@@ -65,7 +65,9 @@ private:
     void _warnOnce(uint32_t leaf, const std::string& what);
 
     // The parts of the run state block. A node that does not run has its counters at zero:
-    // every node zeroes them when it finishes and when it is halted.
+    // every node zeroes them when it finishes and when it is halted. A node's status tells
+    // exactly whether it runs; whether it finished is read only from the children of a Parallel
+    // (which a Parallel clears when it finishes), so other finished nodes may keep theirs.
     TaskStatus _status(uint32_t index) { return static_cast<TaskStatus>(_statuses[index]); }
     int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) { return _counters[node.counter + which]; }
     BehaviorLeaf& _leaf(uint32_t leaf) { return *_leafPointers[leaf]; }
