@@ -22,8 +22,8 @@ TaskStatus Opposite(TaskStatus status) {
 
 }  // namespace
 
-std::shared_ptr<BehaviorTreeInstance> BehaviorTreeInstance::Make(std::shared_ptr<const BehaviorTreeAsset> asset,
-                                                                 GameObject& owner, BehaviorTree& tree) {
+std::shared_ptr<BehaviorTreeInstance> BehaviorTreeInstance::Make(
+    std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner, BehaviorTree& tree) {
     void* memory = ::operator new(kBlockOffset + asset->layout.size);
     auto* instance = new (memory) BehaviorTreeInstance(std::move(asset), owner, tree);
     return std::shared_ptr<BehaviorTreeInstance>(instance, &_destroy);

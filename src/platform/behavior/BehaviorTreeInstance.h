@@ -41,7 +41,8 @@ public:
 private:
     enum LeafFlag : uint8_t { kAwake = 1, kWarned = 2 };
 
-    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner, BehaviorTree& tree);
+    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner,
+                         BehaviorTree& tree);
     ~BehaviorTreeInstance();
     static void _destroy(BehaviorTreeInstance* instance);
 
@@ -69,7 +70,9 @@ private:
     // exactly whether it runs; whether it finished is read only from the children of a Parallel
     // (which a Parallel clears when it finishes), so other finished nodes may keep theirs.
     TaskStatus _status(uint32_t index) { return static_cast<TaskStatus>(_statuses[index]); }
-    int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) { return _counters[node.counter + which]; }
+    int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) {
+        return _counters[node.counter + which];
+    }
     BehaviorLeaf& _leaf(uint32_t leaf) { return *_leafPointers[leaf]; }
 
     uint32_t _bytes;  ///< of the instance and its run state block

@@ -79,8 +79,9 @@ std::string Quoted(std::string_view text) {
 }  // namespace
 
 bool IsReservedBehaviorNodeName(std::string_view name) {
-    return FindBuiltIn(name) || FindAnswerDecorator(name) || std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
-                                    std::end(kStructuralNames);
+    return FindBuiltIn(name) || FindAnswerDecorator(name) ||
+           std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
+               std::end(kStructuralNames);
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
@@ -222,8 +223,8 @@ bool BehaviorTreeParser::_checkArity(const pugi::xml_node& element, Arity arity)
 }
 
 // The child takes the decorator's place, answering what the decorator would have answered.
-bool BehaviorTreeParser::_parseAnswerDecorator(const pugi::xml_node& element, const AnswerDecorator& decorator,
-                                               uint32_t slot) {
+bool BehaviorTreeParser::_parseAnswerDecorator(const pugi::xml_node& element,
+                                               const AnswerDecorator& decorator, uint32_t slot) {
     if (!_checkArity(element, Arity::Decorator) || !_parseNode(ChildElements(element).front(), slot) ||
         !_checkAttributes(element, {"name"})) {
         return false;

@@ -34,7 +34,8 @@ private:
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
-    bool _parseAnswerDecorator(const pugi::xml_node& element, const AnswerDecorator& decorator, uint32_t slot);
+    bool _parseAnswerDecorator(const pugi::xml_node& element, const AnswerDecorator& decorator,
+                               uint32_t slot);
     bool _checkArity(const pugi::xml_node& element, Arity arity);
     bool _parseLeaf(const pugi::xml_node& element, std::string_view typeName,
                     const BehaviorRegistry::Entry& entry, uint32_t slot);
