@@ -101,6 +101,8 @@ struct BehaviorTreeAsset {
     /// nodes are read.
     void LayOutRunState();
 
+    /// The asset at resource path `path`, parsed once per file and cached; null when missing
+    /// or malformed (logged).
     static std::shared_ptr<const BehaviorTreeAsset> Load(const std::string& path);
     static void ClearCache();
 };

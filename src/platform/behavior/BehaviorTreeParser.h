@@ -18,6 +18,7 @@ namespace engine {
 /// structural elements); leaf types cannot take them.
 bool IsReservedBehaviorNodeName(std::string_view name);
 
+/// How many children an element takes: one or more, exactly one, none.
 enum class Arity { Composite, Decorator, Leaf };
 struct AnswerDecorator;
 
