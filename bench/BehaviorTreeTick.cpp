@@ -2,6 +2,11 @@
 // shape of a movable unit's (death branch, move event, combat with aiming and fire pacing,
 // arrival), with leaves that only read fields of a unit component. Reported per tree tick,
 // with the heap allocations made per frame of ticking (the goal is none).
+//
+// BM_TreeTick ticks frame after frame, so the trees stay in the processor's caches. In a game
+// frame physics, navigation and rendering run between two tree passes and push the trees out:
+// BM_TreeTickColdCache reads a buffer larger than the caches before every frame (not timed),
+// which shows what waiting for memory costs a pass.
 
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
@@ -17,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "ScratchFolder.h"
@@ -60,11 +66,16 @@ private:
 constexpr const char* kUnitTree = R"(<root BTCPP_format="4" main_tree_to_execute="Unit">
   <BehaviorTree ID="Unit">
     <Parallel success_count="-1" failure_count="1">
-      <Sequence> <UnitCheck every="1000000"/> <UnitTask/> </Sequence>
+      <Repeat num_cycles="-1">
+        <Sequence>
+          <Inverter> <Sequence> <UnitCheck every="1000000"/> <UnitTask/> </Sequence> </Inverter>
+          <SubTree ID="Combat"/>
+        </Sequence>
+      </Repeat>
+      <Repeat num_cycles="-1"> <UnitTask/> </Repeat>
       <Repeat num_cycles="-1">
         <WaitForEvent event="Move"> <UnitTask/> </WaitForEvent>
       </Repeat>
-      <SubTree ID="Combat"/>
     </Parallel>
   </BehaviorTree>
   <BehaviorTree ID="Combat">
@@ -116,11 +127,31 @@ private:
     engine::BehaviorTreeSystem* _system = nullptr;
 };
 
-void BM_TreeTick(benchmark::State& state) {
+// Reads every cache line of a buffer larger than the processor's caches.
+class CacheFlusher {
+public:
+    void Flush() {
+        for (size_t i = 0; i < _buffer.size(); i += 64) {
+            _sum += _buffer[i];
+        }
+        benchmark::DoNotOptimize(_sum);
+    }
+
+private:
+    std::vector<unsigned char> _buffer = std::vector<unsigned char>(size_t{64} << 20, 1);
+    unsigned _sum = 0;
+};
+
+void RunFrames(benchmark::State& state, CacheFlusher* flusher) {
     const auto units = static_cast<int>(state.range(0));
     TreeField field(units);
     long long allocations = 0;
     for (auto _ : state) {
+        if (flusher) {
+            state.PauseTiming();
+            flusher->Flush();
+            state.ResumeTiming();
+        }
         const long long before = g_allocations.load(std::memory_order_relaxed);
         field.Tick();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
@@ -130,7 +161,17 @@ void BM_TreeTick(benchmark::State& state) {
         benchmark::Counter(frames * units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
 }
+
+void BM_TreeTick(benchmark::State& state) {
+    RunFrames(state, nullptr);
+}
 BENCHMARK(BM_TreeTick)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_TreeTickColdCache(benchmark::State& state) {
+    CacheFlusher flusher;
+    RunFrames(state, &flusher);
+}
+BENCHMARK(BM_TreeTickColdCache)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

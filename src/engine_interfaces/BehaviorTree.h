@@ -56,7 +56,9 @@
 
 #include "engine_interfaces/Component.h"
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +77,7 @@ enum class TaskStatus { Inactive, Success, Failure, Running };
 /// Base of the leaves game code writes; derive from BehaviorCondition or BehaviorAction.
 ///
 /// One instance is made per node per tree, when the tree's asset is set. It lives as long as
-/// that tree keeps the asset.
+/// that tree keeps the asset. The leaves of one tree are made side by side in one block.
 class BehaviorLeaf {
 public:
     virtual ~BehaviorLeaf() = default;
@@ -121,9 +123,13 @@ class BehaviorAction : public BehaviorLeaf {};
 /// Assets are checked against it when they load, so register before loading trees.
 class BehaviorRegistry {
 public:
-    using Factory = std::unique_ptr<BehaviorLeaf> (*)();
+    /// Makes a leaf in `storage` (`size` bytes aligned to `align` of its entry). The tree that
+    /// owns the storage destroys the leaf through its virtual destructor.
+    using Factory = BehaviorLeaf* (*)(void* storage);
     struct Entry {
         Factory factory = nullptr;
+        uint32_t size = 0;   ///< bytes
+        uint32_t align = 0;  ///< bytes, at most the default alignment of operator new
         bool condition = false;
     };
 
@@ -134,16 +140,18 @@ public:
     static bool Register(std::string typeName) {
         static_assert(std::is_base_of_v<BehaviorCondition, T> || std::is_base_of_v<BehaviorAction, T>,
                       "leaves derive from BehaviorCondition or BehaviorAction");
-        return Register(std::move(typeName), &Make<T>, std::is_base_of_v<BehaviorCondition, T>);
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a tree's leaves share one block");
+        return Register(std::move(typeName),
+                        Entry{&Make<T>, sizeof(T), alignof(T), std::is_base_of_v<BehaviorCondition, T>});
     }
-    static bool Register(std::string typeName, Factory factory, bool condition);
+    static bool Register(std::string typeName, const Entry& entry);
     /// The entry of `typeName`, or null.
     static const Entry* Find(std::string_view typeName);
 
 private:
     template <class T>
-    static std::unique_ptr<BehaviorLeaf> Make() {
-        return std::make_unique<T>();
+    static BehaviorLeaf* Make(void* storage) {
+        return new (storage) T();
     }
 };
 

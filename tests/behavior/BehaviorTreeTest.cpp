@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -110,6 +111,27 @@ public:
         g_ports.owner = &Owner();
     }
     TaskStatus Tick() override { return TaskStatus::Success; }
+};
+
+// Counts its living instances and checks the alignment of its state, which asks for `Align`.
+int g_liveLeaves = 0;
+bool g_misaligned = false;
+
+template <size_t Align>
+class AlignedTask : public BehaviorAction {
+public:
+    AlignedTask() { ++g_liveLeaves; }
+    ~AlignedTask() override { --g_liveLeaves; }
+    TaskStatus Tick() override {
+        const State* volatile state = &_state;  // read back: the compiler would assume alignment
+        g_misaligned |= reinterpret_cast<uintptr_t>(state) % Align != 0;
+        return TaskStatus::Success;
+    }
+
+private:
+    struct alignas(Align) State {
+        char byte = 0;
+    } _state;
 };
 
 std::filesystem::path TestTrees() {
@@ -369,6 +391,8 @@ TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {
         {"<Inverter><ScriptedTask id=\"work\"/></Inverter>", 2, TaskStatus::Running},
         {"<ForceSuccess><AlwaysFailure/></ForceSuccess>", 1, TaskStatus::Success},
         {"<ForceFailure><AlwaysSuccess/></ForceFailure>", 1, TaskStatus::Failure},
+        // Stacked decorators apply from the inside out.
+        {"<Inverter><ForceFailure><AlwaysSuccess/></ForceFailure></Inverter>", 1, TaskStatus::Success},
         {"<Sequence><AlwaysSuccess/><AlwaysFailure/><ScriptedTask id=\"x\"/></Sequence>", 1,
          TaskStatus::Failure},
         {"<Fallback><AlwaysFailure/><AlwaysSuccess/><ScriptedTask id=\"x\"/></Fallback>", 1,
@@ -379,6 +403,9 @@ TEST_F(InlineTreeTest, NodesCombineTheirChildrensResults) {
         // Finishing, a Parallel halts the children still running.
         {"<Parallel success_count=\"1\"><ScriptedTask id=\"work\"/><AlwaysSuccess/></Parallel>", 1,
          TaskStatus::Success, 1},
+        {"<Parallel success_count=\"1\"><ForceFailure><ScriptedTask id=\"work\"/></ForceFailure>"
+         "<AlwaysSuccess/></Parallel>",
+         1, TaskStatus::Success, 1},
         {"<Parallel failure_count=\"2\"><AlwaysFailure/><AlwaysSuccess/></Parallel>", 1, TaskStatus::Failure},
         {"<Parallel success_count=\"1\" failure_count=\"2\"><AlwaysFailure/><AlwaysSuccess/></Parallel>", 1,
          TaskStatus::Success},
@@ -461,6 +488,24 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
     EXPECT_FALSE(tree->SetExternalBehavior("Behaviors/Bad0"));
     BehaviorTree::ClearAssetCache();
     EXPECT_TRUE(tree->SetExternalBehavior("Behaviors/Bad0"));
+}
+
+// A tree's leaves share one block: each keeps its alignment, and all go with the tree.
+TEST_F(InlineTreeTest, LeavesKeepTheirAlignmentAndGoWithTheirTree) {
+    BehaviorRegistry::Register<AlignedTask<1>>("NarrowTask");
+    BehaviorRegistry::Register<AlignedTask<16>>("WideTask");
+    g_liveLeaves = 0;
+    g_misaligned = false;
+    BehaviorTree* tree =
+        MakeTree(Write("Aligned", "<Sequence><NarrowTask/><WideTask/><NarrowTask/><WideTask/></Sequence>"));
+    Frames(1);
+    EXPECT_EQ(g_liveLeaves, 4);
+    EXPECT_FALSE(g_misaligned);
+
+    EXPECT_TRUE(tree->SetExternalBehavior(Write("AlignedAgain", "<WideTask/>")));
+    EXPECT_EQ(g_liveLeaves, 1);
+    GameObject::DestroyNow(&tree->Owner());
+    EXPECT_EQ(g_liveLeaves, 0);
 }
 
 TEST_F(InlineTreeTest, LeavesReadTheirPortsAndOwner) {

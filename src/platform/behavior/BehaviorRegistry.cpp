@@ -15,8 +15,8 @@ std::map<std::string, BehaviorRegistry::Entry, std::less<>>& Entries() {
 
 }  // namespace
 
-bool BehaviorRegistry::Register(std::string typeName, Factory factory, bool condition) {
-    if (typeName.empty() || !factory) {
+bool BehaviorRegistry::Register(std::string typeName, const Entry& entry) {
+    if (typeName.empty() || !entry.factory) {
         Log::Error("behaviour leaf registration needs a type name and a factory");
         return false;
     }
@@ -24,9 +24,9 @@ bool BehaviorRegistry::Register(std::string typeName, Factory factory, bool cond
         Log::Error("behaviour leaf type " + typeName + " would hide the built-in node of that name");
         return false;
     }
-    auto [entry, added] = Entries().try_emplace(std::move(typeName), Entry{factory, condition});
-    if (!added && (entry->second.factory != factory || entry->second.condition != condition)) {
-        Log::Error("behaviour leaf type " + entry->first + " is already registered for another leaf");
+    auto [found, added] = Entries().try_emplace(std::move(typeName), entry);
+    if (!added && (found->second.factory != entry.factory || found->second.condition != entry.condition)) {
+        Log::Error("behaviour leaf type " + found->first + " is already registered for another leaf");
         return false;
     }
     return true;

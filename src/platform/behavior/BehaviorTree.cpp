@@ -44,7 +44,7 @@ bool BehaviorTree::SetExternalBehavior(const std::string& path) {
     const std::shared_ptr<BehaviorTreeInstance> previous = std::move(_instance);
     _path = asset ? path : std::string();
     if (asset) {
-        _instance = std::make_shared<BehaviorTreeInstance>(std::move(asset), Owner(), *this);
+        _instance = BehaviorTreeInstance::Make(std::move(asset), Owner(), *this);
     }
     if (previous) {
         previous->RequestHalt();

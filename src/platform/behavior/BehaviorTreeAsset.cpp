@@ -16,7 +16,30 @@ std::unordered_map<std::string, std::shared_ptr<const BehaviorTreeAsset>>& Cache
     return cache;
 }
 
+uint32_t AlignUp(size_t offset, size_t align) {
+    return static_cast<uint32_t>((offset + align - 1) / align * align);
+}
+
 }  // namespace
+
+void BehaviorTreeAsset::LayOutRunState() {
+    uint32_t counters = 0;
+    for (BehaviorNode& node : nodes) {
+        node.counter = counters;
+        counters += CountersOf(node.type);
+    }
+    layout.statuses = counters * static_cast<uint32_t>(sizeof(int32_t));
+    layout.events = layout.statuses + static_cast<uint32_t>(nodes.size());
+    layout.leafFlags = layout.events + static_cast<uint32_t>(events.size());
+    layout.leafPointers = AlignUp(layout.leafFlags + leaves.size(), alignof(BehaviorLeaf*));
+    size_t end = layout.leafPointers + leaves.size() * sizeof(BehaviorLeaf*);
+    // In leaf order, which is the order of a tick's depth-first walk.
+    for (BehaviorLeafSpec& leaf : leaves) {
+        leaf.offset = AlignUp(end, leaf.type.align);
+        end = leaf.offset + leaf.type.size;
+    }
+    layout.size = static_cast<uint32_t>(end);
+}
 
 std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const std::string& path) {
     const Resources& resources = Resources::Shared();

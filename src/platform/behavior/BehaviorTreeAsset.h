@@ -6,6 +6,7 @@
 
 #include "engine_interfaces/BehaviorTree.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,15 +21,27 @@ enum class NodeType : uint8_t {
     ReactiveSequence,
     ReactiveFallback,
     Parallel,
-    Inverter,
-    ForceSuccess,
-    ForceFailure,
     Repeat,
     WaitForEvent,
     AlwaysSuccess,
     AlwaysFailure,
     Leaf,  ///< a registered game leaf
 };
+
+/// How many int32 counters a node of `type` keeps in a tree's run state.
+constexpr uint32_t CountersOf(NodeType type) {
+    switch (type) {
+        case NodeType::Sequence:
+        case NodeType::Fallback:
+        case NodeType::Repeat:
+        case NodeType::WaitForEvent:
+            return 1;  // the running child; finished cycles; whether the event came
+        case NodeType::Parallel:
+            return 2;  // successes and failures so far
+        default:
+            return 0;
+    }
+}
 
 /// Where a leaf node came from and what its element said: for port reads and messages.
 struct BehaviorNodeSource {
@@ -39,6 +52,11 @@ struct BehaviorNodeSource {
 
 struct BehaviorNode {
     NodeType type = NodeType::AlwaysFailure;
+    /// What the node answers, by what it decided (TaskStatus values, indexed by TaskStatus).
+    /// Inverter, ForceSuccess and ForceFailure only change their child's answer, so they are
+    /// folded into their child's node here and a tick never visits them; Running and Inactive
+    /// always stay as they are.
+    std::array<uint8_t, 4> answers = {0, 1, 2, 3};
     uint32_t firstChild = 0;  ///< index of the first child node
     uint32_t childCount = 0;
     /// Repeat: cycles (-1 endless); Parallel: successes needed; WaitForEvent: event index;
@@ -46,12 +64,30 @@ struct BehaviorNode {
     int32_t first = 0;
     /// Parallel: failures that fail it.
     int32_t second = 0;
+    /// Sequence, Fallback, Repeat, WaitForEvent: index of its counter in a tree's run state;
+    /// Parallel: of the first of its two.
+    uint32_t counter = 0;
+
+    TaskStatus Answer(TaskStatus decided) const {
+        return static_cast<TaskStatus>(answers[static_cast<size_t>(decided)]);
+    }
 };
 
 struct BehaviorLeafSpec {
-    BehaviorRegistry::Factory factory = nullptr;
-    bool condition = false;
+    BehaviorRegistry::Entry type;
     BehaviorNodeSource source;
+    uint32_t offset = 0;  ///< of the leaf object in a tree's run state
+};
+
+/// Byte offsets of the parts of a tree's run state, which every tree of the asset keeps in one
+/// block: what a tick reads is a few cache lines of one place, the leaves right after it.
+struct BehaviorRunStateLayout {
+    // The nodes' int32 counters come first, from offset 0.
+    uint32_t statuses = 0;      ///< one TaskStatus byte per node
+    uint32_t events = 0;        ///< one pending flag byte per event
+    uint32_t leafFlags = 0;     ///< one byte per leaf
+    uint32_t leafPointers = 0;  ///< BehaviorLeaf* per leaf
+    uint32_t size = 0;          ///< the whole block, leaf objects included
 };
 
 struct BehaviorTreeAsset {
@@ -59,6 +95,11 @@ struct BehaviorTreeAsset {
     std::vector<BehaviorNode> nodes;
     std::vector<BehaviorLeafSpec> leaves;
     std::vector<std::string> events;  ///< names waited for by WaitForEvent nodes
+    BehaviorRunStateLayout layout;
+
+    /// Gives every node and leaf its place in the run state and fills `layout`; call once all
+    /// nodes are read.
+    void LayOutRunState();
 
     /// The asset at resource path `path`, parsed once per file and cached; null when missing
     /// or malformed (logged).

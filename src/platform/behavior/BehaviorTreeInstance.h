@@ -1,24 +1,25 @@
 #pragma once
 // One tree made from an asset: the run state of every node and the leaves of this tree.
 //
-// The node layout is shared with every other tree of the same asset; the state kept here is a
-// few words per node, so a tick touches only this tree's own arrays and allocates nothing.
+// The node layout is shared with every other tree of the same asset. What is this tree's own,
+// the nodes' statuses and counters, its pending events and its leaf objects, sits in one block
+// right after the instance (laid out by the asset), so a tick walks a few neighbouring cache
+// lines and allocates nothing.
 
 #include "platform/behavior/BehaviorTreeAsset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
 class BehaviorTreeInstance {
 public:
-    /// Makes the leaves of `asset` for `tree` on `owner`.
-    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner,
-                         BehaviorTree& tree);
-    ~BehaviorTreeInstance();
+    /// Makes a tree of `asset` with its leaves for `tree` on `owner`.
+    static std::shared_ptr<BehaviorTreeInstance> Make(std::shared_ptr<const BehaviorTreeAsset> asset,
+                                                      GameObject& owner, BehaviorTree& tree);
     BehaviorTreeInstance(const BehaviorTreeInstance&) = delete;
     BehaviorTreeInstance& operator=(const BehaviorTreeInstance&) = delete;
 
@@ -34,40 +35,57 @@ public:
     /// Its tree component is gone (its object was destroyed during this tree's tick): halting
     /// from now on resets the nodes without calling the leaves' halt hooks, whose owner is gone.
     void Orphan() { _orphaned = true; }
+    /// Asks the processor to bring in all a tick reads of this tree, ahead of the tick.
+    void PrefetchRunState() const;
 
 private:
-    struct NodeState {
-        TaskStatus status = TaskStatus::Inactive;
-        uint32_t cursor = 0;    ///< Sequence/Fallback: running child; WaitForEvent: 1 once triggered
-        int32_t successes = 0;  ///< Parallel; Repeat: finished cycles
-        int32_t failures = 0;   ///< Parallel
-    };
-    struct LeafState {
-        std::unique_ptr<BehaviorLeaf> leaf;
-        bool awake = false;
-        bool warned = false;  ///< a fault of this leaf has been logged
-    };
+    enum LeafFlag : uint8_t { kAwake = 1, kWarned = 2 };
+
+    BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAsset> asset, GameObject& owner,
+                         BehaviorTree& tree);
+    ~BehaviorTreeInstance();
+    static void _destroy(BehaviorTreeInstance* instance);
 
     TaskStatus _tick(uint32_t index);
-    TaskStatus _tickNode(uint32_t index);
-    TaskStatus _tickSequence(const BehaviorNode& node, NodeState& state, TaskStatus breakOn);
+    /// What node `node` decides, before its answers are applied.
+    TaskStatus _tickNode(const BehaviorNode& node);
+    TaskStatus _tickSequence(const BehaviorNode& node, TaskStatus breakOn);
     TaskStatus _tickReactive(const BehaviorNode& node, TaskStatus breakOn);
-    TaskStatus _tickParallel(const BehaviorNode& node, NodeState& state);
-    TaskStatus _tickRepeat(const BehaviorNode& node, NodeState& state);
-    TaskStatus _tickWaitForEvent(const BehaviorNode& node, NodeState& state);
+    TaskStatus _tickParallel(const BehaviorNode& node);
+    TaskStatus _tickRepeat(const BehaviorNode& node);
+    TaskStatus _tickWaitForEvent(const BehaviorNode& node);
     TaskStatus _tickLeaf(const BehaviorNode& node);
     /// Halts `index` if it runs and makes it ready to start again.
     void _reset(uint32_t index);
+    /// Halts running node `index`: the leaf's hook, or the running nodes below it; its counters
+    /// go back to zero. Its status is left to the caller.
+    void _halt(uint32_t index);
     void _resetChildren(const BehaviorNode& node, uint32_t from = 0);
-    void _warnOnce(LeafState& leaf, const std::string& what);
+    /// Makes `index`, a node that does not run, ready to start again.
+    void _clear(uint32_t index);
+    void _warnOnce(uint32_t leaf, const std::string& what);
 
-    std::shared_ptr<const BehaviorTreeAsset> _asset;
-    std::vector<NodeState> _states;
-    std::vector<LeafState> _leaves;
-    std::vector<uint8_t> _pendingEvents;  ///< one per asset event
+    // The parts of the run state block. A node that does not run has its counters at zero:
+    // every node zeroes them when it finishes and when it is halted. A node's status tells
+    // exactly whether it runs; whether it finished is read only from the children of a Parallel
+    // (which a Parallel clears when it finishes), so other finished nodes may keep theirs.
+    TaskStatus _status(uint32_t index) { return static_cast<TaskStatus>(_statuses[index]); }
+    int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) {
+        return _counters[node.counter + which];
+    }
+    BehaviorLeaf& _leaf(uint32_t leaf) { return *_leafPointers[leaf]; }
+
+    uint32_t _bytes;  ///< of the instance and its run state block
     bool _ticking = false;
     bool _haltRequested = false;
     bool _orphaned = false;
+    std::shared_ptr<const BehaviorTreeAsset> _asset;
+    const BehaviorNode* _nodes;
+    int32_t* _counters;
+    uint8_t* _statuses;
+    uint8_t* _pendingEvents;
+    uint8_t* _leafFlags;
+    BehaviorLeaf** _leafPointers;
 };
 
 }  // namespace engine

@@ -6,9 +6,15 @@
 #include <charconv>
 
 namespace engine {
-namespace {
 
-enum class Arity { Composite, Decorator, Leaf };
+// Decorators that only change what their child answers; they are folded into the child's node.
+struct AnswerDecorator {
+    std::string_view name;
+    TaskStatus onSuccess;
+    TaskStatus onFailure;
+};
+
+namespace {
 
 struct BuiltIn {
     std::string_view name;
@@ -22,13 +28,16 @@ constexpr BuiltIn kBuiltIns[] = {
     {"ReactiveSequence", NodeType::ReactiveSequence, Arity::Composite},
     {"ReactiveFallback", NodeType::ReactiveFallback, Arity::Composite},
     {"Parallel", NodeType::Parallel, Arity::Composite},
-    {"Inverter", NodeType::Inverter, Arity::Decorator},
-    {"ForceSuccess", NodeType::ForceSuccess, Arity::Decorator},
-    {"ForceFailure", NodeType::ForceFailure, Arity::Decorator},
     {"Repeat", NodeType::Repeat, Arity::Decorator},
     {"WaitForEvent", NodeType::WaitForEvent, Arity::Decorator},
     {"AlwaysSuccess", NodeType::AlwaysSuccess, Arity::Leaf},
     {"AlwaysFailure", NodeType::AlwaysFailure, Arity::Leaf},
+};
+
+constexpr AnswerDecorator kAnswerDecorators[] = {
+    {"Inverter", TaskStatus::Failure, TaskStatus::Success},
+    {"ForceSuccess", TaskStatus::Success, TaskStatus::Success},
+    {"ForceFailure", TaskStatus::Failure, TaskStatus::Failure},
 };
 
 // Element names with a meaning of their own in the file format.
@@ -39,6 +48,15 @@ const BuiltIn* FindBuiltIn(std::string_view name) {
     for (const BuiltIn& builtIn : kBuiltIns) {
         if (builtIn.name == name) {
             return &builtIn;
+        }
+    }
+    return nullptr;
+}
+
+const AnswerDecorator* FindAnswerDecorator(std::string_view name) {
+    for (const AnswerDecorator& decorator : kAnswerDecorators) {
+        if (decorator.name == name) {
+            return &decorator;
         }
     }
     return nullptr;
@@ -61,8 +79,9 @@ std::string Quoted(std::string_view text) {
 }  // namespace
 
 bool IsReservedBehaviorNodeName(std::string_view name) {
-    return FindBuiltIn(name) || std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
-                                    std::end(kStructuralNames);
+    return FindBuiltIn(name) || FindAnswerDecorator(name) ||
+           std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
+               std::end(kStructuralNames);
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
@@ -104,6 +123,7 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
     if (!_parseNode(ChildElements(main).front(), 0)) {
         return nullptr;
     }
+    _asset->LayOutRunState();
     return _asset;
 }
 
@@ -171,6 +191,9 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
         }
         return _parseLeaf(element, id, *entry, slot);
     }
+    if (const AnswerDecorator* decorator = FindAnswerDecorator(name)) {
+        return _parseAnswerDecorator(element, *decorator, slot);
+    }
     const BuiltIn* builtIn = FindBuiltIn(name);
     if (!builtIn) {
         const BehaviorRegistry::Entry* entry = BehaviorRegistry::Find(name);
@@ -180,18 +203,40 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
         return _parseLeaf(element, name, *entry, slot);
     }
     _asset->nodes[slot].type = builtIn->type;
+    return _checkArity(element, builtIn->arity) && _parseChildren(element, slot) &&
+           _readSettings(element, _asset->nodes[slot]);
+}
+
+bool BehaviorTreeParser::_checkArity(const pugi::xml_node& element, Arity arity) {
+    const std::string name = element.name();
     const size_t children = ChildElements(element).size();
-    if (builtIn->arity == Arity::Composite && children == 0) {
-        return _fail(element, std::string(name) + " needs at least one child");
+    if (arity == Arity::Composite && children == 0) {
+        return _fail(element, name + " needs at least one child");
     }
-    if (builtIn->arity == Arity::Decorator && children != 1) {
-        return _fail(element,
-                     std::string(name) + " needs exactly one child, has " + std::to_string(children));
+    if (arity == Arity::Decorator && children != 1) {
+        return _fail(element, name + " needs exactly one child, has " + std::to_string(children));
     }
-    if (builtIn->arity == Arity::Leaf && children != 0) {
-        return _fail(element, std::string(name) + " takes no children");
+    if (arity == Arity::Leaf && children != 0) {
+        return _fail(element, name + " takes no children");
     }
-    return _parseChildren(element, slot) && _readSettings(element, _asset->nodes[slot]);
+    return true;
+}
+
+// The child takes the decorator's place, answering what the decorator would have answered.
+bool BehaviorTreeParser::_parseAnswerDecorator(const pugi::xml_node& element,
+                                               const AnswerDecorator& decorator, uint32_t slot) {
+    if (!_checkArity(element, Arity::Decorator) || !_parseNode(ChildElements(element).front(), slot) ||
+        !_checkAttributes(element, {"name"})) {
+        return false;
+    }
+    for (uint8_t& answer : _asset->nodes[slot].answers) {
+        if (answer == static_cast<uint8_t>(TaskStatus::Success)) {
+            answer = static_cast<uint8_t>(decorator.onSuccess);
+        } else if (answer == static_cast<uint8_t>(TaskStatus::Failure)) {
+            answer = static_cast<uint8_t>(decorator.onFailure);
+        }
+    }
+    return true;
 }
 
 bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t slot) {
@@ -222,7 +267,7 @@ bool BehaviorTreeParser::_parseLeaf(const pugi::xml_node& element, std::string_v
     if (!ChildElements(element).empty()) {
         return _fail(element, Quoted(typeName) + " is a leaf and takes no children");
     }
-    BehaviorLeafSpec spec{entry.factory, entry.condition, {std::string(typeName), _location(element), {}}};
+    BehaviorLeafSpec spec{entry, {std::string(typeName), _location(element), {}}};
     const bool generic = std::string_view(element.name()) != typeName;  // <Action ID="..."> form
     for (const pugi::xml_attribute& attribute : element.attributes()) {
         const std::string_view name = attribute.name();

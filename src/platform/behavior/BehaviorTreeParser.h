@@ -18,6 +18,10 @@ namespace engine {
 /// structural elements); leaf types cannot take them.
 bool IsReservedBehaviorNodeName(std::string_view name);
 
+/// How many children an element takes: one or more, exactly one, none.
+enum class Arity { Composite, Decorator, Leaf };
+struct AnswerDecorator;
+
 class BehaviorTreeParser {
 public:
     /// `file` names the text in messages ("Behaviors/Unit.xml").
@@ -31,6 +35,9 @@ private:
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
+    bool _parseAnswerDecorator(const pugi::xml_node& element, const AnswerDecorator& decorator,
+                               uint32_t slot);
+    bool _checkArity(const pugi::xml_node& element, Arity arity);
     bool _parseLeaf(const pugi::xml_node& element, std::string_view typeName,
                     const BehaviorRegistry::Entry& entry, uint32_t slot);
     bool _parseChildren(const pugi::xml_node& element, uint32_t slot);

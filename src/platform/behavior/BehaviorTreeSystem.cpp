@@ -28,6 +28,7 @@ void BehaviorTreeSystem::Release(std::shared_ptr<BehaviorTreeInstance> instance)
 void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
     const size_t count = _trees.size();  // trees that wake during the pass tick next frame
     for (size_t i = 0; i < count; ++i) {
+        _prefetchAhead(i, count);
         BehaviorTree* tree = _trees[i];
         if (!tree || !tree->_readyToTick()) {
             continue;
@@ -46,6 +47,25 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
     if (_hasGaps) {
         std::erase(_trees, nullptr);
         _hasGaps = false;
+    }
+}
+
+// A pass visits trees spread over the heap and each tick is short, so most of its time would be
+// spent waiting for memory. While one tree ticks, the memory of the trees after it is asked for
+// in stages, each reading only what the stage before brought in: the component six trees ahead,
+// its instance four ahead, the whole run state two ahead. Stopped trees (pooled units) are
+// passed over: their instances would only crowd out what the running ones need.
+void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
+    const auto running = [&](size_t distance) -> const BehaviorTree* {
+        const BehaviorTree* tree = current + distance < count ? _trees[current + distance] : nullptr;
+        return tree && tree->_behaviorEnabled ? tree : nullptr;
+    };
+    __builtin_prefetch(current + 6 < count ? _trees[current + 6] : nullptr);
+    if (const BehaviorTree* tree = running(4)) {
+        __builtin_prefetch(tree->_instance.get());
+    }
+    if (const BehaviorTree* tree = running(2); tree && tree->_instance) {
+        tree->_instance->PrefetchRunState();
     }
 }
 

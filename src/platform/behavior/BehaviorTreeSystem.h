@@ -28,6 +28,8 @@ public:
     void FrameUpdate(float deltaTime) override;
 
 private:
+    void _prefetchAhead(size_t current, size_t count) const;
+
     std::vector<BehaviorTree*> _trees;
     bool _hasGaps = false;
     /// The instance in its tick, held by its tree alone: a pass takes no reference per tree.
