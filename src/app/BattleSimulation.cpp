@@ -37,6 +37,16 @@ bool BattleEnded() {
 
 bool BattleRunning() { return GameController::One->IsInBattle(); }
 
+/// Nothing draws a simulated battle: while one runs, its effects keep their timing but make no
+/// particles.
+class ParticlesOff {
+public:
+    ParticlesOff() { engine::ParticleSystem::SetParticlesMade(false); }
+    ~ParticlesOff() { engine::ParticleSystem::SetParticlesMade(true); }
+    ParticlesOff(const ParticlesOff&) = delete;
+    ParticlesOff& operator=(const ParticlesOff&) = delete;
+};
+
 // FNV-1a over the bytes of each value, in registry order.
 class StateHash {
 public:
@@ -121,6 +131,7 @@ bool BattleSimulation::Run(SimulationReport& report) {
         }
         player = std::make_unique<ScriptedPlayer>(std::move(script));
     }
+    const ParticlesOff particlesOff;
     GameApp game(_options.game);
     if (!_reachHome(game) || !_startBattle(game)) {
         return false;
@@ -232,10 +243,7 @@ int RunSimulate(SimulationOptions options) {
         options.game.seed = 1;
     }
     SimulationReport report;
-    // Nothing draws a simulated battle: its effects keep their timing but make no particles.
-    engine::ParticleSystem::SetParticlesMade(false);
     const bool ran = BattleSimulation(options).Run(report);
-    engine::ParticleSystem::SetParticlesMade(true);
     if (!scratch.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);
