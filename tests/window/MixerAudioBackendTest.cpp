@@ -220,10 +220,12 @@ TEST_F(MixerAudioBackendTest, WhatIsPlayedReachesTheOutputWithItsVolumesAndPanni
     Open("disk");
     const int tone = Load("tone.wav", 0.2);
     ASSERT_TRUE(backend->OpenStreamPool(16));
-    ASSERT_GT(backend->PlayOnStream(tone, 1, 0, 1, 0, 1), 0);  // left speaker only
+    const int stream = backend->PlayOnStream(tone, 1, 0, 1, 0, 1);  // left speaker only
+    ASSERT_GT(stream, 0);
     const int source = backend->OpenChannel();
     backend->Play(source, tone, false, 0);  // a silent source adds nothing
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Until the whole tone is mixed, however slowly a loaded machine runs the audio thread.
+    ASSERT_TRUE(WaitFor([&] { return !backend->IsStreamPlaying(stream); }, 10));
     backend.reset();  // closes the device, which flushes the file
 
     std::ifstream in(output, std::ios::binary);
