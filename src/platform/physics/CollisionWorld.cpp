@@ -319,6 +319,11 @@ void CollisionWorld::_collectTouching(size_t index, const SearchPlan& plan) {
 }
 
 void CollisionWorld::_keepUnmovedPairs(const SearchPlan& plan) {
+    // Where everything moves (or searches from one side), the bodies of the last contacts, all
+    // over the heap, are not read.
+    if (std::all_of(plan.byMoved.begin(), plan.byMoved.end(), [](GroupMask groups) { return groups == 0; })) {
+        return;
+    }
     for (const TouchingPair& pair : _touching) {
         const int firstGroup = GroupOf(_tags[pair.first->index].layer);
         const int secondGroup = GroupOf(_tags[pair.second->index].layer);
