@@ -79,10 +79,11 @@ private:
         /// Every trigger, and every solid body, of the group searches these.
         std::array<GroupMask, kLayerGroups> byTriggers{};
         std::array<GroupMask, kLayerGroups> bySolids{};
-        /// The bodies of the group moved since the last pair search search these; the contacts
-        /// between unmoved bodies of the two groups are the last search's.
+        /// The bodies of the group placed again since the last pair search search these; the
+        /// contacts between the other bodies of the two groups are the last search's.
         std::array<GroupMask, kLayerGroups> byMoved{};
     };
+
     /// Brings the bodies of `groups`, and those marked stale, to their objects' current
     /// placement and layer: a look at each object's world matrix and layer, and more work only
     /// for those that changed. Every body after some object's layer changed, as it may have
@@ -115,10 +116,10 @@ private:
     std::array<unsigned long long, kLayerGroups> _groupSyncedAt;
     unsigned long long _syncedAtLayerChange = ~0ull;
     Broadphase _broadphase;
-    // Between two pair searches, a contact of bodies that were not placed again, kept the
-    // layer matrix and whose objects are not being destroyed is still there, and a pair of
-    // such bodies that did not touch still does not: where few bodies move, only the moved
-    // ones search. Removing a body takes its contacts out of `_touching`.
+    // While the layer matrix stays, two bodies that were not placed again since the last pair
+    // search (no move, no new shape, layer or trigger flag) touch now exactly when they did
+    // then, unless one's object is being destroyed: where few bodies moved, only the moved ones
+    // search. Removing a body takes its contacts out of `_touching`.
     std::vector<TouchingPair> _touching;  ///< the last search's, ordered by key
     std::vector<TouchingPair> _found;     ///< the search under way
     uint32_t _pairSearch = 1;             ///< number of the next pair search
