@@ -608,7 +608,8 @@ TEST_F(PhysicsTest, ATriggerFlagChangeCountsForTheNextStep) {
 TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
     // Of two layers that touch, the one with fewer bodies looks for the other's: three hit
     // volumes on one layer against a rock and a wreck on another, with no, then many far-away
-    // bodies added to the second; and a layer outside 0..31, which touches every layer.
+    // bodies added to the second; a layer outside 0..31, which touches every layer; and all on
+    // one layer.
     struct Case {
         const char* what;
         int fewLayer;
@@ -618,6 +619,7 @@ TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
         {"the rock and the wreck look", kDefault, 0},
         {"the hit volumes look", kDefault, 5},
         {"a layer outside 0..31", 40, 0},
+        {"all on the hit volumes' layer", kMyTeam, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -628,10 +630,10 @@ TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
                 heard.push_back(object->Name() + " < " + other.Owner().Name());
             };
         };
+        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);  // between h1 and h2
         for (int i = 0; i < 3; ++i) {
             listen(Ball("h" + std::to_string(i + 1), {3.0f * i, 0, 0}, 1, kMyTeam, true));
         }
-        Box("rock", {1.5f, 0, 0}, {2, 1, 1}, c.fewLayer);          // between h1 and h2
         listen(Ball("wreck", {4.5f, 0, 0}, 1, c.fewLayer, true));  // between h2 and h3
         for (int i = 0; i < c.farBodies; ++i) {
             Ball("far", {100.0f + 5 * i, 0, 0}, 1, c.fewLayer);
@@ -640,6 +642,73 @@ TEST_F(PhysicsTest, ContactsAreTheSameWhicheverLayerLooksForThem) {
         EXPECT_EQ(heard, (std::vector<std::string>{"h1 < rock", "h2 < rock", "h2 < wreck", "wreck < h2",
                                                    "h3 < wreck", "wreck < h3"}))
             << "in the order the colliders were enabled";
+    }
+}
+
+TEST_F(PhysicsTest, ContactsOfStillCollidersLastUntilOneOfThemChanges) {
+    // Four hit volumes, each reaching into a rock: once all stand still, only what changed is
+    // looked at again. Each change lasts one step, so the contacts it touches end and begin again.
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& rock, GameObject& hitVolume)> change;
+        std::function<void(GameObject& rock, GameObject& hitVolume)> undo;
+        std::vector<size_t> enteredAgain;  ///< of the hit volumes
+    };
+    const auto setSize = [](GameObject& object, float edge) {
+        object.GetComponent<BoxCollider>()->SetSize({edge, edge, edge});
+    };
+    const auto drive = [](GameObject& object, float distance) {
+        engine::Transform& transform = object.GetTransform();
+        transform.SetLocalPosition(transform.LocalPosition() + Vector3(0, 0, distance));
+    };
+    const auto ignoreRocks = [](bool ignore) { Physics::IgnoreLayerCollision(kDefault, kMyTeam, ignore); };
+    const Case cases[] = {
+        {"a rock drives away and back",
+         [&](GameObject& rock, GameObject&) { drive(rock, 40); },
+         [&](GameObject& rock, GameObject&) { drive(rock, -40); },
+         {1}},
+        {"a hit volume shrinks and grows back",
+         [&](GameObject&, GameObject& volume) { setSize(volume, 0.1f); },
+         [&](GameObject&, GameObject& volume) { setSize(volume, 2); },
+         {1}},
+        {"a hit volume is solid for a step",
+         [](GameObject&, GameObject& volume) { volume.GetComponent<BoxCollider>()->SetIsTrigger(false); },
+         [](GameObject&, GameObject& volume) { volume.GetComponent<BoxCollider>()->SetIsTrigger(true); },
+         {1}},
+        {"a rock is disabled for a step",
+         [](GameObject& rock, GameObject&) { rock.GetComponent<BoxCollider>()->SetEnabled(false); },
+         [](GameObject& rock, GameObject&) { rock.GetComponent<BoxCollider>()->SetEnabled(true); },
+         {1}},
+        {"the layers do not touch for a step",
+         [&](GameObject&, GameObject&) { ignoreRocks(true); },
+         [&](GameObject&, GameObject&) { ignoreRocks(false); },
+         {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World caseWorld;
+        const auto step = [&caseWorld] { caseWorld.StepFrame(engine::Time::FixedDeltaTime()); };
+        std::vector<GameObject*> rocks;
+        std::vector<GameObject*> volumes;
+        std::vector<EnterLog*> logs;
+        for (int i = 0; i < 4; ++i) {
+            const Vector3 place(9.0f * i, 0, 0);
+            rocks.push_back(Box("rock", place + Vector3(1.2f, 0, 0), {1, 1, 1}, kDefault));
+            volumes.push_back(Box("hit volume", place, {2, 2, 2}, kMyTeam, true));
+            logs.push_back(volumes.back()->AddComponent<EnterLog>());
+        }
+        step();
+        step();
+        c.change(*rocks[1], *volumes[1]);
+        step();
+        c.undo(*rocks[1], *volumes[1]);
+        step();
+        step();
+        for (size_t i = 0; i < logs.size(); ++i) {
+            const bool again = std::count(c.enteredAgain.begin(), c.enteredAgain.end(), i) > 0;
+            EXPECT_EQ(logs[i]->entered, std::vector<std::string>(again ? 2 : 1, "rock"))
+                << "hit volume " << i;
+        }
     }
 }
 

@@ -46,6 +46,24 @@ bool GroupsTouch(int a, int b) {
     return a == kOutsideLayers || b == kOutsideLayers || (LayersTouchedBy(a) >> b & 1u);
 }
 
+// Calls `visit(a, b)` for every pair of groups a <= b, both with bodies, whose bodies may touch:
+// their layers touch and one of them has triggers (a group with itself: when it has triggers).
+template <typename Counts, typename Visit>
+void ForEachTouchingGroupPair(const Counts& counts, Visit&& visit) {
+    const int groups = static_cast<int>(counts.bodies.size());
+    for (int a = 0; a < groups; ++a) {
+        if (counts.bodies[a] == 0) {
+            continue;
+        }
+        for (int b = a; b < groups; ++b) {
+            if (counts.bodies[b] > 0 && counts.triggers[a] + (a == b ? 0 : counts.triggers[b]) > 0 &&
+                GroupsTouch(a, b)) {
+                visit(a, b);
+            }
+        }
+    }
+}
+
 // Asks for every cache line of `object`: its transform, its layer and its flags.
 void Prefetch(const GameObject& object) {
     const char* bytes = reinterpret_cast<const char*>(&object);
@@ -89,6 +107,7 @@ ColliderBody* CollisionWorld::Add(Collider& collider, PhysicsScene& scene) {
     collider.Owner().GetTransform().Watch();
     _placements.push_back({&collider.Owner()});
     _tags.emplace_back();
+    _placedAt.emplace_back();
     _place(body->index);
     _broadphase.Insert(*body, _tags.back());
     collider._body = body;
@@ -106,10 +125,14 @@ void CollisionWorld::Remove(Collider& collider) {
     std::swap(_bodies[index], _bodies.back());
     std::swap(_placements[index], _placements.back());
     std::swap(_tags[index], _tags.back());
+    std::swap(_placedAt[index], _placedAt.back());
     _bodies[index]->index = index;
     _bodies.pop_back();
     _placements.pop_back();
     _tags.pop_back();
+    _placedAt.pop_back();
+    std::erase_if(_touching,
+                  [body](const TouchingPair& pair) { return pair.first == body || pair.second == body; });
 }
 
 void CollisionWorld::MarkStale(const Collider& collider) {
@@ -174,6 +197,7 @@ void CollisionWorld::_place(size_t index) {
     body.bounds = BoundsOf(body.geometry);
     placement.placedBy = placement.owner->GetTransform().AffineWorldMatrix();
     placement.stale = false;
+    _placedAt[index] = _pairSearch;
     _tags[index] = {static_cast<int8_t>(body.owner->Layer()), body.collider->IsTrigger()};
 }
 
@@ -206,66 +230,76 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
     return true;
 }
 
-// Every pair of groups that touch, with a trigger among their bodies, is searched from one side
-// only, the one where fewer bodies have to search: in a battle the few wrecks and scenery on
-// Default look for the hundreds of live hit volumes, which need not look for them. Within a
-// group, its triggers search.
-CollisionWorld::GroupMask CollisionWorld::SearchPlan::Involved() const {
-    GroupMask involved = 0;
-    for (int group = 0; group < kLayerGroups; ++group) {
-        const GroupMask searched = byTriggers[group] | bySolids[group];
-        if (searched) {
-            involved |= GroupBit(group) | searched;
+CollisionWorld::GroupCounts CollisionWorld::_countBodies(bool movedOnly) const {
+    GroupCounts counts;
+    for (size_t i = 0; i < _tags.size(); ++i) {
+        if (!movedOnly || _placedAt[i] == _pairSearch) {
+            const int group = GroupOf(_tags[i].layer);
+            ++counts.bodies[group];
+            counts.triggers[group] += _tags[i].isTrigger ? 1 : 0;
         }
     }
-    return involved;
+    return counts;
 }
 
-CollisionWorld::SearchPlan CollisionWorld::_planSearches() const {
-    std::array<int, kLayerGroups> bodies{};
-    std::array<int, kLayerGroups> triggers{};
-    for (const BodyTags tags : _tags) {
-        const int group = GroupOf(tags.layer);
-        ++bodies[group];
-        triggers[group] += tags.isTrigger ? 1 : 0;
-    }
+// Every pair of groups whose bodies may touch is searched one of two ways, whichever has fewer
+// bodies search. From one side only, the one where fewer bodies have to search: in a battle the
+// few wrecks and scenery on Default look for the hundreds of live hit volumes, which need not
+// look for them. Or, when the layer matrix is the last
+// search's, by the bodies of both groups that moved since: in a battle most units stand still
+// for most steps.
+CollisionWorld::SearchPlan CollisionWorld::_planSearches(const GroupCounts& all,
+                                                         const GroupCounts& moved) const {
     // Searching from `from` for `to`: every body of `from` when `to` has triggers, else only
     // the triggers of `from`.
-    const auto searchers = [&](int from, int to) { return triggers[to] > 0 ? bodies[from] : triggers[from]; };
+    const auto searchers = [&all](const GroupCounts& counts, int from, int to) {
+        return all.triggers[to] > 0 ? counts.bodies[from] : counts.triggers[from];
+    };
+    const bool lastContactsHold = _searchedAtMatrixChange == LayerMatrixChangeCount();
     SearchPlan plan;
-    for (int a = 0; a < kLayerGroups; ++a) {
-        if (bodies[a] == 0) {
-            continue;
+    ForEachTouchingGroupPair(all, [&](int a, int b) {
+        // Within a group its triggers search; moved solid bodies look for its triggers too.
+        const bool within = a == b;
+        const int fromA = within ? all.triggers[a] : searchers(all, a, b);
+        const int fromB = within ? all.triggers[a] : searchers(all, b, a);
+        const int byMoved = within ? moved.bodies[a] : searchers(moved, a, b) + searchers(moved, b, a);
+        if (lastContactsHold && byMoved < std::min(fromA, fromB)) {
+            plan.byMoved[a] |= GroupBit(b);
+            plan.byMoved[b] |= GroupBit(a);
+            return;
         }
-        if (triggers[a] > 0 && GroupsTouch(a, a)) {
-            plan.byTriggers[a] |= GroupBit(a);
+        const int from = fromA <= fromB ? a : b;
+        const int to = from == a ? b : a;
+        plan.byTriggers[from] |= GroupBit(to);
+        if (!within && all.triggers[to] > 0) {
+            plan.bySolids[from] |= GroupBit(to);
         }
-        for (int b = a + 1; b < kLayerGroups; ++b) {
-            if (bodies[b] == 0 || triggers[a] + triggers[b] == 0 || !GroupsTouch(a, b)) {
-                continue;
-            }
-            const bool fromA = searchers(a, b) <= searchers(b, a);
-            const int from = fromA ? a : b;
-            const int to = fromA ? b : a;
-            plan.byTriggers[from] |= GroupBit(to);
-            if (triggers[to] > 0) {
-                plan.bySolids[from] |= GroupBit(to);
-            }
-        }
-    }
+    });
     return plan;
 }
 
-void CollisionWorld::_collectTouching(ColliderBody& searcher, BodyTags tags, GroupMask searched) {
+void CollisionWorld::_collectTouching(size_t index, const SearchPlan& plan) {
+    const BodyTags tags = _tags[index];
     const int group = GroupOf(tags.layer);
+    const GroupMask searchedByMoved = _placedAt[index] == _pairSearch ? plan.byMoved[group] : 0;
+    const GroupMask searched =
+        (tags.isTrigger ? plan.byTriggers[group] : plan.bySolids[group]) | searchedByMoved;
+    if (!searched) {
+        return;
+    }
+    ColliderBody& searcher = *_bodies[index];
     // A solid searcher looks for triggers only.
     const auto wanted = [&](BodyTags otherTags) {
         return (searched & GroupBit(GroupOf(otherTags.layer))) && (tags.isTrigger || otherTags.isTrigger);
     };
     _broadphase.Query(searcher.bounds, wanted, [&](ColliderBody& other, BodyTags otherTags) {
-        // Two triggers of one group are looked at once, from the one enabled first.
-        if (other.owner == searcher.owner ||
-            (otherTags.isTrigger && GroupOf(otherTags.layer) == group && other.serial < searcher.serial)) {
+        // A pair that both sides search is looked at once, from the one enabled first: two
+        // triggers of one group, or two moved bodies.
+        const int otherGroup = GroupOf(otherTags.layer);
+        const bool bothSearch = (searchedByMoved & GroupBit(otherGroup))
+                                    ? _moved(other)
+                                    : otherTags.isTrigger && otherGroup == group;
+        if (other.owner == searcher.owner || (bothSearch && other.serial < searcher.serial)) {
             return;
         }
         // The contact test takes the pair in one order whichever side searched: the trigger
@@ -280,25 +314,45 @@ void CollisionWorld::_collectTouching(ColliderBody& searcher, BodyTags tags, Gro
         }
         ColliderBody* first = searcher.serial < other.serial ? &searcher : &other;
         ColliderBody* second = first == &searcher ? &other : &searcher;
-        _touching.push_back({uint64_t{first->serial} << 32 | second->serial, first, second});
+        _found.push_back({uint64_t{first->serial} << 32 | second->serial, first, second});
     });
 }
 
-const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
-    _touching.clear();
-    _sync(0);  // the plan counts every body by its tags: a layer or trigger flag changed counts
-    const SearchPlan plan = _planSearches();
-    _sync(plan.Involved());
-    for (size_t i = 0; i < _tags.size(); ++i) {
-        const BodyTags tags = _tags[i];
-        const int group = GroupOf(tags.layer);
-        const GroupMask searched = tags.isTrigger ? plan.byTriggers[group] : plan.bySolids[group];
-        if (searched) {
-            _collectTouching(*_bodies[i], tags, searched);
+void CollisionWorld::_keepUnmovedPairs(const SearchPlan& plan) {
+    // Where everything moves (or searches from one side), the bodies of the last contacts, all
+    // over the heap, are not read.
+    if (std::all_of(plan.byMoved.begin(), plan.byMoved.end(), [](GroupMask groups) { return groups == 0; })) {
+        return;
+    }
+    for (const TouchingPair& pair : _touching) {
+        const int firstGroup = GroupOf(_tags[pair.first->index].layer);
+        const int secondGroup = GroupOf(_tags[pair.second->index].layer);
+        // An object being destroyed stays so until its colliders go.
+        if ((plan.byMoved[firstGroup] & GroupBit(secondGroup)) && !_moved(*pair.first) &&
+            !_moved(*pair.second) && !pair.first->owner->IsDestroying() &&
+            !pair.second->owner->IsDestroying()) {
+            _found.push_back(pair);
         }
     }
-    std::sort(_touching.begin(), _touching.end(),
+}
+
+const std::vector<TouchingPair>& CollisionWorld::FindTouchingPairs() {
+    _sync(0);  // the plan counts every body by its tags: a layer or trigger flag changed counts
+    const GroupCounts all = _countBodies(false);
+    GroupMask involved = 0;
+    ForEachTouchingGroupPair(all, [&involved](int a, int b) { involved |= GroupBit(a) | GroupBit(b); });
+    _sync(involved);
+    const SearchPlan plan = _planSearches(all, _countBodies(true));
+    _found.clear();
+    _keepUnmovedPairs(plan);
+    for (size_t i = 0; i < _tags.size(); ++i) {
+        _collectTouching(i, plan);
+    }
+    std::sort(_found.begin(), _found.end(),
               [](const TouchingPair& x, const TouchingPair& y) { return x.key < y.key; });
+    _touching.swap(_found);
+    _searchedAtMatrixChange = LayerMatrixChangeCount();
+    ++_pairSearch;
     return _touching;
 }
 

@@ -20,6 +20,8 @@ class GameObject;
 /// The layers that colliders on `layer` may touch (bit n = layer n); every layer for a layer
 /// outside 0..31.
 LayerMask LayersTouchedBy(int layer);
+/// Grows with every call of Physics::IgnoreLayerCollision that names two layers.
+unsigned long long LayerMatrixChangeCount();
 
 /// Two bodies touching in this step, at least one of them a trigger; `first` has the lower
 /// serial.
@@ -68,12 +70,18 @@ private:
     static constexpr int kLayerGroups = 33;
     using GroupMask = uint64_t;
     static constexpr GroupMask kEveryGroup = (GroupMask{1} << kLayerGroups) - 1;
-    /// The groups that the triggers and the solid bodies of each group look for contacts in.
+    struct GroupCounts {
+        std::array<int, kLayerGroups> bodies{};
+        std::array<int, kLayerGroups> triggers{};
+    };
+    /// The groups that the bodies of each group look for contacts in.
     struct SearchPlan {
+        /// Every trigger, and every solid body, of the group searches these.
         std::array<GroupMask, kLayerGroups> byTriggers{};
         std::array<GroupMask, kLayerGroups> bySolids{};
-        /// The groups that search or are searched.
-        GroupMask Involved() const;
+        /// The bodies of the group placed again since the last pair search search these; the
+        /// contacts between the other bodies of the two groups are the last search's.
+        std::array<GroupMask, kLayerGroups> byMoved{};
     };
 
     /// Brings the bodies of `groups`, and those marked stale, to their objects' current
@@ -82,16 +90,24 @@ private:
     /// joined one of the groups. Nothing while none of that changed since the groups' last scan.
     void _sync(GroupMask groups);
     void _place(size_t index);
-    SearchPlan _planSearches() const;
-    /// Notes the contacts of `searcher` (tagged `tags`) with the bodies of the `searched` groups
-    /// that the plan leaves to it.
-    void _collectTouching(ColliderBody& searcher, BodyTags tags, GroupMask searched);
+    /// Counts the bodies by their tags' groups: all of them, or those moved since the last
+    /// pair search.
+    GroupCounts _countBodies(bool movedOnly) const;
+    SearchPlan _planSearches(const GroupCounts& all, const GroupCounts& moved) const;
+    bool _moved(const ColliderBody& body) const { return _placedAt[body.index] == _pairSearch; }
+    /// Notes the contacts of body `index` with the bodies of the groups that the plan leaves to
+    /// it.
+    void _collectTouching(size_t index, const SearchPlan& plan);
+    /// Takes over the last search's contacts that the plan leaves to it.
+    void _keepUnmovedPairs(const SearchPlan& plan);
 
     std::vector<std::unique_ptr<ColliderBody>> _bodies;
     std::vector<Placement> _placements;  ///< same order as _bodies
     /// Same order as _bodies, read when last placed (the broadphase holds copies): apart, so the
     /// scans that pick bodies by them read a few bytes a body.
     std::vector<BodyTags> _tags;
+    /// Same order as _bodies: the pair search that was next when each was last placed.
+    std::vector<uint32_t> _placedAt;
     bool _anyStale = false;
     // Bodies only the queries on their own layers look at (tap picking's selection boxes, in a
     // battle half of them) are brought up to date only for those. Each group notes
@@ -100,7 +116,14 @@ private:
     std::array<unsigned long long, kLayerGroups> _groupSyncedAt;
     unsigned long long _syncedAtLayerChange = ~0ull;
     Broadphase _broadphase;
-    std::vector<TouchingPair> _touching;
+    // While the layer matrix stays, two bodies that were not placed again since the last pair
+    // search (no move, no new shape, layer or trigger flag) touch now exactly when they did
+    // then, unless one's object is being destroyed: where few bodies moved, only the moved ones
+    // search. Removing a body takes its contacts out of `_touching`.
+    std::vector<TouchingPair> _touching;  ///< the last search's, ordered by key
+    std::vector<TouchingPair> _found;     ///< the search under way
+    uint32_t _pairSearch = 1;             ///< number of the next pair search
+    unsigned long long _searchedAtMatrixChange = ~0ull;
     uint32_t _nextSerial = 1;
 };
 

@@ -18,6 +18,11 @@ std::array<uint32_t, 32>& IgnoredPairs() {
     return ignored;
 }
 
+unsigned long long& MatrixChanges() {
+    static unsigned long long changes = 0;
+    return changes;
+}
+
 bool IsLayer(int layer) {
     return layer >= 0 && layer < 32;
 }
@@ -60,6 +65,7 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         return;
     }
     auto& ignored = IgnoredPairs();
+    ++MatrixChanges();
     if (ignore) {
         ignored[layer1] |= 1u << layer2;
         ignored[layer2] |= 1u << layer1;
@@ -75,6 +81,10 @@ bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
 
 LayerMask LayersTouchedBy(int layer) {
     return IsLayer(layer) ? ~IgnoredPairs()[layer] : Layers::kAll;
+}
+
+unsigned long long LayerMatrixChangeCount() {
+    return MatrixChanges();
 }
 
 void RegisterPhysicsComponents() {
