@@ -105,13 +105,17 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
     int x1 = _cellX(center.x + reach);
     int z0 = _cellZ(center.z - reach);
     int z1 = _cellZ(center.z + reach);
+    // Local copies: `found` grows as the walk goes, and the compiler cannot tell that it does
+    // not write over the centre or the entries, so it would reload them for every entry.
+    const engine::Vector3 from = center;
+    const Entry* const entries = _entries.data();
     for (int row = z0; row <= z1; ++row) {
         // The cells of one row are adjacent in the entry array: one run of entries per row.
         const int first = _cellStart[row * _columns + x0];
         const int last = _cellStart[row * _columns + x1 + 1];
         for (int i = first; i < last; ++i) {
-            const Entry& entry = _entries[i];
-            const float distance = glm::distance(center, entry.position);
+            const Entry& entry = entries[i];
+            const float distance = glm::distance(from, entry.position);
             if (_inRing(distance, ignore, range)) {
                 found.push_back(Candidate{&entry, distance});
             }
