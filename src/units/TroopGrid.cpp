@@ -12,10 +12,6 @@ bool IsFinite(const engine::Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool InRing(float distance, float ignore, float range) {
-    return ignore < distance && distance < range;
-}
-
 /// The cell holding `offset` [cells from the grid's edge], clamped to 0 .. count - 1: the floor
 /// of the offset, taken by truncation once the clamp has made it a small non-negative number.
 int CellIndex(double offset, int count) {
@@ -84,17 +80,17 @@ void TroopGrid::_sizeCells(float minX, float minZ, float maxX, float maxZ) {
     while ((std::floor(spreadX / cell) + 1) * (std::floor(spreadZ / cell) + 1) > kMaxCells) {
         cell *= 2;
     }
-    _cell = static_cast<float>(cell);
+    _perCell = 1.0 / cell;
     _columns = static_cast<int>(std::floor(spreadX / cell)) + 1;
     _rows = static_cast<int>(std::floor(spreadZ / cell)) + 1;
 }
 
 int TroopGrid::_cellX(float x) const {
-    return CellIndex((static_cast<double>(x) - _minX) / _cell, _columns);
+    return CellIndex((static_cast<double>(x) - _minX) * _perCell, _columns);
 }
 
 int TroopGrid::_cellZ(float z) const {
-    return CellIndex((static_cast<double>(z) - _minZ) / _cell, _rows);
+    return CellIndex((static_cast<double>(z) - _minZ) * _perCell, _rows);
 }
 
 void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,
@@ -109,67 +105,33 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
     int x1 = _cellX(center.x + reach);
     int z0 = _cellZ(center.z - reach);
     int z1 = _cellZ(center.z + reach);
+    // Local copies: `found` grows as the walk goes, and the compiler cannot tell that it does
+    // not write over the centre or the entries, so it would reload them for every entry.
+    const engine::Vector3 from = center;
+    const Entry* const entries = _entries.data();
     for (int row = z0; row <= z1; ++row) {
         // The cells of one row are adjacent in the entry array: one run of entries per row.
         const int first = _cellStart[row * _columns + x0];
         const int last = _cellStart[row * _columns + x1 + 1];
         for (int i = first; i < last; ++i) {
-            const Entry& entry = _entries[i];
-            const float distance = glm::distance(center, entry.position);
-            if (InRing(distance, ignore, range)) {
+            const Entry& entry = entries[i];
+            const float distance = glm::distance(from, entry.position);
+            if (_inRing(distance, ignore, range)) {
                 found.push_back(Candidate{&entry, distance});
             }
         }
     }
 }
 
-TroopEntity* TroopGrid::FindFirst(const engine::Vector3& center, float ignore, float range,
-                                  const Visitor& visit) const {
-    if (_querying) {
-        std::vector<Candidate> own;
-        _collect(center, ignore, range, own);
-        return _offerInListOrder(own, visit);
-    }
-    _querying = true;
-    _found.clear();
-    _collect(center, ignore, range, _found);
-    TroopEntity* taken = _offerInListOrder(_found, visit);
-    _querying = false;
-    return taken;
+TroopGrid::Candidate& TroopGrid::_earliest(std::vector<Candidate>& found) {
+    return *std::min_element(found.begin(), found.end(), _byList);
 }
 
-TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, const Visitor& visit) {
-    if (found.empty()) {
-        return nullptr;
-    }
-    // Usually the first unit in list order is taken: find it in one pass, sort only if not.
-    auto byList = [](const Candidate& a, const Candidate& b) {
-        return a.entry->listIndex < b.entry->listIndex;
-    };
-    auto first = std::min_element(found.begin(), found.end(), byList);
-    if (visit(*first->entry->troop, first->distance)) {
-        return first->entry->troop;
-    }
-    std::iter_swap(found.begin(), first);
-    std::sort(found.begin() + 1, found.end(), byList);
-    for (auto it = found.begin() + 1; it != found.end(); ++it) {
-        if (visit(*it->entry->troop, it->distance)) {
-            return it->entry->troop;
-        }
-    }
-    return nullptr;
+void TroopGrid::_sortBehind(std::vector<Candidate>& found, Candidate& first) {
+    std::swap(found.front(), first);
+    std::sort(found.begin() + 1, found.end(), _byList);
 }
 
-TroopEntity* TroopGrid::ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center,
-                                  float ignore, float range, const Visitor& visit) {
-    for (TroopEntity* troop : troops) {
-        if (troop == nullptr) {
-            continue;
-        }
-        float distance = glm::distance(center, troop->GetPosition());
-        if (InRing(distance, ignore, range) && visit(*troop, distance)) {
-            return troop;
-        }
-    }
-    return nullptr;
+float TroopGrid::_distance(const engine::Vector3& center, const TroopEntity& troop) {
+    return glm::distance(center, troop.GetPosition());
 }

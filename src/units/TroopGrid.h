@@ -13,7 +13,6 @@
 
 #include "engine_interfaces/Math.h"
 
-#include <functional>
 #include <vector>
 
 class TroopEntity;
@@ -24,22 +23,21 @@ public:
     static constexpr float kCellSize = 8.0f;
     static constexpr int kMaxCells = 1 << 16;
 
-    /// Decides on one unit within the ring; true takes it and ends the query. `distance` is the
-    /// distance [world units] from the asking unit.
-    using Visitor = std::function<bool(TroopEntity& candidate, float distance)>;
-
     /// Snapshot of `troops` at their current positions. Null entries and units with a
     /// non-finite position are left out (no ring can hold them).
     void Build(const std::vector<TroopEntity*>& troops);
 
     /// Offers `visit` each unit of the snapshot with ignore < distance < range from `center`
-    /// [world], in list order, until it takes one; returns that unit, or null.
-    TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range,
-                           const Visitor& visit) const;
+    /// [world], in list order, until it takes one; returns that unit, or null. `visit` is called
+    /// as bool(TroopEntity& candidate, float distance [world units]); true takes the candidate.
+    /// It is a template parameter so that the per-candidate call inlines into the search.
+    template <class Visit>
+    TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range, Visit&& visit) const;
 
     /// The same answer by walking `troops` itself, unit by unit (the reference for tests).
+    template <class Visit>
     static TroopEntity* ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center,
-                                  float ignore, float range, const Visitor& visit);
+                                  float ignore, float range, Visit&& visit);
 
     /// Units in the snapshot.
     int Count() const { return static_cast<int>(_entries.size()); }
@@ -64,7 +62,15 @@ private:
     void _collect(const engine::Vector3& center, float ignore, float range,
                   std::vector<Candidate>& found) const;
     /// Offers `found` to `visit` in list order until it takes one.
-    static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, const Visitor& visit);
+    template <class Visit>
+    static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, Visit& visit);
+    static bool _byList(const Candidate& a, const Candidate& b) { return a.entry->listIndex < b.entry->listIndex; }
+    /// The candidate earliest in list order; `found` is not empty.
+    static Candidate& _earliest(std::vector<Candidate>& found);
+    /// Moves `first` to the front and sorts the rest into list order.
+    static void _sortBehind(std::vector<Candidate>& found, Candidate& first);
+    static float _distance(const engine::Vector3& center, const TroopEntity& troop);
+    static bool _inRing(float distance, float ignore, float range) { return ignore < distance && distance < range; }
 
     std::vector<Entry> _entries;  ///< sorted by cell, each cell in list order
     std::vector<int> _cellStart;  ///< entries of cell c: [_cellStart[c], _cellStart[c + 1])
@@ -77,7 +83,58 @@ private:
     float _largestRadius = 0;
     float _minX = 0;
     float _minZ = 0;
-    float _cell = kCellSize;
+    /// 1 / the cell edge [world units]; exact, as the edge is a power of two, so multiplying by
+    /// it divides by the edge to the same bits, without a division per lookup.
+    double _perCell = 1.0 / kCellSize;
     int _columns = 0;
     int _rows = 0;
 };
+
+template <class Visit>
+TroopEntity* TroopGrid::FindFirst(const engine::Vector3& center, float ignore, float range, Visit&& visit) const {
+    if (_querying) {
+        std::vector<Candidate> own;
+        _collect(center, ignore, range, own);
+        return _offerInListOrder(own, visit);
+    }
+    _querying = true;
+    _found.clear();
+    _collect(center, ignore, range, _found);
+    TroopEntity* taken = _offerInListOrder(_found, visit);
+    _querying = false;
+    return taken;
+}
+
+template <class Visit>
+TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, Visit& visit) {
+    if (found.empty()) {
+        return nullptr;
+    }
+    // Usually the first unit in list order is taken: find it in one pass, sort only if not.
+    Candidate& first = _earliest(found);
+    if (visit(*first.entry->troop, first.distance)) {
+        return first.entry->troop;
+    }
+    _sortBehind(found, first);
+    for (auto it = found.begin() + 1; it != found.end(); ++it) {
+        if (visit(*it->entry->troop, it->distance)) {
+            return it->entry->troop;
+        }
+    }
+    return nullptr;
+}
+
+template <class Visit>
+TroopEntity* TroopGrid::ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center,
+                                  float ignore, float range, Visit&& visit) {
+    for (TroopEntity* troop : troops) {
+        if (troop == nullptr) {
+            continue;
+        }
+        float distance = _distance(center, *troop);
+        if (_inRing(distance, ignore, range) && visit(*troop, distance)) {
+            return troop;
+        }
+    }
+    return nullptr;
+}

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -40,7 +41,7 @@ struct Visits {
 };
 
 /// A decision that depends only on the unit and the query, like a sight test would.
-TroopGrid::Visitor Decider(Visits& visits, unsigned salt, unsigned rejectOneIn) {
+std::function<bool(TroopEntity&, float)> Decider(Visits& visits, unsigned salt, unsigned rejectOneIn) {
     return [&visits, salt, rejectOneIn](TroopEntity& candidate, float distance) {
         visits.offered.push_back(&candidate);
         visits.distances.push_back(distance);

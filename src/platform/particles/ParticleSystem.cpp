@@ -163,14 +163,17 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (deltaTime <= 0) {
         return;  // paused: everything holds
     }
-    std::erase_if(_particles, [deltaTime](Particle& particle) {
-        particle.age += deltaTime;
-        return particle.age >= particle.lifetime;
-    });
-    const Vector3 fall(0, -gravity * deltaTime, 0);
-    for (Particle& particle : _particles) {
-        particle.velocity += fall;
-        particle.position += particle.velocity * deltaTime;
+    // Most systems of a frame hold no particle (always so while particles are not made).
+    if (!_particles.empty()) {
+        std::erase_if(_particles, [deltaTime](Particle& particle) {
+            particle.age += deltaTime;
+            return particle.age >= particle.lifetime;
+        });
+        const Vector3 fall(0, -gravity * deltaTime, 0);
+        for (Particle& particle : _particles) {
+            particle.velocity += fall;
+            particle.position += particle.velocity * deltaTime;
+        }
     }
     if (!_playing) {
         return;
@@ -195,9 +198,14 @@ void ParticleSystem::Simulate(float deltaTime) {
 void ParticleSystem::_emitForInterval(float from, float length) {
     // The rate takes the step itself: (from + length) - from may round below it.
     _rateCarry += rate * length;
-    const float to = from + length;
     const int fromRate = static_cast<int>(_rateCarry);
     _rateCarry -= static_cast<float>(fromRate);
+    if (!_particlesMade) {
+        // Nothing to count or draw (the generator feeds nothing but the particles); the carry
+        // above still runs, so the rate goes on evenly once particles are made again.
+        return;
+    }
+    const float to = from + length;
     int count = fromRate;
     for (const ParticleBurst& burst : bursts) {
         if (burst.time >= from && burst.time < to) {
@@ -208,9 +216,8 @@ void ParticleSystem::_emitForInterval(float from, float length) {
 }
 
 void ParticleSystem::_emit(int count) {
-    // Most frames of a rate owe no particle. Without particles the system's own draws are
-    // skipped too: its generator feeds nothing but its particles.
-    if (count <= 0 || !_particlesMade) {
+    // Most frames of a rate owe no particle.
+    if (count <= 0) {
         return;
     }
     const Transform& transform = GetTransform();
