@@ -62,9 +62,14 @@ void HeadTips::_lookUpRects() {
 
 void HeadTips::SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSprite, int count) {
     _findWidgets();
-    // Called for every bar on every step: a star shown already stays shown rather than being
-    // hidden and shown again.
+    // Called for every bar on every step, mostly with what it shows already.
     const int shown = std::clamp(count, 0, static_cast<int>(Stars.size()));
+    if (shown == _starsShown && (shown == 0 || starSprite.get() == _starSprite)) {
+        return;
+    }
+    _starsShown = shown;
+    _starSprite = starSprite.get();
+    // A star shown already stays shown rather than being hidden and shown again.
     for (int i = 0; i < static_cast<int>(Stars.size()); ++i) {
         engine::Image* star = Stars[i];
         if (i < shown) {

@@ -28,7 +28,9 @@ public:
     engine::Image* Update = nullptr;        ///< upgrade arrow
     std::vector<engine::Image*> Stars;
 
-    /// Shows the first `count` star images with `starSprite` (count at most Stars.size()).
+    /// Shows the first `count` star images with `starSprite` (count at most Stars.size()), each
+    /// in the sprite's native size. The stars are the tip's own: a call that repeats the last
+    /// one finds them as it left them and changes nothing.
     void SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSprite, int count);
     /// [reference units] width of Bar and ProgressBar; heights stay.
     void SetWidth(float width);
@@ -59,4 +61,7 @@ private:
     std::optional<engine::Sequence> _updateSequence;
     std::optional<engine::Sequence> _ignoreDamageSequence;
     std::string _flagName;  ///< flag sprite shown last, so a step repeats no lookup
+    /// The stars as the last SetStarInfo left them (sprite, number shown; -1 before the first).
+    const engine::Sprite* _starSprite = nullptr;
+    int _starsShown = -1;
 };

@@ -72,6 +72,14 @@ TEST_F(HeadTipsTest, TheStarsShownFollowTheLastCountWithTheGivenSprite) {
     for (const engine::Image* star : bar.Stars) {
         EXPECT_EQ(star->GetSprite(), sprite);
     }
+    // The same count with another sprite (a unit that changed rank) still repaints them.
+    const auto red = engine::Sprite::Load(UiSprite("Star_Red"));
+    ASSERT_TRUE(red);
+    bar.SetStarInfo(red, 3);
+    for (const engine::Image* star : bar.Stars) {
+        EXPECT_EQ(star->GetSprite(), red);
+        EXPECT_EQ(star->Owner().GetComponent<engine::LayoutRect>()->Size(), red->Size()) << "native size";
+    }
 }
 
 TEST_F(HeadTipsTest, TheProgressBarShowsFirstAndFillsFromTheNextCall) {
