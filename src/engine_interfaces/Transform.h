@@ -73,6 +73,15 @@ public:
     /// them) skips its scan while only others move: turning a turret moves no collider.
     static unsigned long long WatchedChangeCount() { return _watchedChangeCount; }
 
+    /// A mark for the widget layout, which leaves alone the branches of the tree where nothing
+    /// marked one since its last pass. MarkBranch() sets it on this transform and every
+    /// ancestor; once ReportMovesToBranch() was called for a transform, every SetLocalPosition
+    /// (and so SetPosition) of it does the same. Whoever reads the mark clears it.
+    void MarkBranch() const;
+    void ReportMovesToBranch() { _reportsMovesToBranch = true; }
+    bool BranchMarked() const { return _branchMarked; }
+    void ClearBranchMark() const { _branchMarked = false; }
+
 private:
     friend class GameObject;
     Transform() = default;
@@ -92,6 +101,8 @@ private:
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
     bool _watched = false;
+    bool _reportsMovesToBranch = false;
+    mutable bool _branchMarked = false;
     static inline unsigned long long _changeCount = 0;
     static inline unsigned long long _watchedChangeCount = 0;
 };

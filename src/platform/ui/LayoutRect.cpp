@@ -197,7 +197,15 @@ Canvas* LayoutRect::GetCanvas() const {
 }
 
 void LayoutRect::Awake() {
+    // A canvas pass walks only the branches marked since its last one (Canvas.h): a move by
+    // hand (a tween, SetScreenPosition) marks this one. A new rectangle needs no mark: adding
+    // it changed the layout revision, so the next pass walks every branch.
+    GetTransform().ReportMovesToBranch();
     _sync();
+}
+
+void LayoutRect::OnEnable() {
+    GetTransform().MarkBranch();
 }
 
 void LayoutRect::Load(const nlohmann::json& properties) {
@@ -273,6 +281,11 @@ void LayoutRect::_syncWithin(const LayoutRect* parent) const {
         _markSubtreeStale(Owner());
     }
     _laidOutAt = _layoutRevision();
+}
+
+void LayoutRect::_markStale() const {
+    _laidOutAt = kNeverLaidOut;
+    GetTransform().MarkBranch();
 }
 
 void LayoutRect::_markSubtreeStale(const GameObject& node) {
