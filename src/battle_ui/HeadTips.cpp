@@ -84,6 +84,11 @@ void HeadTips::SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSpri
 
 void HeadTips::SetWidth(float width) {
     _lookUpRects();
+    // Called for every bar on every step, mostly with the width it has.
+    if (width == _width) {
+        return;
+    }
+    _width = width;
     if (_barRect) {
         _barRect->SetWidth(width);
     }
@@ -99,17 +104,20 @@ void HeadTips::SetValue(int current, int max) {
     }
     ShowWidget(Bar, true);
     const float fraction = max > 0 ? static_cast<float>(current) / static_cast<float>(max) : 0.0f;
-    Bar->SetSize(fraction);
+    // Called for every bar on every step, mostly with the value it shows: the handle is only
+    // placed again, and its sprite only replaced, on a change.
+    if (fraction != Bar->Size()) {
+        Bar->SetSize(fraction);
+    }
     const BattleUIController* hud = BattleUIController::One;
     if (!Hander || !hud) {
         return;
     }
-    if (fraction <= kLittleAtMost) {
-        Hander->SetSprite(hud->Little);
-    } else if (fraction <= kQuarterAtMost) {
-        Hander->SetSprite(hud->Quarter);
-    } else {
-        Hander->SetSprite(hud->Half);
+    const std::shared_ptr<const engine::Sprite>& level = fraction <= kLittleAtMost    ? hud->Little
+                                                         : fraction <= kQuarterAtMost ? hud->Quarter
+                                                                                      : hud->Half;
+    if (Hander->GetSprite() != level) {
+        Hander->SetSprite(level);
     }
 }
 

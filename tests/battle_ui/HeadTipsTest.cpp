@@ -59,6 +59,16 @@ TEST_F(HeadTipsTest, TheHandleShowsTheHitPointLevel) {
     }
 }
 
+TEST_F(HeadTipsTest, BothBarsTakeEveryNewWidth) {
+    HeadTips& bar = BaseBar();
+    for (const float width : {100.0f, 60.0f, 60.0f, 100.0f}) {
+        bar.SetWidth(width);
+        for (const engine::ScrollBar* part : {bar.Bar, bar.ProgressBar}) {
+            EXPECT_FLOAT_EQ(part->Owner().GetComponent<engine::LayoutRect>()->Size().x, width);
+        }
+    }
+}
+
 TEST_F(HeadTipsTest, TheStarsShownFollowTheLastCountWithTheGivenSprite) {
     HeadTips& bar = BaseBar();
     const auto sprite = engine::Sprite::Load(UiSprite("Star_Gold"));
