@@ -100,9 +100,11 @@ private:
     mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
-    bool _watched = false;
-    bool _reportsMovesToBranch = false;
-    mutable bool _branchMarked = false;
+    // One byte for the rarely read flags: the game object packs its own into what is left of
+    // the transform's last 8 bytes.
+    bool _watched : 1 = false;
+    bool _reportsMovesToBranch : 1 = false;
+    mutable bool _branchMarked : 1 = false;
     static inline unsigned long long _changeCount = 0;
     static inline unsigned long long _watchedChangeCount = 0;
 };
