@@ -4,6 +4,9 @@
 //                   frame), reported per touch: it should not grow with the units.
 //   BM_LayoutPass   the canvas's per-frame layout pass over one head bar per unit (a bar with
 //                   its handle, three stars and three hidden icons), reported per bar.
+//   BM_PlaceAndLayoutBars
+//                   a frame of a moving battle: every bar put at a new screen point (as the HUD
+//                   does every step for its unit), then the pass; reported per bar.
 
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,7 @@ engine::LayoutRect* AddWidget(engine::GameObject* parent, const std::string& nam
 struct Battle {
     engine::World world;
     engine::Canvas* canvas = nullptr;
+    std::vector<engine::LayoutRect*> bars;
 
     Battle(int units, int bars) {
         engine::Application::SetScreenSize(1080, 1920);
@@ -43,7 +48,7 @@ struct Battle {
         button->SetAnchoredPosition(kButtonCentre - engine::Vector2(540, 960));
         button->Owner().AddComponent<engine::Button>();
         for (int i = 0; i < bars; ++i) {
-            AddBar(root);
+            this->bars.push_back(AddBar(root));
         }
         for (int i = 0; i < units; ++i) {
             AddUnit();
@@ -51,8 +56,9 @@ struct Battle {
         world.StepFrame(1.0 / 60);
     }
 
-    static void AddBar(engine::GameObject* canvasObject) {
-        engine::GameObject* bar = &AddWidget(canvasObject, "Bar", {80, 34})->Owner();
+    static engine::LayoutRect* AddBar(engine::GameObject* canvasObject) {
+        engine::LayoutRect* rect = AddWidget(canvasObject, "Bar", {80, 34});
+        engine::GameObject* bar = &rect->Owner();
         AddWidget(&AddWidget(bar, "Hp", {80, 10})->Owner(), "Handle", {80, 10});
         engine::GameObject* stars = &AddWidget(bar, "Stars", {60, 18})->Owner();
         for (int star = 0; star < 3; ++star) {
@@ -61,6 +67,7 @@ struct Battle {
         for (const char* icon : {"Flag", "Update", "Shield"}) {
             AddWidget(bar, icon, {30, 30}, false);
         }
+        return rect;
     }
 
     static void AddUnit() {
@@ -91,6 +98,22 @@ void BM_LayoutPass(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LayoutPass)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_PlaceAndLayoutBars(benchmark::State& state) {
+    const auto units = static_cast<int>(state.range(0));
+    Battle battle(units, units);
+    float drift = 0;
+    for (auto _ : state) {
+        drift = drift < 100 ? drift + 0.5f : 0;
+        for (size_t i = 0; i < battle.bars.size(); ++i) {
+            battle.bars[i]->SetScreenPosition({static_cast<float>(i % 1000) + drift, 960});
+        }
+        battle.canvas->Layout();
+    }
+    state.counters["per_bar"] = benchmark::Counter(static_cast<double>(state.iterations()) * units,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlaceAndLayoutBars)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

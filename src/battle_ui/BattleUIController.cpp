@@ -428,7 +428,12 @@ void BattleUIController::SetFortTips() {
 
 engine::WorldToScreenFunction BattleUIController::_worldToScreen() const {
     const engine::Camera* camera = engine::Camera::Main();
-    return camera ? camera->ScreenProjection() : engine::WorldToScreenFunction{};
+    if (!camera) {
+        return {};
+    }
+    // By pointer, not by handle as ScreenProjection() keeps it: the function serves the call
+    // that asked for it (every bar of a step), and objects are destroyed at the end of a frame.
+    return [camera](const engine::Vector3& world) { return camera->WorldToScreenPoint(world); };
 }
 
 // ---- head bars ----

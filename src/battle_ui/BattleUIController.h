@@ -179,7 +179,7 @@ private:
     HeadTips* _newFortBar(FortEntity& fortEntity, const char* name);
     /// The cached sprite (kept for the controller's life, so the reference stays good).
     const std::shared_ptr<const engine::Sprite>& _getStarSpriteByName(const std::string& name);
-    /// The main camera's projection for PlaceAtWorldPoint.
+    /// The main camera's projection for PlaceAtWorldPoint, to be used before the frame ends.
     engine::WorldToScreenFunction _worldToScreen() const;
 
     engine::Vector2 _hidePos{0, -160};

@@ -62,9 +62,14 @@ void HeadTips::_lookUpRects() {
 
 void HeadTips::SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSprite, int count) {
     _findWidgets();
-    // Called for every bar on every step: a star shown already stays shown rather than being
-    // hidden and shown again.
+    // Called for every bar on every step, mostly with what it shows already.
     const int shown = std::clamp(count, 0, static_cast<int>(Stars.size()));
+    if (shown == _starsShown && (shown == 0 || starSprite.get() == _starSprite)) {
+        return;
+    }
+    _starsShown = shown;
+    _starSprite = starSprite.get();
+    // A star shown already stays shown rather than being hidden and shown again.
     for (int i = 0; i < static_cast<int>(Stars.size()); ++i) {
         engine::Image* star = Stars[i];
         if (i < shown) {
@@ -79,6 +84,11 @@ void HeadTips::SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSpri
 
 void HeadTips::SetWidth(float width) {
     _lookUpRects();
+    // Called for every bar on every step, mostly with the width it has.
+    if (width == _width) {
+        return;
+    }
+    _width = width;
     if (_barRect) {
         _barRect->SetWidth(width);
     }
@@ -94,17 +104,20 @@ void HeadTips::SetValue(int current, int max) {
     }
     ShowWidget(Bar, true);
     const float fraction = max > 0 ? static_cast<float>(current) / static_cast<float>(max) : 0.0f;
-    Bar->SetSize(fraction);
+    // Called for every bar on every step, mostly with the value it shows: the handle is only
+    // placed again, and its sprite only replaced, on a change.
+    if (fraction != Bar->Size()) {
+        Bar->SetSize(fraction);
+    }
     const BattleUIController* hud = BattleUIController::One;
     if (!Hander || !hud) {
         return;
     }
-    if (fraction <= kLittleAtMost) {
-        Hander->SetSprite(hud->Little);
-    } else if (fraction <= kQuarterAtMost) {
-        Hander->SetSprite(hud->Quarter);
-    } else {
-        Hander->SetSprite(hud->Half);
+    const std::shared_ptr<const engine::Sprite>& level = fraction <= kLittleAtMost    ? hud->Little
+                                                         : fraction <= kQuarterAtMost ? hud->Quarter
+                                                                                      : hud->Half;
+    if (Hander->GetSprite() != level) {
+        Hander->SetSprite(level);
     }
 }
 

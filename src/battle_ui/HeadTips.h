@@ -13,6 +13,7 @@
 #include "engine_interfaces/Tween.h"
 #include "engine_interfaces/UI.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,12 @@ public:
     engine::Image* Update = nullptr;        ///< upgrade arrow
     std::vector<engine::Image*> Stars;
 
-    /// Shows the first `count` star images with `starSprite` (count at most Stars.size()).
+    /// Shows the first `count` star images with `starSprite` (count at most Stars.size()), each
+    /// in the sprite's native size. The stars are the tip's own: a call that repeats the last
+    /// one finds them as it left them and changes nothing.
     void SetStarInfo(const std::shared_ptr<const engine::Sprite>& starSprite, int count);
-    /// [reference units] width of Bar and ProgressBar; heights stay.
+    /// [reference units] width of Bar and ProgressBar; heights stay. Their widths are the
+    /// tip's own: a call with the last width changes nothing.
     void SetWidth(float width);
     /// Shows the bar at current / max, with the handle Little (≤ 0.3), Quarter (≤ 0.6) or Half
     /// (the HUD's sprites). A max of 0 or less shows an empty bar.
@@ -59,4 +63,8 @@ private:
     std::optional<engine::Sequence> _updateSequence;
     std::optional<engine::Sequence> _ignoreDamageSequence;
     std::string _flagName;  ///< flag sprite shown last, so a step repeats no lookup
+    /// The stars as the last SetStarInfo left them (sprite, number shown; -1 before the first).
+    const engine::Sprite* _starSprite = nullptr;
+    int _starsShown = -1;
+    float _width = std::numeric_limits<float>::quiet_NaN();  ///< the last SetWidth (none yet: NaN)
 };

@@ -89,11 +89,13 @@ public:
     ~Camera() override;
 
 private:
-    /// Half the view's height at depth 1.
-    float _tanHalfFieldOfView() const;
+    /// Half the view's height at depth 1 for a field of view [degrees].
+    static float _tanHalf(float fieldOfView);
 
     bool _main = false;
     float _fieldOfView = 60;
+    /// _tanHalf(_fieldOfView), kept with it: every head bar is projected every step.
+    float _tanHalfFieldOfView = _tanHalf(60);
     float _near = 0.3f;
     float _far = 1000;
 };

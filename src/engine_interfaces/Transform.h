@@ -73,6 +73,15 @@ public:
     /// them) skips its scan while only others move: turning a turret moves no collider.
     static unsigned long long WatchedChangeCount() { return _watchedChangeCount; }
 
+    /// A mark for the widget layout, which leaves alone the branches of the tree where nothing
+    /// marked one since its last pass. MarkBranch() sets it on this transform and every
+    /// ancestor; once ReportMovesToBranch() was called for a transform, every SetLocalPosition
+    /// (and so SetPosition) of it does the same. Whoever reads the mark clears it.
+    void MarkBranch() const;
+    void ReportMovesToBranch() { _reportsMovesToBranch = true; }
+    bool BranchMarked() const { return _branchMarked; }
+    void ClearBranchMark() const { _branchMarked = false; }
+
 private:
     friend class GameObject;
     Transform() = default;
@@ -91,7 +100,11 @@ private:
     mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable bool _worldDirty = true;
-    bool _watched = false;
+    // One byte for the rarely read flags: the game object packs its own into what is left of
+    // the transform's last 8 bytes.
+    bool _watched : 1 = false;
+    bool _reportsMovesToBranch : 1 = false;
+    mutable bool _branchMarked : 1 = false;
     static inline unsigned long long _changeCount = 0;
     static inline unsigned long long _watchedChangeCount = 0;
 };

@@ -59,6 +59,16 @@ TEST_F(HeadTipsTest, TheHandleShowsTheHitPointLevel) {
     }
 }
 
+TEST_F(HeadTipsTest, BothBarsTakeEveryNewWidth) {
+    HeadTips& bar = BaseBar();
+    for (const float width : {100.0f, 60.0f, 60.0f, 100.0f}) {
+        bar.SetWidth(width);
+        for (const engine::ScrollBar* part : {bar.Bar, bar.ProgressBar}) {
+            EXPECT_FLOAT_EQ(part->Owner().GetComponent<engine::LayoutRect>()->Size().x, width);
+        }
+    }
+}
+
 TEST_F(HeadTipsTest, TheStarsShownFollowTheLastCountWithTheGivenSprite) {
     HeadTips& bar = BaseBar();
     const auto sprite = engine::Sprite::Load(UiSprite("Star_Gold"));
@@ -71,6 +81,14 @@ TEST_F(HeadTipsTest, TheStarsShownFollowTheLastCountWithTheGivenSprite) {
     }
     for (const engine::Image* star : bar.Stars) {
         EXPECT_EQ(star->GetSprite(), sprite);
+    }
+    // The same count with another sprite (a unit that changed rank) still repaints them.
+    const auto red = engine::Sprite::Load(UiSprite("Star_Red"));
+    ASSERT_TRUE(red);
+    bar.SetStarInfo(red, 3);
+    for (const engine::Image* star : bar.Stars) {
+        EXPECT_EQ(star->GetSprite(), red);
+        EXPECT_EQ(star->Owner().GetComponent<engine::LayoutRect>()->Size(), red->Size()) << "native size";
     }
 }
 

@@ -63,6 +63,11 @@ TEST_F(CameraTest, LooksDownOnAVirtualPortraitScreenWithoutAWindow) {
         ExpectNear(camera->ScreenToWorldPoint({c.screen.x, c.screen.y, 100}), c.ground);
     }
     EXPECT_NEAR(camera->ScreenPointToRay({540, 960}).origin.y, 100 - 0.3f, 1e-4f);  // from the near plane
+
+    // A wider view: tan 45 = 1, so the top edge now shows the ground 100 units ahead.
+    camera->SetFieldOfView(90);
+    ExpectNear(camera->WorldToScreenPoint({0, 0, 100}), {540, 1920, 100});
+    ExpectNear(camera->ScreenToWorldPoint({540, 1920, 100}), {0, 0, 100});
 }
 
 TEST_F(CameraTest, FollowsTheScreenSizeAndTheObjectsPose) {

@@ -93,6 +93,50 @@ TEST(LayoutFreshness, AHandMovedWidgetKeepsItsNewPlaceThroughLaterLayouts) {
     ExpectNear(tree.badge->ScreenPosition(), {800, 1850}, "and it rides on the resized panel from there");
 }
 
+TEST(LayoutFreshness, AFramesPassLaysOutEveryChangedBranchWithoutALayoutRead) {
+    // What a drawing backend sees: the Transforms after the frames, no rectangle read between.
+    struct Case {
+        const char* what;
+        std::function<void(const Tree&, engine::World&)> change;
+        LayoutRect* Tree::*widget;
+        Vector2 local;  ///< the widget's local x, y after one more frame
+    };
+    const std::vector<Case> cases = {
+        {"badge resized: the dot stretched over it follows",
+         [](const Tree& tree, engine::World&) { tree.badge->SetSize({200, 60}); }, &Tree::dot, {-100, -30}},
+        {"panel resized while the badge was hidden, then the badge shown",
+         [](const Tree& tree, engine::World& world) {
+             tree.badge->Owner().SetActive(false);
+             world.StepFrame(1.0 / 60);
+             tree.panel->SetSizeDelta({-300, -200});
+             world.StepFrame(1.0 / 60);
+             tree.badge->Owner().SetActive(true);
+         },
+         &Tree::badge, {350, 900}},
+        {"badge moved by hand, then the panel resized a frame later",
+         [](const Tree& tree, engine::World& world) {
+             tree.badge->GetTransform().SetLocalPosition({400, 850, 0});
+             world.StepFrame(1.0 / 60);
+             tree.panel->SetSizeDelta({-300, -200});
+         },
+         &Tree::badge, {300, 850}},
+        {"panel given a grid: nothing marked, every branch laid out",
+         [](const Tree& tree, engine::World&) {
+             tree.panel->Owner().AddComponent<engine::GridLayout>()->SetCellSize({100, 100});
+         },
+         &Tree::badge, {-350, 900}},
+    };
+    for (const Case& testCase : cases) {
+        engine::World world;
+        const Tree tree = MakeTree();
+        world.StepFrame(1.0 / 60);
+        testCase.change(tree, world);
+        world.StepFrame(1.0 / 60);
+        const engine::Vector3 local = (tree.*testCase.widget)->GetTransform().LocalPosition();
+        ExpectNear({local.x, local.y}, testCase.local, testCase.what);
+    }
+}
+
 TEST(LayoutFreshness, ScreenPlacementsFollowAHolderScaledOrMovedSinceTheLastOne) {
     engine::World world;
     const Tree tree = MakeTree();

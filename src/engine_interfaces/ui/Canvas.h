@@ -13,7 +13,10 @@
 // A canvas nested in another canvas is again a whole-screen canvas of its own.
 //
 // The canvas follows the screen size at each layout read and once a frame (Update), so the
-// rectangles under it stay laid out for a drawing backend that reads their Transforms.
+// rectangles under it stay laid out for a drawing backend that reads their Transforms. A pass
+// walks only the branches marked since the last one (Transform::MarkBranch: a rectangle set,
+// shown, created or moved by hand), and every branch when an input of every rectangle changed
+// (the screen size, LayoutRect::InvalidateAll).
 //
 // Template entry: { "type": "Canvas", "order": 0 }  ("order": canvases with a higher order are
 // drawn over lower ones; default 0).
@@ -55,11 +58,15 @@ private:
     /// Sizes the canvas rectangle and places the object for the current screen.
     void _place(const LayoutRect& rect) const;
     /// Lays out the active rectangles of `node`'s subtree (`node` active in the hierarchy),
-    /// parents before children, each once (`revision`: LayoutRect::_layoutRevision() at the
-    /// start of the pass).
-    void _layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision) const;
+    /// parents before children, each once, and clears the branch marks on the way; only the
+    /// marked children's branches unless `everyBranch` (`revision`:
+    /// LayoutRect::_layoutRevision() at the start of the pass).
+    void _layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision,
+                     bool everyBranch) const;
 
     int _order = 0;
+    /// The revision of the last pass: a pass at another one walks every branch.
+    mutable unsigned long long _passRevision = ~0ull;
 };
 
 }  // namespace engine

@@ -98,6 +98,9 @@ public:
     static void InvalidateAll() { ++_inputChanges; }
 
     void Awake() override;
+    /// Marks the rectangle's branch (Transform::MarkBranch): while it was hidden the layout
+    /// passes did not look at it.
+    void OnEnable() override;
     void Load(const nlohmann::json& properties) override;
 
 private:
@@ -116,8 +119,9 @@ private:
     /// not set, and the Transform was not moved by hand (which only this rectangle's placement
     /// depends on).
     bool _fresh(unsigned long long revision) const;
-    /// Makes the next read lay this rectangle out again (its own fields changed).
-    void _markStale() const { _laidOutAt = kNeverLaidOut; }
+    /// Makes the next read and the next pass of the canvas lay this rectangle out again (its
+    /// own fields changed).
+    void _markStale() const;
     /// Makes the rectangles below `node` lay out again (its size or pivot changed), down
     /// through every level that has a rectangle.
     static void _markSubtreeStale(const GameObject& node);

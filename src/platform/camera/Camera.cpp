@@ -63,6 +63,7 @@ void Camera::SetFieldOfView(float degrees) {
         return;
     }
     _fieldOfView = degrees;
+    _tanHalfFieldOfView = _tanHalf(degrees);
 }
 
 void Camera::SetClipPlanes(float nearPlane, float farPlane) {
@@ -85,8 +86,8 @@ float Camera::Aspect() const {
     return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
 
-float Camera::_tanHalfFieldOfView() const {
-    return std::tan(_fieldOfView * 0.5f * kDegreesToRadians);
+float Camera::_tanHalf(float fieldOfView) {
+    return std::tan(fieldOfView * 0.5f * kDegreesToRadians);
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const {
@@ -102,14 +103,14 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     if (local.z == 0) {
         return {width * 0.5f, height * 0.5f, 0};
     }
-    const float halfHeight = local.z * _tanHalfFieldOfView();
+    const float halfHeight = local.z * _tanHalfFieldOfView;
     const float halfWidth = halfHeight * Aspect();
     return {(local.x / halfWidth + 1) * 0.5f * width, (local.y / halfHeight + 1) * 0.5f * height, local.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     const float depth = screen.z;
-    const float halfHeight = depth * _tanHalfFieldOfView();
+    const float halfHeight = depth * _tanHalfFieldOfView;
     const float halfWidth = halfHeight * Aspect();
     const Vector3 local{(screen.x / static_cast<float>(PixelWidth()) * 2 - 1) * halfWidth,
                         (screen.y / static_cast<float>(PixelHeight()) * 2 - 1) * halfHeight, depth};
@@ -131,7 +132,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    const float tanHalf = _tanHalfFieldOfView();
+    const float tanHalf = _tanHalfFieldOfView;
     glm::mat4 projection(0.0f);
     projection[0][0] = 1 / (tanHalf * Aspect());
     projection[1][1] = 1 / tanHalf;

@@ -168,6 +168,9 @@ GameObject& Transform::Owner() const {
 void Transform::SetLocalPosition(const Vector3& position) {
     _localPosition = position;
     MarkWorldDirty();
+    if (_reportsMovesToBranch) {
+        MarkBranch();
+    }
 }
 
 void Transform::SetLocalRotation(const Quaternion& rotation) {
@@ -195,6 +198,14 @@ void Transform::MarkWorldDirty() {
     }
     for (const auto& child : Owner().Children()) {
         child->GetTransform().MarkWorldDirty();
+    }
+}
+
+void Transform::MarkBranch() const {
+    // Up to the root every time, not only to the first ancestor marked already: a pass clears
+    // the marks of the branches it walks but leaves those of hidden ones.
+    for (const GameObject* node = &Owner(); node; node = node->Parent()) {
+        node->GetTransform()._branchMarked = true;
     }
 }
 

@@ -52,20 +52,27 @@ Vector2 Canvas::CanvasToScreen(const Vector2& canvas) const {
 
 void Canvas::Layout() const {
     if (Owner().ActiveInHierarchy()) {
-        _layoutTree(Owner(), nullptr, LayoutRect::_layoutRevision());
+        const unsigned long long revision = LayoutRect::_layoutRevision();
+        const bool everyBranch = revision != _passRevision;
+        _passRevision = revision;
+        _layoutTree(Owner(), nullptr, revision, everyBranch);
     }
 }
 
-void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect,
-                         unsigned long long revision) const {
+void Canvas::_layoutTree(const GameObject& node, const LayoutRect* parentRect, unsigned long long revision,
+                         bool everyBranch) const {
     const LayoutRect* rect = node.GetComponent<LayoutRect>();
     if (rect) {
         rect->_refreshWithin(parentRect, revision);
     }
-    // Tested before the call: most children under the head bars are hidden icons.
+    // Cleared after this rectangle's own layout, which writes its Transform; the marks that
+    // layout leaves on the children are read just below.
+    node.GetTransform().ClearBranchMark();
+    // Tested before the call: most children under the head bars are hidden icons, and most
+    // of the shown ones did not change.
     for (const auto& child : node.Children()) {
-        if (child->ActiveInHierarchy()) {
-            _layoutTree(*child, rect, revision);
+        if (child->ActiveInHierarchy() && (everyBranch || child->GetTransform().BranchMarked())) {
+            _layoutTree(*child, rect, revision, everyBranch);
         }
     }
 }

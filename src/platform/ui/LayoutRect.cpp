@@ -18,13 +18,13 @@ Vector2 Xy(const Vector3& v) {
 
 // The inverse of `matrix`, kept while the matrix stays the same to the bit: the head bars over
 // every unit are put at screen points every step, all under one holder that does not move.
-const glm::mat4& InverseOf(const glm::mat4& matrix) {
+const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
     static bool filled = false;
-    static glm::mat4 last;
+    static glm::mat4x3 last;
     static glm::mat4 inverse;
-    if (!filled || std::memcmp(&matrix, &last, sizeof(glm::mat4)) != 0) {
+    if (!filled || std::memcmp(&matrix, &last, sizeof(glm::mat4x3)) != 0) {
         last = matrix;
-        inverse = glm::inverse(matrix);
+        inverse = glm::inverse(glm::mat4(matrix));
         filled = true;
     }
     return inverse;
@@ -181,8 +181,13 @@ void LayoutRect::SetScreenPosition(const Vector2& screen) {
     // Transform::SetPosition with depth 0, the parent's inverse taken from InverseOf.
     const GameObject* parent = Owner().Parent();
     const Vector3 local =
-        parent ? Vector3(InverseOf(parent->GetTransform().WorldMatrix()) * Vector4(screen, 0, 1))
+        parent ? Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(screen, 0, 1))
                : Vector3(screen, 0);
+    // A bar over a unit that stands still is put where it is: its Transform, the world
+    // matrices below it and the layout stay as they are.
+    if (std::memcmp(&local, &GetTransform().LocalPosition(), sizeof(Vector3)) == 0) {
+        return;
+    }
     GetTransform().SetLocalPosition(local);
     _sync();
 }
@@ -197,7 +202,15 @@ Canvas* LayoutRect::GetCanvas() const {
 }
 
 void LayoutRect::Awake() {
+    // A canvas pass walks only the branches marked since its last one (Canvas.h): a move by
+    // hand (a tween, SetScreenPosition) marks this one. A new rectangle needs no mark: adding
+    // it changed the layout revision, so the next pass walks every branch.
+    GetTransform().ReportMovesToBranch();
     _sync();
+}
+
+void LayoutRect::OnEnable() {
+    GetTransform().MarkBranch();
 }
 
 void LayoutRect::Load(const nlohmann::json& properties) {
@@ -273,6 +286,11 @@ void LayoutRect::_syncWithin(const LayoutRect* parent) const {
         _markSubtreeStale(Owner());
     }
     _laidOutAt = _layoutRevision();
+}
+
+void LayoutRect::_markStale() const {
+    _laidOutAt = kNeverLaidOut;
+    GetTransform().MarkBranch();
 }
 
 void LayoutRect::_markSubtreeStale(const GameObject& node) {
