@@ -14,7 +14,9 @@ constexpr float kCell = 4;
 
 std::vector<int> Found(const AgentGrid& grid, float minX, float minZ, float maxX, float maxZ, int limit = 100) {
     std::vector<int> found;
-    grid.Query(minX, minZ, maxX, maxZ, limit, [&](const AgentGrid::Item& item) { found.push_back(item.index); });
+    grid.Query(minX, minZ, maxX, maxZ, limit, [&](int first, int end) {
+        found.insert(found.end(), grid.Searched().index.begin() + first, grid.Searched().index.begin() + end);
+    });
     return found;
 }
 

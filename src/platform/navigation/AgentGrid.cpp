@@ -5,9 +5,14 @@
 
 namespace engine {
 
+void AgentGrid::Clear() {
+    _items.clear();
+    _tested.clear();
+}
+
 void AgentGrid::Add(int index, const Vector3& position, float height, uint32_t layer) {
-    _items.push_back(
-        {_cell(position.z), _cell(position.x), index, static_cast<int>(_items.size()), position, height, layer});
+    _items.push_back({_cell(position.z), _cell(position.x), index, static_cast<int>(_items.size())});
+    _tested.push_back({position, height, layer});
 }
 
 void AgentGrid::Finish() {
@@ -21,6 +26,26 @@ void AgentGrid::Finish() {
         _lastOrder.push_back(item.added);
     }
     _indexCells();
+    _fillFields();
+}
+
+void AgentGrid::_fillFields() {
+    const size_t size = _items.size() + Fields::kPadding;
+    _fields.x.assign(size, 0);
+    _fields.y.assign(size, 0);
+    _fields.z.assign(size, 0);
+    _fields.height.assign(size, 0);
+    _fields.layer.assign(size, 0);
+    _fields.index.assign(size, -1);
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const Tested& tested = _tested[static_cast<size_t>(_items[i].added)];
+        _fields.x[i] = tested.position.x;
+        _fields.y[i] = tested.position.y;
+        _fields.z[i] = tested.position.z;
+        _fields.height[i] = tested.height;
+        _fields.layer[i] = tested.layer;
+        _fields.index[i] = _items[i].index;
+    }
 }
 
 void AgentGrid::_indexCells() {
@@ -80,14 +105,15 @@ void AgentGrid::_sortFromLastOrder() {
 }
 
 AgentGrid::Span AgentGrid::_searchSpan(int row, int firstColumn, int lastColumn) const {
-    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
-    const Item* end = _items.data() + _items.size();
-    const Item* begin = std::lower_bound(_items.data(), end, key, Before{});
+    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0};
+    const Item* items = _items.data();
+    const Item* end = items + _items.size();
+    const Item* begin = std::lower_bound(items, end, key, Before{});
     const Item* past = begin;
     while (past != end && past->row == row && past->column <= lastColumn) {
         ++past;
     }
-    return {begin, past};
+    return {static_cast<int>(begin - items), static_cast<int>(past - items)};
 }
 
 }  // namespace engine
