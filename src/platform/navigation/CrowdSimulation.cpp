@@ -42,7 +42,7 @@ Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 void PrefetchAhead(const std::vector<FollowerAgent*>& agents, size_t index) {
     constexpr size_t kAhead = 4;
     if (index + kAhead < agents.size()) {
-        __builtin_prefetch(agents[index + kAhead]);
+        agents[index + kAhead]->Prefetch();
     }
 }
 
@@ -132,17 +132,14 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
         PrefetchAhead(agents, i);
         Body& body = _bodies[i];
         if (body.moving) {
+            // The others plan from the body's velocity, which stays as gathered: the agent's own
+            // may change at once.
             body.planned = _plan(graph, *agents[i], static_cast<int>(i));
+            _integrate(*agents[i], body, _wallPush(*agents[i]), deltaTime);
         } else {
             agents[i]->velocity = {0, 0, 0};
             body.velocity = {0, 0, 0};
             body.plannedPosition = body.position;
-        }
-    }
-    // Velocities change only once every agent has planned, so all plan from the same picture.
-    for (size_t i = 0; i < agents.size(); ++i) {
-        if (_bodies[i].moving) {
-            _integrate(*agents[i], _bodies[i], _wallPush(*agents[i]), deltaTime);
         }
     }
     _resolveContacts();
@@ -271,9 +268,8 @@ Vector3 CrowdSimulation::_avoid(const FollowerAgent& agent, const Body& body, co
         _sampler.AddCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
                            &neighbour.desiredVelocity.x);
     }
-    const dtLocalBoundary& walls = agent.Walls();
-    for (int s = 0; s < walls.getSegmentCount(); ++s) {
-        const float* segment = walls.getSegment(s);
+    for (int s = 0; s < agent.WallCount(); ++s) {
+        const float* segment = agent.Wall(s);
         // Walls seen from behind are no obstacle (as in dtCrowd).
         if (dtTriArea2D(&agent.position.x, segment, segment + 3) >= 0) {
             _sampler.AddSegment(segment, segment + 3);
@@ -290,12 +286,11 @@ Vector3 CrowdSimulation::_wallPush(const FollowerAgent& agent) {
     if (agent.wallForce <= 0 || agent.wallDistance <= 0) {
         return {0, 0, 0};
     }
-    const dtLocalBoundary& walls = agent.Walls();
     float nearest = agent.wallDistance * agent.wallDistance;
     Vector3 closest(0, 0, 0);
     bool found = false;
-    for (int s = 0; s < walls.getSegmentCount(); ++s) {
-        const float* segment = walls.getSegment(s);
+    for (int s = 0; s < agent.WallCount(); ++s) {
+        const float* segment = agent.Wall(s);
         float along = 0;
         const float distance = dtDistancePtSegSqr2D(&agent.position.x, segment, segment + 3, along);
         if (distance < nearest) {

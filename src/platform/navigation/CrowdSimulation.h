@@ -55,7 +55,7 @@ private:
     struct Body {
         Vector3 position{0, 0, 0};
         /// As the others see it while planning: a standing agent's is zeroed when the planning
-        /// pass reaches it, a moving agent's changes only after every agent has planned.
+        /// pass reaches it, a moving agent's stays as gathered.
         Vector3 velocity{0, 0, 0};
         Vector3 desiredVelocity{0, 0, 0};
         Vector3 planned{0, 0, 0};          ///< velocity chosen this step, before acceleration limits

@@ -46,6 +46,7 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
     _corridor->reset(ref, &nearest.x);
     _corner.valid = false;
     _walls.reset();
+    _wallCount = 0;
     _generation = generation;
     position = nearest;
     velocity = {0, 0, 0};
@@ -143,6 +144,7 @@ void FollowerAgent::RefreshWalls(const NavGraph& graph, float reach) {
     const float dz = position.z - center[2];
     if (reach != _wallsReach || dx * dx + dz * dz > kWallLookahead * kWallLookahead) {
         _walls.update(_corridor->getFirstPoly(), &position.x, reach + kWallLookahead, &graph.Query(), &graph.Filter());
+        _wallCount = _walls.getSegmentCount();
         _wallsReach = reach;
     }
 }

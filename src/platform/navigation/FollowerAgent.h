@@ -27,7 +27,10 @@ struct AvoidanceSettings {
     uint32_t collidesWith = 0xffffffffu;
 };
 
-class FollowerAgent {
+// Aligned to cache lines, so that what the crowd reads of an agent every step (the step data,
+// the corner, the corridor's address, where the walls were gathered and how many) is its first
+// three lines.
+class alignas(64) FollowerAgent {
 public:
     FollowerAgent();
 
@@ -52,7 +55,16 @@ public:
     /// Keeps the walls within `reach` of the agent known: they are gathered a little farther
     /// out, and again once the agent has moved that little.
     void RefreshWalls(const NavGraph& graph, float reach);
-    const dtLocalBoundary& Walls() const { return _walls; }
+    /// The wall segments gathered last (DetourCrowd's dtLocalBoundary): how many, and the ends
+    /// (6 floats) of segment `s`.
+    int WallCount() const { return _wallCount; }
+    const float* Wall(int s) const { return _walls.getSegment(s); }
+    /// Asks for what a step reads of the agent itself to be brought into the cache.
+    void Prefetch() const {
+        for (int line = 0; line < kHotLines; ++line) {
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + line * 64);
+        }
+    }
 
     // Step data, written by the follower (settings, desired velocity) and the crowd.
     Vector3 position{0, 0, 0};         ///< [world] on the mesh
@@ -69,6 +81,8 @@ public:
     AvoidanceSettings avoidance;
 
 private:
+    static constexpr int kHotLines = 3;
+
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
 
     struct CachedCorner {
@@ -81,11 +95,12 @@ private:
     };
 
     uint32_t _generation = 0;
+    int _wallCount = 0;  ///< `_walls`' segment count, set whenever the walls change
     CachedCorner _corner;
     std::unique_ptr<dtPathCorridor> _corridor;  ///< replaced by a larger one for a longer path
     int _corridorCapacity = 0;
-    dtLocalBoundary _walls;
     float _wallsReach = 0;
+    dtLocalBoundary _walls;  ///< its centre comes first, its segments only matter when there are some
 };
 
 }  // namespace engine
