@@ -126,7 +126,7 @@ struct NearestNeighbours {
 
 CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize) {}
 
-void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
+void CrowdSimulation::Plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
     _gather(agents);
     for (size_t i = 0; i < agents.size(); ++i) {
         PrefetchAhead(agents, i);
@@ -143,10 +143,11 @@ void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgen
         }
     }
     _resolveContacts();
-    for (size_t i = 0; i < agents.size(); ++i) {
-        if (_bodies[i].moving) {
-            agents[i]->MoveToward(graph, _bodies[i].plannedPosition);
-        }
+}
+
+void CrowdSimulation::Move(const NavGraph& graph, FollowerAgent& agent, size_t index) const {
+    if (_bodies[index].moving) {
+        agent.MoveToward(graph, _bodies[index].plannedPosition);
     }
 }
 
