@@ -32,7 +32,8 @@ std::vector<dtPolyRef>& RouteBuffer() {
 
 }  // namespace
 
-FollowerAgent::FollowerAgent() : _corridor(std::make_unique<dtPathCorridor>()) {
+FollowerAgent::FollowerAgent() {
+    _corridor.emplace();
     _corridor->init(kInitialCorridor);
     _corridorCapacity = kInitialCorridor;
 }
@@ -90,7 +91,7 @@ void FollowerAgent::_setCorridor(const Vector3& target, const std::vector<dtPoly
             _corridorCapacity *= 2;
         }
         // A corridor is sized once: a longer path needs a new one.
-        _corridor = std::make_unique<dtPathCorridor>();
+        _corridor.emplace();
         _corridor->init(_corridorCapacity);
         _corridor->reset(polygons.front(), &position.x);
     }

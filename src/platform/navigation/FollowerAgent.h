@@ -10,7 +10,7 @@
 #include <DetourPathCorridor.h>
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -27,12 +27,14 @@ struct AvoidanceSettings {
     uint32_t collidesWith = 0xffffffffu;
 };
 
-// Aligned to cache lines, so that what the crowd reads of an agent every step (the step data,
-// the corner, the corridor's address, where the walls were gathered and how many) is its first
-// three lines.
+// Aligned to cache lines, so that what a step reads of an agent itself (the step data, the
+// corridor, the corner, where the walls were gathered and how many) is its first four lines.
 class alignas(64) FollowerAgent {
 public:
     FollowerAgent();
+    // The corridor owns its polygon buffer: a copy would free it twice.
+    FollowerAgent(const FollowerAgent&) = delete;
+    FollowerAgent& operator=(const FollowerAgent&) = delete;
 
     /// Puts the agent on the polygon nearest to `position` of `graph`; false when none is
     /// near. The corridor then holds that polygon only.
@@ -81,7 +83,7 @@ public:
     AvoidanceSettings avoidance;
 
 private:
-    static constexpr int kHotLines = 3;
+    static constexpr int kHotLines = 4;
 
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
 
@@ -96,10 +98,11 @@ private:
 
     uint32_t _generation = 0;
     int _wallCount = 0;  ///< `_walls`' segment count, set whenever the walls change
-    CachedCorner _corner;
-    std::unique_ptr<dtPathCorridor> _corridor;  ///< replaced by a larger one for a longer path
     int _corridorCapacity = 0;
     float _wallsReach = 0;
+    /// Always there; a longer path needs a larger one (a corridor is sized once), made in its place.
+    std::optional<dtPathCorridor> _corridor;
+    CachedCorner _corner;
     dtLocalBoundary _walls;  ///< its centre comes first, its segments only matter when there are some
 };
 
