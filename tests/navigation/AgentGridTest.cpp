@@ -15,7 +15,9 @@ constexpr float kCell = 4;
 std::vector<int> Found(const AgentGrid& grid, float minX, float minZ, float maxX, float maxZ, int limit = 100) {
     std::vector<int> found;
     grid.Query(minX, minZ, maxX, maxZ, limit, [&](int first, int end) {
-        found.insert(found.end(), grid.Searched().index.begin() + first, grid.Searched().index.begin() + end);
+        for (int k = first; k < end; ++k) {
+            found.push_back(grid.Searched()[static_cast<size_t>(k)].index);
+        }
     });
     return found;
 }

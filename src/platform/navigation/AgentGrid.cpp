@@ -7,12 +7,12 @@ namespace engine {
 
 void AgentGrid::Clear() {
     _items.clear();
-    _tested.clear();
+    _added.clear();
 }
 
 void AgentGrid::Add(int index, const Vector3& position, float height, uint32_t layer) {
     _items.push_back({_cell(position.z), _cell(position.x), index, static_cast<int>(_items.size())});
-    _tested.push_back({position, height, layer});
+    _added.push_back({position, height, layer, index});
 }
 
 void AgentGrid::Finish() {
@@ -26,25 +26,13 @@ void AgentGrid::Finish() {
         _lastOrder.push_back(item.added);
     }
     _indexCells();
-    _fillFields();
+    _fillEntries();
 }
 
-void AgentGrid::_fillFields() {
-    const size_t size = _items.size() + Fields::kPadding;
-    _fields.x.assign(size, 0);
-    _fields.y.assign(size, 0);
-    _fields.z.assign(size, 0);
-    _fields.height.assign(size, 0);
-    _fields.layer.assign(size, 0);
-    _fields.index.assign(size, -1);
-    for (size_t i = 0; i < _items.size(); ++i) {
-        const Tested& tested = _tested[static_cast<size_t>(_items[i].added)];
-        _fields.x[i] = tested.position.x;
-        _fields.y[i] = tested.position.y;
-        _fields.z[i] = tested.position.z;
-        _fields.height[i] = tested.height;
-        _fields.layer[i] = tested.layer;
-        _fields.index[i] = _items[i].index;
+void AgentGrid::_fillEntries() {
+    _entries.clear();
+    for (const Item& item : _items) {
+        _entries.push_back(_added[static_cast<size_t>(item.added)]);
     }
 }
 

@@ -12,7 +12,6 @@
 #include "engine_interfaces/Math.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,17 +19,12 @@ namespace engine {
 
 class AgentGrid {
 public:
-    /// The filed agents in the search order, one array for each thing the search tests them on,
-    /// so that it can test four at a time. Each array has kPadding entries more than there are
-    /// agents (of no agent, in no layer), so that four entries can be read from any place.
-    struct Fields {
-        static constexpr int kPadding = 3;
-        std::vector<float> x;
-        std::vector<float> y;
-        std::vector<float> z;
-        std::vector<float> height;
-        std::vector<uint32_t> layer;
-        std::vector<int32_t> index;  ///< the agent's place in the step's list
+    /// What the search tests of an agent.
+    struct Entry {
+        Vector3 position;
+        float height;
+        uint32_t layer;
+        int index;  ///< the agent's place in the step's list
     };
 
     /// [world units] edge of a cell, > 0.
@@ -48,8 +42,8 @@ public:
     /// above, at most `limit` agents in all.
     template <typename Visit>
     void Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const;
-    /// Valid from Finish to the next Clear.
-    const Fields& Searched() const { return _fields; }
+    /// The filed agents in the search order; valid from Finish to the next Clear.
+    const std::vector<Entry>& Searched() const { return _entries; }
 
 private:
     /// Where an agent is filed.
@@ -59,14 +53,13 @@ private:
         int index = 0;   ///< the agent's place in the step's list
         int added = 0;   ///< how many agents were filed before it this step
     };
-    /// What the search tests of an agent, as added.
-    struct Tested {
-        Vector3 position;
-        float height;
-        uint32_t layer;
-    };
-
-    int _cell(float coordinate) const { return static_cast<int>(std::floor(coordinate * _inverseCellSize)); }
+    /// The floor of the coordinate in cells, without a call (x86's baseline has no rounding
+    /// instruction): truncation rounds a negative one up.
+    int _cell(float coordinate) const {
+        const float cells = coordinate * _inverseCellSize;
+        const int truncated = static_cast<int>(cells);
+        return truncated - static_cast<int>(cells < static_cast<float>(truncated));
+    }
     /// The search order; a type of its own so that sorting and searching inline it.
     struct Before {
         bool operator()(const Item& a, const Item& b) const {
@@ -89,14 +82,14 @@ private:
     }
     void _sortFromLastOrder();
     void _indexCells();
-    void _fillFields();
+    void _fillEntries();
 
     float _inverseCellSize;
     std::vector<Item> _items;     ///< sorted by Finish
-    std::vector<Tested> _tested;  ///< by `added`
+    std::vector<Entry> _added;    ///< by `added`
     std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
     std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
-    Fields _fields;               ///< of `_items`, in their order
+    std::vector<Entry> _entries;  ///< of `_items`, in their order
     // Where the items of each cell begin in `_items`, for the box of cells the agents cover
     // (_rows from _firstRow, _columns from _firstColumn), row by row, and one more entry for the
     // end; empty when the agents spread too far for a table, and then searched for.

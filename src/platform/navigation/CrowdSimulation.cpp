@@ -2,10 +2,7 @@
 
 #include <DetourCommon.h>
 
-#include <simde/x86/sse2.h>
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace engine {
@@ -54,71 +51,32 @@ bool InGrid(const FollowerAgent& agent) {
     return agent.avoids && agent.avoidance.radius > 0;
 }
 
-/// The tests a neighbour passes, of four grid entries at once: another agent, in a layer the
-/// agent collides with, overlapping it in height and within its neighbour range.
-class NeighbourTest {
-public:
-    NeighbourTest(const FollowerAgent& agent, int index)
-        : _x(simde_mm_set1_ps(agent.position.x)),
-          _y(simde_mm_set1_ps(agent.position.y)),
-          _z(simde_mm_set1_ps(agent.position.z)),
-          _height(simde_mm_set1_ps(agent.avoidance.height)),
-          _rangeSquared(simde_mm_set1_ps(NeighbourRange(agent) * NeighbourRange(agent))),
-          _index(simde_mm_set1_epi32(index)),
-          _collidesWith(simde_mm_set1_epi32(static_cast<int32_t>(agent.avoidance.collidesWith))) {}
-
-    /// Bit k is set when entry `first + k` of `fields` passes; `distances[k]` gets its squared
-    /// distance in the ground plane (as dtVdist2DSqr).
-    unsigned Passed(const AgentGrid::Fields& fields, int first, float* distances) const {
-        const size_t at = static_cast<size_t>(first);
-        const simde__m128 dx = simde_mm_sub_ps(simde_mm_loadu_ps(&fields.x[at]), _x);
-        const simde__m128 dz = simde_mm_sub_ps(simde_mm_loadu_ps(&fields.z[at]), _z);
-        const simde__m128 distance = simde_mm_add_ps(simde_mm_mul_ps(dx, dx), simde_mm_mul_ps(dz, dz));
-        simde_mm_storeu_ps(distances, distance);
-        const simde__m128i index = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(&fields.index[at]));
-        const simde__m128i layer = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(&fields.layer[at]));
-        // Integer lanes all ones where the entry is the agent itself or in no layer it collides with.
-        const simde__m128i excluded =
-            simde_mm_or_si128(simde_mm_cmpeq_epi32(index, _index),
-                              simde_mm_cmpeq_epi32(simde_mm_and_si128(layer, _collidesWith), simde_mm_setzero_si128()));
-        const simde__m128 heightApart = simde_mm_andnot_ps(
-            simde_mm_set1_ps(-0.0f), simde_mm_sub_ps(_y, simde_mm_loadu_ps(&fields.y[at])));
-        const simde__m128 overlapLimit =
-            simde_mm_mul_ps(simde_mm_add_ps(_height, simde_mm_loadu_ps(&fields.height[at])), simde_mm_set1_ps(0.5f));
-        // "Not at or beyond" and "not beyond", as a NaN passes both.
-        const simde__m128 near = simde_mm_and_ps(simde_mm_cmpnge_ps(heightApart, overlapLimit),
-                                                 simde_mm_cmpngt_ps(distance, _rangeSquared));
-        return static_cast<unsigned>(
-            simde_mm_movemask_ps(simde_mm_andnot_ps(simde_mm_castsi128_ps(excluded), near)));
-    }
-
-private:
-    simde__m128 _x, _y, _z, _height, _rangeSquared;
-    simde__m128i _index, _collidesWith;
-};
-
 /// The nearest few of the candidates offered, nearest first, a later one after those as near.
+/// Distances are never NaN (agents stand on the mesh), so the kept ones are in order and a new
+/// one goes after all those not farther; where that is cannot be predicted, so it is counted
+/// and the others are moved up without branches.
 struct NearestNeighbours {
-    int indices[CrowdSimulation::kMaxNeighbours];
-    float distances[CrowdSimulation::kMaxNeighbours];
+    static constexpr int kMax = CrowdSimulation::kMaxNeighbours;
+    int indices[kMax] = {};
+    float distances[kMax] = {};
     int count = 0;
 
     void Offer(int index, float distance) {
-        constexpr int kMax = CrowdSimulation::kMaxNeighbours;
-        if (count == kMax && !(distances[kMax - 1] > distance)) {
+        int slot = 0;
+        for (int k = 0; k < kMax; ++k) {
+            slot += static_cast<int>((k < count) & !(distances[k] > distance));
+        }
+        if (slot == kMax) {
             return;
         }
-        int slot = count;
-        while (slot > 0 && distances[slot - 1] > distance) {
-            --slot;
-        }
-        for (int k = std::min(count, kMax - 1); k > slot; --k) {
-            distances[k] = distances[k - 1];
-            indices[k] = indices[k - 1];
+        for (int k = kMax - 1; k > 0; --k) {
+            const bool makesRoom = k > slot;
+            distances[k] = makesRoom ? distances[k - 1] : distances[k];
+            indices[k] = makesRoom ? indices[k - 1] : indices[k];
         }
         distances[slot] = distance;
         indices[slot] = index;
-        count = std::min(count + 1, kMax);
+        count += static_cast<int>(count < kMax);
     }
 };
 
@@ -199,21 +157,27 @@ void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
 }
 
 void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
-    const NeighbourTest test(agent, index);
-    const AgentGrid::Fields& fields = _grid.Searched();
-    NearestNeighbours nearest;
+    // Copies, so the search keeps them in registers rather than reading the agent again after
+    // every write of a neighbour.
+    const Vector3 position = agent.position;
+    const float height = agent.avoidance.height;
+    const uint32_t collidesWith = agent.avoidance.collidesWith;
     const float range = NeighbourRange(agent);
-    _grid.Query(agent.position.x - range, agent.position.z - range, agent.position.x + range,
-                agent.position.z + range, kMaxCandidates, [&](int first, int end) {
-                    for (int group = first; group < end; group += 4) {
-                        float distances[4];
-                        unsigned passed = test.Passed(fields, group, distances);
-                        if (end - group < 4) {
-                            passed &= (1u << (end - group)) - 1;
-                        }
-                        for (; passed != 0; passed &= passed - 1) {
-                            const int lane = std::countr_zero(passed);
-                            nearest.Offer(fields.index[static_cast<size_t>(group + lane)], distances[lane]);
+    const float rangeSquared = range * range;
+    const AgentGrid::Entry* entries = _grid.Searched().data();
+    NearestNeighbours nearest;
+    _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
+                [&](int first, int end) {
+                    for (const AgentGrid::Entry* candidate = entries + first; candidate != entries + end; ++candidate) {
+                        // One branch for all the tests (none has side effects): which candidates
+                        // pass is hard to predict.
+                        const float distance = dtVdist2DSqr(&position.x, &candidate->position.x);
+                        const bool near =
+                            (candidate->index != index) & ((collidesWith & candidate->layer) != 0) &
+                            !(std::abs(position.y - candidate->position.y) >= (height + candidate->height) * 0.5f) &
+                            !(distance > rangeSquared);
+                        if (near) {
+                            nearest.Offer(candidate->index, distance);
                         }
                     }
                 });
