@@ -104,7 +104,8 @@ void CrowdSimulation::Plan(const NavGraph& graph, const std::vector<FollowerAgen
 }
 
 void CrowdSimulation::Move(const NavGraph& graph, FollowerAgent& agent, size_t index) const {
-    if (_bodies[index].moving) {
+    // The agent's own flag (the body's copy of it lies elsewhere in memory).
+    if (agent.moving) {
         agent.MoveToward(graph, _bodies[index].plannedPosition);
     }
 }
