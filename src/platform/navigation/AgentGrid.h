@@ -4,10 +4,9 @@
 // the agents themselves.
 //
 // A search reports the agents of the cells it covers row by row (z), cell by cell (x), and within
-// a cell from the last added to the first, up to a limit; a row's cells are one run of the
-// packed arrays. That is the order of DetourCrowd's
-// proximity grid, which the crowd used before: with it the nearest neighbours, ties and the
-// limit included, come out exactly as they did.
+// a cell from the last added to the first, up to a limit; the cells of a row are one run of the
+// packed array. That is the order of DetourCrowd's proximity grid, which the crowd used before:
+// with it the nearest neighbours, ties and the limit included, come out exactly as they did.
 
 #include "engine_interfaces/Math.h"
 
