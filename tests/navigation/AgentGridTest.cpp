@@ -14,7 +14,11 @@ constexpr float kCell = 4;
 
 std::vector<int> Found(const AgentGrid& grid, float minX, float minZ, float maxX, float maxZ, int limit = 100) {
     std::vector<int> found;
-    grid.Query(minX, minZ, maxX, maxZ, limit, [&](const AgentGrid::Item& item) { found.push_back(item.index); });
+    grid.Query(minX, minZ, maxX, maxZ, limit, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            found.push_back(grid.Searched()[static_cast<size_t>(k)].index);
+        }
+    });
     return found;
 }
 

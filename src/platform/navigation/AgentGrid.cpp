@@ -5,9 +5,14 @@
 
 namespace engine {
 
+void AgentGrid::Clear() {
+    _items.clear();
+    _added.clear();
+}
+
 void AgentGrid::Add(int index, const Vector3& position, float height, uint32_t layer) {
-    _items.push_back(
-        {_cell(position.z), _cell(position.x), index, static_cast<int>(_items.size()), position, height, layer});
+    _items.push_back({_cell(position.z), _cell(position.x), index, static_cast<int>(_items.size())});
+    _added.push_back({position, height, layer, index});
 }
 
 void AgentGrid::Finish() {
@@ -21,6 +26,14 @@ void AgentGrid::Finish() {
         _lastOrder.push_back(item.added);
     }
     _indexCells();
+    _fillEntries();
+}
+
+void AgentGrid::_fillEntries() {
+    _entries.clear();
+    for (const Item& item : _items) {
+        _entries.push_back(_added[static_cast<size_t>(item.added)]);
+    }
 }
 
 void AgentGrid::_indexCells() {
@@ -80,14 +93,15 @@ void AgentGrid::_sortFromLastOrder() {
 }
 
 AgentGrid::Span AgentGrid::_searchSpan(int row, int firstColumn, int lastColumn) const {
-    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0, {0, 0, 0}, 0, 0};
-    const Item* end = _items.data() + _items.size();
-    const Item* begin = std::lower_bound(_items.data(), end, key, Before{});
+    const Item key{row, firstColumn, std::numeric_limits<int>::max(), 0};
+    const Item* items = _items.data();
+    const Item* end = items + _items.size();
+    const Item* begin = std::lower_bound(items, end, key, Before{});
     const Item* past = begin;
     while (past != end && past->row == row && past->column <= lastColumn) {
         ++past;
     }
-    return {begin, past};
+    return {static_cast<int>(begin - items), static_cast<int>(past - items)};
 }
 
 }  // namespace engine

@@ -4,14 +4,13 @@
 // the agents themselves.
 //
 // A search reports the agents of the cells it covers row by row (z), cell by cell (x), and within
-// a cell from the last added to the first, up to a limit. That is the order of DetourCrowd's
-// proximity grid, which the crowd used before: with it the nearest neighbours, ties and the
-// limit included, come out exactly as they did.
+// a cell from the last added to the first, up to a limit; the cells of a row are one run of the
+// packed array. That is the order of DetourCrowd's proximity grid, which the crowd used before:
+// with it the nearest neighbours, ties and the limit included, come out exactly as they did.
 
 #include "engine_interfaces/Math.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,34 +18,47 @@ namespace engine {
 
 class AgentGrid {
 public:
-    /// What the neighbour search reads of an agent.
-    struct Item {
-        int row = 0;     ///< cell along z
-        int column = 0;  ///< cell along x
-        int index = 0;   ///< the agent's place in the step's list
-        int added = 0;   ///< how many agents were filed before it this step
-        Vector3 position{0, 0, 0};
-        float height = 0;
-        uint32_t layer = 0;
+    /// What the search tests of an agent.
+    struct Entry {
+        Vector3 position;
+        float height;
+        uint32_t layer;
+        int index;  ///< the agent's place in the step's list
     };
 
     /// [world units] edge of a cell, > 0.
     explicit AgentGrid(float cellSize) : _inverseCellSize(1.0f / cellSize) {}
 
     /// Starts a step's filing.
-    void Clear() { _items.clear(); }
+    void Clear();
     /// Files agent `index`; indices are added in increasing order.
     void Add(int index, const Vector3& position, float height, uint32_t layer);
     /// Sorts the filed agents for searching; call after the last Add.
     void Finish();
 
-    /// Calls `visit(item)` for the agents in the cells that the square [minX, maxX] x [minZ,
-    /// maxZ] meets, in the order described above, at most `limit` of them.
+    /// Calls `visit(first, end)` for the runs [first, end) of Searched() that hold the agents in
+    /// the cells that the square [minX, maxX] x [minZ, maxZ] meets, in the order described
+    /// above, at most `limit` agents in all.
     template <typename Visit>
     void Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const;
+    /// The filed agents in the search order; valid from Finish to the next Clear.
+    const std::vector<Entry>& Searched() const { return _entries; }
 
 private:
-    int _cell(float coordinate) const { return static_cast<int>(std::floor(coordinate * _inverseCellSize)); }
+    /// Where an agent is filed.
+    struct Item {
+        int row = 0;     ///< cell along z
+        int column = 0;  ///< cell along x
+        int index = 0;   ///< the agent's place in the step's list
+        int added = 0;   ///< how many agents were filed before it this step
+    };
+    /// The floor of the coordinate in cells, without a call (x86's baseline has no rounding
+    /// instruction): truncation rounds a negative one up.
+    int _cell(float coordinate) const {
+        const float cells = coordinate * _inverseCellSize;
+        const int truncated = static_cast<int>(cells);
+        return truncated - static_cast<int>(cells < static_cast<float>(truncated));
+    }
     /// The search order; a type of its own so that sorting and searching inline it.
     struct Before {
         bool operator()(const Item& a, const Item& b) const {
@@ -57,8 +69,8 @@ private:
         }
     };
     struct Span {
-        const Item* begin;
-        const Item* end;
+        int begin;
+        int end;
     };
     /// The items of the cells of `row` from `firstColumn` to `lastColumn`.
     Span _span(int row, int firstColumn, int lastColumn) const;
@@ -67,14 +79,16 @@ private:
     long long _tableCell(const Item& item) const {
         return (static_cast<long long>(item.row) - _firstRow) * _columns + (item.column - _firstColumn);
     }
+    void _sortFromLastOrder();
     void _indexCells();
+    void _fillEntries();
 
     float _inverseCellSize;
-    void _sortFromLastOrder();
-
     std::vector<Item> _items;     ///< sorted by Finish
+    std::vector<Entry> _added;    ///< by `added`
     std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
     std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
+    std::vector<Entry> _entries;  ///< of `_items`, in their order
     // Where the items of each cell begin in `_items`, for the box of cells the agents cover
     // (_rows from _firstRow, _columns from _firstColumn), row by row, and one more entry for the
     // end; empty when the agents spread too far for a table, and then searched for.
@@ -93,10 +107,10 @@ void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit,
     int left = limit;
     for (int row = _cell(minZ); row <= lastRow && left > 0; ++row) {
         const Span span = _span(row, firstColumn, lastColumn);
-        const Item* stop = span.end - span.begin > left ? span.begin + left : span.end;
-        left -= static_cast<int>(stop - span.begin);
-        for (const Item* item = span.begin; item != stop; ++item) {
-            visit(*item);
+        const int end = std::min(span.end, span.begin + left);
+        if (end > span.begin) {
+            left -= end - span.begin;
+            visit(span.begin, end);
         }
     }
 }
@@ -105,16 +119,15 @@ inline AgentGrid::Span AgentGrid::_span(int row, int firstColumn, int lastColumn
     if (_cellStarts.empty()) {
         return _searchSpan(row, firstColumn, lastColumn);
     }
-    const Item* items = _items.data();
     const long long tableRow = static_cast<long long>(row) - _firstRow;
     const long long first = std::max(static_cast<long long>(firstColumn) - _firstColumn, 0LL);
     const long long last = std::min(static_cast<long long>(lastColumn) - _firstColumn, _columns - 1LL);
     // Outside the table's cells no item lies.
     if (tableRow < 0 || tableRow >= _rows || first > last) {
-        return {items, items};
+        return {0, 0};
     }
     const long long rowStart = tableRow * _columns;
-    return {items + _cellStarts[rowStart + first], items + _cellStarts[rowStart + last + 1]};
+    return {_cellStarts[rowStart + first], _cellStarts[rowStart + last + 1]};
 }
 
 }  // namespace engine

@@ -39,7 +39,7 @@ Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 void PrefetchAhead(const std::vector<FollowerAgent*>& agents, size_t index) {
     constexpr size_t kAhead = 4;
     if (index + kAhead < agents.size()) {
-        __builtin_prefetch(agents[index + kAhead]);
+        agents[index + kAhead]->Prefetch();
     }
 }
 
@@ -51,34 +51,62 @@ bool InGrid(const FollowerAgent& agent) {
     return agent.avoids && agent.avoidance.radius > 0;
 }
 
+/// The nearest few of the candidates offered, nearest first, a later one after those as near.
+/// Distances are never NaN (agents stand on the mesh), so the kept ones are in order and a new
+/// one goes after all those not farther; where that is cannot be predicted, so it is counted
+/// and the others are moved up without branches.
+struct NearestNeighbours {
+    static constexpr int kMax = CrowdSimulation::kMaxNeighbours;
+    int indices[kMax] = {};
+    float distances[kMax] = {};
+    int count = 0;
+
+    void Offer(int index, float distance) {
+        int slot = 0;
+        for (int k = 0; k < kMax; ++k) {
+            slot += static_cast<int>((k < count) & !(distances[k] > distance));
+        }
+        if (slot == kMax) {
+            return;
+        }
+        for (int k = kMax - 1; k > 0; --k) {
+            const bool makesRoom = k > slot;
+            distances[k] = makesRoom ? distances[k - 1] : distances[k];
+            indices[k] = makesRoom ? indices[k - 1] : indices[k];
+        }
+        distances[slot] = distance;
+        indices[slot] = index;
+        count += static_cast<int>(count < kMax);
+    }
+};
+
 }  // namespace
 
 CrowdSimulation::CrowdSimulation() : _grid(kGridCellSize) {}
 
-void CrowdSimulation::Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
+void CrowdSimulation::Plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime) {
     _gather(agents);
     for (size_t i = 0; i < agents.size(); ++i) {
         PrefetchAhead(agents, i);
         Body& body = _bodies[i];
         if (body.moving) {
+            // The others plan from the body's velocity, which stays as gathered: the agent's own
+            // may change at once.
             body.planned = _plan(graph, *agents[i], static_cast<int>(i));
+            _integrate(*agents[i], body, _wallPush(*agents[i]), deltaTime);
         } else {
             agents[i]->velocity = {0, 0, 0};
             body.velocity = {0, 0, 0};
             body.plannedPosition = body.position;
         }
     }
-    // Velocities change only once every agent has planned, so all plan from the same picture.
-    for (size_t i = 0; i < agents.size(); ++i) {
-        if (_bodies[i].moving) {
-            _integrate(*agents[i], _bodies[i], _wallPush(*agents[i]), deltaTime);
-        }
-    }
     _resolveContacts();
-    for (size_t i = 0; i < agents.size(); ++i) {
-        if (_bodies[i].moving) {
-            agents[i]->MoveToward(graph, _bodies[i].plannedPosition);
-        }
+}
+
+void CrowdSimulation::Move(const NavGraph& graph, FollowerAgent& agent, size_t index) const {
+    // The agent's own flag (the body's copy of it lies elsewhere in memory).
+    if (agent.moving) {
+        agent.MoveToward(graph, _bodies[index].plannedPosition);
     }
 }
 
@@ -137,38 +165,26 @@ void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
     const uint32_t collidesWith = agent.avoidance.collidesWith;
     const float range = NeighbourRange(agent);
     const float rangeSquared = range * range;
-    int neighbours[kMaxNeighbours];
-    float distances[kMaxNeighbours];
-    int count = 0;
-    const auto consider = [&](const AgentGrid::Item& candidate) {
-        // One branch for all the tests (none has side effects): which candidates pass is hard
-        // to predict.
-        const float distance = dtVdist2DSqr(&position.x, &candidate.position.x);
-        const bool near = (candidate.index != index) & ((collidesWith & candidate.layer) != 0) &
-                          !(std::abs(position.y - candidate.position.y) >= (height + candidate.height) * 0.5f) &
-                          !(distance > rangeSquared);
-        // Kept are the nearest few, nearest first, a later one after those as near.
-        if (!near || (count == kMaxNeighbours && !(distances[kMaxNeighbours - 1] > distance))) {
-            return;
-        }
-        int slot = count;
-        while (slot > 0 && distances[slot - 1] > distance) {
-            --slot;
-        }
-        const int last = std::min(count, kMaxNeighbours - 1);
-        for (int k = last; k > slot; --k) {
-            distances[k] = distances[k - 1];
-            neighbours[k] = neighbours[k - 1];
-        }
-        distances[slot] = distance;
-        neighbours[slot] = candidate.index;
-        count = std::min(count + 1, kMaxNeighbours);
-    };
+    const AgentGrid::Entry* entries = _grid.Searched().data();
+    NearestNeighbours nearest;
     _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
-                consider);
+                [&](int first, int end) {
+                    for (const AgentGrid::Entry* candidate = entries + first; candidate != entries + end; ++candidate) {
+                        // One branch for all the tests (none has side effects): which candidates
+                        // pass is hard to predict.
+                        const float distance = dtVdist2DSqr(&position.x, &candidate->position.x);
+                        const bool near =
+                            (candidate->index != index) & ((collidesWith & candidate->layer) != 0) &
+                            !(std::abs(position.y - candidate->position.y) >= (height + candidate->height) * 0.5f) &
+                            !(distance > rangeSquared);
+                        if (near) {
+                            nearest.Offer(candidate->index, distance);
+                        }
+                    }
+                });
     Body& body = _bodies[index];
-    std::copy(neighbours, neighbours + count, body.neighbours);
-    body.neighbourCount = count;
+    std::copy(nearest.indices, nearest.indices + nearest.count, body.neighbours);
+    body.neighbourCount = nearest.count;
 }
 
 Vector3 CrowdSimulation::_separation(const FollowerAgent& agent, const Body& body) const {
@@ -218,9 +234,8 @@ Vector3 CrowdSimulation::_avoid(const FollowerAgent& agent, const Body& body, co
         _sampler.AddCircle(&neighbour.position.x, neighbour.radius, &neighbour.velocity.x,
                            &neighbour.desiredVelocity.x);
     }
-    const dtLocalBoundary& walls = agent.Walls();
-    for (int s = 0; s < walls.getSegmentCount(); ++s) {
-        const float* segment = walls.getSegment(s);
+    for (int s = 0; s < agent.WallCount(); ++s) {
+        const float* segment = agent.Wall(s);
         // Walls seen from behind are no obstacle (as in dtCrowd).
         if (dtTriArea2D(&agent.position.x, segment, segment + 3) >= 0) {
             _sampler.AddSegment(segment, segment + 3);
@@ -237,12 +252,11 @@ Vector3 CrowdSimulation::_wallPush(const FollowerAgent& agent) {
     if (agent.wallForce <= 0 || agent.wallDistance <= 0) {
         return {0, 0, 0};
     }
-    const dtLocalBoundary& walls = agent.Walls();
     float nearest = agent.wallDistance * agent.wallDistance;
     Vector3 closest(0, 0, 0);
     bool found = false;
-    for (int s = 0; s < walls.getSegmentCount(); ++s) {
-        const float* segment = walls.getSegment(s);
+    for (int s = 0; s < agent.WallCount(); ++s) {
+        const float* segment = agent.Wall(s);
         float along = 0;
         const float distance = dtDistancePtSegSqr2D(&agent.position.x, segment, segment + 3, along);
         if (distance < nearest) {

@@ -43,10 +43,14 @@ public:
 
     CrowdSimulation();
 
-    /// Moves `agents` by one step. Before it, steering has set each agent's settings, desired
-    /// velocity and `moving`; standing agents (`moving` false) keep their position and get a
-    /// zero velocity.
-    void Step(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
+    /// Works out one step for `agents`: their velocities and where they go. Before it, steering
+    /// has set each agent's settings, desired velocity and `moving`; standing agents (`moving`
+    /// false) keep their position and get a zero velocity.
+    void Plan(const NavGraph& graph, const std::vector<FollowerAgent*>& agents, float deltaTime);
+    /// Then moves `agent`, number `index` of those planned for, along the mesh to its place
+    /// (each agent once; they do not depend on each other, so whatever comes with each move can
+    /// be done alongside).
+    void Move(const NavGraph& graph, FollowerAgent& agent, size_t index) const;
 
 private:
     /// What the step reads of an agent as a neighbour and what it works out for it, packed in
@@ -55,7 +59,7 @@ private:
     struct Body {
         Vector3 position{0, 0, 0};
         /// As the others see it while planning: a standing agent's is zeroed when the planning
-        /// pass reaches it, a moving agent's changes only after every agent has planned.
+        /// pass reaches it, a moving agent's stays as gathered.
         Vector3 velocity{0, 0, 0};
         Vector3 desiredVelocity{0, 0, 0};
         Vector3 planned{0, 0, 0};          ///< velocity chosen this step, before acceleration limits

@@ -32,7 +32,8 @@ std::vector<dtPolyRef>& RouteBuffer() {
 
 }  // namespace
 
-FollowerAgent::FollowerAgent() : _corridor(std::make_unique<dtPathCorridor>()) {
+FollowerAgent::FollowerAgent() {
+    _corridor.emplace();
     _corridor->init(kInitialCorridor);
     _corridorCapacity = kInitialCorridor;
 }
@@ -46,6 +47,7 @@ bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vect
     _corridor->reset(ref, &nearest.x);
     _corner.valid = false;
     _walls.reset();
+    _wallCount = 0;
     _generation = generation;
     position = nearest;
     velocity = {0, 0, 0};
@@ -89,7 +91,7 @@ void FollowerAgent::_setCorridor(const Vector3& target, const std::vector<dtPoly
             _corridorCapacity *= 2;
         }
         // A corridor is sized once: a longer path needs a new one.
-        _corridor = std::make_unique<dtPathCorridor>();
+        _corridor.emplace();
         _corridor->init(_corridorCapacity);
         _corridor->reset(polygons.front(), &position.x);
     }
@@ -143,6 +145,7 @@ void FollowerAgent::RefreshWalls(const NavGraph& graph, float reach) {
     const float dz = position.z - center[2];
     if (reach != _wallsReach || dx * dx + dz * dz > kWallLookahead * kWallLookahead) {
         _walls.update(_corridor->getFirstPoly(), &position.x, reach + kWallLookahead, &graph.Query(), &graph.Filter());
+        _wallCount = _walls.getSegmentCount();
         _wallsReach = reach;
     }
 }

@@ -10,7 +10,7 @@
 #include <DetourPathCorridor.h>
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -27,9 +27,14 @@ struct AvoidanceSettings {
     uint32_t collidesWith = 0xffffffffu;
 };
 
-class FollowerAgent {
+// Aligned to cache lines, so that what a step reads of an agent itself (the step data, the
+// corridor, the corner, where the walls were gathered and how many) is its first four lines.
+class alignas(64) FollowerAgent {
 public:
     FollowerAgent();
+    // The corridor owns its polygon buffer: a copy would free it twice.
+    FollowerAgent(const FollowerAgent&) = delete;
+    FollowerAgent& operator=(const FollowerAgent&) = delete;
 
     /// Puts the agent on the polygon nearest to `position` of `graph`; false when none is
     /// near. The corridor then holds that polygon only.
@@ -52,7 +57,16 @@ public:
     /// Keeps the walls within `reach` of the agent known: they are gathered a little farther
     /// out, and again once the agent has moved that little.
     void RefreshWalls(const NavGraph& graph, float reach);
-    const dtLocalBoundary& Walls() const { return _walls; }
+    /// The wall segments gathered last (DetourCrowd's dtLocalBoundary): how many, and the ends
+    /// (6 floats) of segment `s`.
+    int WallCount() const { return _wallCount; }
+    const float* Wall(int s) const { return _walls.getSegment(s); }
+    /// Asks for what a step reads of the agent itself to be brought into the cache.
+    void Prefetch() const {
+        for (int line = 0; line < kHotLines; ++line) {
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + line * 64);
+        }
+    }
 
     // Step data, written by the follower (settings, desired velocity) and the crowd.
     Vector3 position{0, 0, 0};         ///< [world] on the mesh
@@ -69,6 +83,8 @@ public:
     AvoidanceSettings avoidance;
 
 private:
+    static constexpr int kHotLines = 4;
+
     void _setCorridor(const Vector3& target, const std::vector<dtPolyRef>& polygons);
 
     struct CachedCorner {
@@ -81,11 +97,13 @@ private:
     };
 
     uint32_t _generation = 0;
-    CachedCorner _corner;
-    std::unique_ptr<dtPathCorridor> _corridor;  ///< replaced by a larger one for a longer path
+    int _wallCount = 0;  ///< `_walls`' segment count, set whenever the walls change
     int _corridorCapacity = 0;
-    dtLocalBoundary _walls;
     float _wallsReach = 0;
+    /// Always there; a longer path needs a larger one (a corridor is sized once), made in its place.
+    std::optional<dtPathCorridor> _corridor;
+    CachedCorner _corner;
+    dtLocalBoundary _walls;  ///< its centre comes first, its segments only matter when there are some
 };
 
 }  // namespace engine

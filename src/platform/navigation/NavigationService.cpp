@@ -219,8 +219,12 @@ void NavigationService::_moveFollowers(float deltaTime) {
             _stepFollowers.push_back(follower);
         }
     });
-    _crowd.Step(*_graph, _stepAgents, deltaTime);
-    _forEachPrefetched(_stepFollowers, [](PathFollower* follower) { follower->_apply(); });
+    _crowd.Plan(*_graph, _stepAgents, deltaTime);
+    size_t index = 0;
+    _forEachPrefetched(_stepFollowers, [&](PathFollower* follower) {
+        _crowd.Move(*_graph, *follower->_agent, index++);
+        follower->_apply();
+    });
 }
 
 }  // namespace engine

@@ -124,7 +124,7 @@ void PathFollower::_copySettings() {
 void PathFollower::_prefetch() const {
     const Transform& transform = GetTransform();
     __builtin_prefetch(&transform);
-    __builtin_prefetch(_agent.get());
+    _agent->Prefetch();
     if (_avoidance) {
         __builtin_prefetch(_avoidance);
     }
