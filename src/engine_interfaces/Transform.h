@@ -37,6 +37,8 @@ public:
     Vector3 EulerAngles() const { return ToEuler(Rotation()); }
     Vector3 LossyScale() const;
     void SetPosition(const Vector3& position);
+    /// The local position that puts this transform at world `position` (what SetPosition sets).
+    Vector3 LocalPositionAt(const Vector3& position) const;
     void SetRotation(const Quaternion& rotation);
     void SetEulerAngles(const Vector3& degrees) { SetRotation(FromEuler(degrees)); }
 

@@ -231,13 +231,13 @@ Vector3 Transform::LossyScale() const {
     return {glm::length(_world[0]), glm::length(_world[1]), glm::length(_world[2])};
 }
 
-void Transform::SetPosition(const Vector3& position) {
+void Transform::SetPosition(const Vector3& position) { SetLocalPosition(LocalPositionAt(position)); }
+
+Vector3 Transform::LocalPositionAt(const Vector3& position) const {
     if (const GameObject* parent = Owner().Parent()) {
-        SetLocalPosition(
-            Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(position, 1)));
-    } else {
-        SetLocalPosition(position);
+        return Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(position, 1));
     }
+    return position;
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {

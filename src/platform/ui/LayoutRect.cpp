@@ -16,20 +16,6 @@ Vector2 Xy(const Vector3& v) {
     return {v.x, v.y};
 }
 
-// The inverse of `matrix`, kept while the matrix stays the same to the bit: the head bars over
-// every unit are put at screen points every step, all under one holder that does not move.
-const glm::mat4& InverseOf(const glm::mat4x3& matrix) {
-    static bool filled = false;
-    static glm::mat4x3 last;
-    static glm::mat4 inverse;
-    if (!filled || std::memcmp(&matrix, &last, sizeof(glm::mat4x3)) != 0) {
-        last = matrix;
-        inverse = glm::inverse(glm::mat4(matrix));
-        filled = true;
-    }
-    return inverse;
-}
-
 // A setter given the value its field holds leaves the layout as it is (bars and handles are set
 // every frame, mostly to what they show). Bits, not ==: a zero of the other sign is stored.
 bool SameBits(const Vector2& a, const Vector2& b) {
@@ -178,11 +164,7 @@ Vector2 LayoutRect::ScreenPosition() const {
 
 void LayoutRect::SetScreenPosition(const Vector2& screen) {
     _sync();
-    // Transform::SetPosition with depth 0, the parent's inverse taken from InverseOf.
-    const GameObject* parent = Owner().Parent();
-    const Vector3 local =
-        parent ? Vector3(InverseOf(parent->GetTransform().AffineWorldMatrix()) * Vector4(screen, 0, 1))
-               : Vector3(screen, 0);
+    const Vector3 local = GetTransform().LocalPositionAt({screen, 0});
     // A bar over a unit that stands still is put where it is: its Transform, the world
     // matrices below it and the layout stay as they are.
     if (std::memcmp(&local, &GetTransform().LocalPosition(), sizeof(Vector3)) == 0) {
