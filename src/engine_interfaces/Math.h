@@ -10,7 +10,10 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace engine {
 
@@ -25,6 +28,24 @@ inline Vector3 InfinityVector() {
     return {inf, inf, inf};
 }
 inline bool IsInfinity(const Vector3& v) { return v.x == std::numeric_limits<float>::infinity(); }
+
+/// True when `a` and `b` hold the same bits, unlike ==: a value moved to -0 or to another NaN
+/// counts as changed. Word by word, so it stays inline (compilers hand a memcmp of these sizes
+/// to the library), as caches keyed by placements ask it every step.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(uint32_t) == 0);
+    constexpr size_t kWords = sizeof(T) / sizeof(uint32_t);
+    uint32_t wordsA[kWords];
+    uint32_t wordsB[kWords];
+    std::memcpy(wordsA, &a, sizeof(T));
+    std::memcpy(wordsB, &b, sizeof(T));
+    uint32_t difference = 0;
+    for (size_t i = 0; i < kWords; ++i) {
+        difference |= wordsA[i] ^ wordsB[i];
+    }
+    return difference == 0;
+}
 
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quaternion FromEuler(const Vector3& degrees);

@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace engine {
 
@@ -124,7 +123,7 @@ const Result& Remembered(const Argument& argument) {
         Argument argument;
         Result result;
     } last{};
-    if (!last.filled || std::memcmp(&last.argument, &argument, sizeof argument) != 0) {
+    if (!last.filled || !SameBits(last.argument, argument)) {
         last.argument = argument;
         last.result = compute(argument);
         last.filled = true;

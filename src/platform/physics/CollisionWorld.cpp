@@ -5,28 +5,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace engine {
 namespace {
 
 bool OnLayers(int layer, LayerMask mask) {
     return layer >= 0 && layer < 32 && (mask >> layer & 1u);
-}
-
-// Bit for bit, so a placement moved by -0 or to NaN counts as moved. Word by word, as the
-// compiler leaves a memcmp of this size to the library.
-bool SameBits(const glm::mat4x3& a, const glm::mat4x3& b) {
-    uint64_t wordsA[6];
-    uint64_t wordsB[6];
-    static_assert(sizeof(wordsA) == sizeof(glm::mat4x3));
-    std::memcpy(wordsA, &a, sizeof(wordsA));
-    std::memcpy(wordsB, &b, sizeof(wordsB));
-    uint64_t difference = 0;
-    for (int i = 0; i < 6; ++i) {
-        difference |= wordsA[i] ^ wordsB[i];
-    }
-    return difference == 0;
 }
 
 // The group of the layers outside 0..31.

@@ -6,7 +6,6 @@
 #include "platform/core/World.h"
 #include "platform/ui/WidgetJson.h"
 
-#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -14,12 +13,6 @@ namespace {
 
 Vector2 Xy(const Vector3& v) {
     return {v.x, v.y};
-}
-
-// A setter given the value its field holds leaves the layout as it is (bars and handles are set
-// every frame, mostly to what they show). Bits, not ==: a zero of the other sign is stored.
-bool SameBits(const Vector2& a, const Vector2& b) {
-    return std::memcmp(&a, &b, sizeof(Vector2)) == 0;
 }
 
 }  // namespace
@@ -34,6 +27,8 @@ Vector2 LayoutRect::AnchorMax() const {
     return _anchorMax;
 }
 
+// A setter given the value its field holds leaves the layout as it is (bars and handles are set
+// every frame, mostly to what they show). Bits, not ==: a zero of the other sign is stored.
 void LayoutRect::SetAnchors(const Vector2& anchorMin, const Vector2& anchorMax) {
     _sync();
     if (SameBits(anchorMin, _anchorMin) && SameBits(anchorMax, _anchorMax)) {
@@ -167,7 +162,7 @@ void LayoutRect::SetScreenPosition(const Vector2& screen) {
     const Vector3 local = GetTransform().LocalPositionAt({screen, 0});
     // A bar over a unit that stands still is put where it is: its Transform, the world
     // matrices below it and the layout stay as they are.
-    if (std::memcmp(&local, &GetTransform().LocalPosition(), sizeof(Vector3)) == 0) {
+    if (SameBits(local, GetTransform().LocalPosition())) {
         return;
     }
     GetTransform().SetLocalPosition(local);
