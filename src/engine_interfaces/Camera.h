@@ -95,7 +95,7 @@ private:
     bool _main = false;
     float _fieldOfView = 60;
     /// _tanHalf(_fieldOfView), kept with it: every head bar is projected every step.
-    float _tanHalfFieldOfView = _tanHalf(60);
+    float _tanHalfFieldOfView = _tanHalf(_fieldOfView);
     float _near = 0.3f;
     float _far = 1000;
 };
