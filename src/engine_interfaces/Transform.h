@@ -105,6 +105,9 @@ private:
     // One byte for the rarely read flags: the game object packs its own into what is left of
     // the transform's last 8 bytes.
     bool _watched : 1 = false;
+    /// Set when a child turns clean, cleared when this one marks its children dirty: while it
+    /// is clear, every child is dirty, and so is everything under them.
+    mutable bool _cleanChildren : 1 = false;
     bool _reportsMovesToBranch : 1 = false;
     mutable bool _branchMarked : 1 = false;
     static inline unsigned long long _changeCount = 0;

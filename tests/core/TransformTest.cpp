@@ -160,3 +160,62 @@ TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
         }
     }
 }
+
+// A transform skips marking its children while none of them was read since it last marked them:
+// whatever order moves, reads and changes of parent come in, every read must see every move
+// above it.
+TEST(Transform, ReadsSeeEveryMoveAboveWhateverTheOrder) {
+    engine::World world;
+    Placements placements;
+    std::vector<GameObject*> nodes = {GameObject::Create("root")};
+    for (int i = 1; i < 8; ++i) {
+        nodes.push_back(GameObject::Create("node " + std::to_string(i), nodes[(i - 1) / 2]));
+    }
+    const auto isUnder = [](const GameObject* node, const GameObject* ancestor) {
+        for (; node; node = node->Parent()) {
+            if (node == ancestor) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::mt19937 random(99);
+    int wrong = 0;
+    for (int op = 0; op < 20000 && wrong < 5; ++op) {
+        GameObject* node = nodes[random() % nodes.size()];
+        engine::Transform& transform = node->GetTransform();
+        switch (random() % 4) {
+            case 0:
+                transform.SetLocalPosition(placements.Vector());
+                break;
+            case 1:
+                transform.SetLocalRotation(placements.Rotation());
+                break;
+            case 2: {
+                GameObject* parent = nodes[random() % nodes.size()];
+                if (!isUnder(parent, node)) {
+                    node->SetParent(parent, false);
+                }
+                break;
+            }
+            default: {
+                std::vector<const GameObject*> chain;  // the node, then up to the root
+                for (const GameObject* above = node; above; above = above->Parent()) {
+                    chain.push_back(above);
+                }
+                // Multiplied from the root down, as the world matrices are.
+                glm::mat4 expected = ProductLocal(chain.back()->GetTransform());
+                for (size_t i = chain.size() - 1; i-- > 0;) {
+                    expected = expected * ProductLocal(chain[i]->GetTransform());
+                }
+                const glm::mat4x3 want(expected);
+                if (std::memcmp(&want, &transform.AffineWorldMatrix(), sizeof want) != 0) {
+                    ++wrong;
+                    ADD_FAILURE() << node->Name() << " at step " << op << "\n want " << Bits(want) << "\n  got "
+                                  << Bits(transform.AffineWorldMatrix());
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}

@@ -195,6 +195,12 @@ void Transform::MarkWorldDirty() {
     if (_watched) {
         ++_watchedChangeCount;
     }
+    // A moving unit would otherwise touch each of its scattered children every time, though
+    // most of them were not read since the last move.
+    if (!_cleanChildren) {
+        return;
+    }
+    _cleanChildren = false;
     for (const auto& child : Owner().Children()) {
         child->GetTransform().MarkWorldDirty();
     }
@@ -213,6 +219,7 @@ void Transform::_recompute() const {
         const Transform& parentTransform = parent->GetTransform();
         _world = InParent(parentTransform.AffineWorldMatrix(), _localPosition, _localRotation, _localScale);
         _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
+        parentTransform._cleanChildren = true;
     } else {
         _world = LocalMatrix(_localPosition, _localRotation, _localScale);
         _worldRotation = _localRotation;
