@@ -14,6 +14,8 @@ class Layers {
 public:
     /// Gives layer `layer` the name `name` (project set-up).
     static void Define(int layer, std::string name);
+    /// Grows with every Define, so a layer looked up by name may be kept until it changes.
+    static unsigned long long DefinitionCount();
     /// The layer named `name`, or -1.
     static int NameToLayer(std::string_view name);
     /// The name of `layer`, or "" when it has none.

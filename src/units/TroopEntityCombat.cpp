@@ -119,14 +119,29 @@ bool TroopEntity::FireTargetStillInRange() const {
     return GetIgnore() < distance && distance <= GetRange() && InSight(*target, distance);
 }
 
+namespace {
+
+/// The bit of the wall layer, looked up by name again only once the layers were defined anew:
+/// hundreds of sight rays a step ask for it.
+engine::LayerMask WallLayerBit() {
+    static unsigned long long lookedUpAt = ~0ull;
+    static engine::LayerMask bit = 0;
+    if (lookedUpAt != engine::Layers::DefinitionCount()) {
+        bit = NamedLayerBit(engine::Layers::NameToLayer(GameController::WallLayerName));
+        lookedUpAt = engine::Layers::DefinitionCount();
+    }
+    return bit;
+}
+
+}  // namespace
+
 bool TroopEntity::InSight(const TroopEntity& candidate, float distance) const {
     engine::Vector3 origin = GetPosition();
     engine::Vector3 toward = candidate.GetPosition() - origin;
     if (!(distance > 0) || glm::dot(toward, toward) == 0) {
         return false;
     }
-    engine::LayerMask mask = NamedLayerBit(candidate.GetHitBoxLayer()) |
-                             NamedLayerBit(engine::Layers::NameToLayer(GameController::WallLayerName));
+    engine::LayerMask mask = NamedLayerBit(candidate.GetHitBoxLayer()) | WallLayerBit();
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, toward, kSightRayFactor * distance, mask, hit)) {
         return false;

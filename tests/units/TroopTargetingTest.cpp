@@ -77,6 +77,26 @@ TEST_F(TroopTargetingTest, WallsAndUnitsOfTheTargetsSideBlockTheView) {
     EXPECT_EQ(gunner->GetFireTarget(), hidden);
 }
 
+TEST_F(TroopTargetingTest, TheViewIsBlockedByWhicheverLayerIsNamedWallNow) {
+    constexpr int kOtherWallLayer = 20;
+    engine::GameObject* wall = engine::GameObject::Create("Barrier");
+    wall->SetLayer(kOtherWallLayer);
+    wall->GetTransform().SetPosition({0, 1, 2});
+    wall->AddComponent<engine::BoxCollider>()->SetSize({6, 4, 1});
+    TroopEntity* gunner = MakeUnit(Record(kGunner), true, {0, 0, -5});
+    TroopEntity* behindWall = Enemy({0, 0, 6});
+    ASSERT_TRUE(gunner->InSight(*behindWall, 11)) << "layer 20 is no wall yet";
+
+    engine::Layers::Define(GameController::WallLayer, "");
+    engine::Layers::Define(kOtherWallLayer, GameController::WallLayerName);
+    EXPECT_FALSE(gunner->InSight(*behindWall, 11)) << "layer 20 is the wall layer now";
+    wall->SetLayer(GameController::WallLayer);
+    EXPECT_TRUE(gunner->InSight(*behindWall, 11)) << "the old wall layer has no name";
+
+    engine::Layers::Define(kOtherWallLayer, "");
+    GameController::DefineLayers();
+}
+
 TEST_F(TroopTargetingTest, EnemyUnitsLookAtThePlayersList) {
     TroopEntity* mine = MakeUnit(Record(kTarget), true, {-10, 0, -20});
     TroopEntity* enemy = MakeUnit(Record(kGunner), false, {-10, 0, -12});

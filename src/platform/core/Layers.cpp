@@ -14,12 +14,19 @@ std::array<std::string, 32>& Names() {
     return names;
 }
 
+unsigned long long definitions = 0;
+
 }  // namespace
 
 void Layers::Define(int layer, std::string name) {
+    ++definitions;
     if (layer >= 0 && layer < 32) {
         Names()[layer] = std::move(name);
     }
+}
+
+unsigned long long Layers::DefinitionCount() {
+    return definitions;
 }
 
 int Layers::NameToLayer(std::string_view name) {
