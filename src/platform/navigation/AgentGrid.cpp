@@ -157,6 +157,30 @@ void AgentGrid::Near(const Search& search, int limit, Found& found) const {
     found.count = count;
 }
 
+namespace {
+
+/// Sets `places[i]` to how many of the keys of `groups` groups of four come before key i in
+/// order (are smaller, or equal and earlier); padding keys must be the largest. The caller
+/// passes small numbers of groups as constants, so those are unrolled with no branches.
+[[gnu::always_inline]] inline void Places(const int32_t* keys, int groups, int32_t* places) {
+    const simde__m128i lanes = simde_mm_setr_epi32(0, 1, 2, 3);
+    for (int g = 0; g < groups; ++g) {
+        const simde__m128i own = simde_mm_load_si128(reinterpret_cast<const simde__m128i*>(keys + g * 4));
+        const simde__m128i position = simde_mm_add_epi32(lanes, simde_mm_set1_epi32(g * 4));
+        simde__m128i before = simde_mm_setzero_si128();
+        for (int j = 0; j < groups * 4; ++j) {
+            const simde__m128i other = simde_mm_set1_epi32(keys[j]);
+            const simde__m128i earlier = simde_mm_cmplt_epi32(simde_mm_set1_epi32(j), position);
+            const simde__m128i comesBefore = simde_mm_or_si128(
+                simde_mm_cmplt_epi32(other, own), simde_mm_and_si128(simde_mm_cmpeq_epi32(other, own), earlier));
+            before = simde_mm_sub_epi32(before, comesBefore);  // a lane it comes before holds -1
+        }
+        simde_mm_store_si128(reinterpret_cast<simde__m128i*>(places + g * 4), before);
+    }
+}
+
+}  // namespace
+
 int AgentGrid::Found::Nearest(int kept, int* nearest) const {
     // Each one's place is the number of the others before it in that order, counted four at a
     // time on the squared distances' bits: floats not below zero order as their bits do as
@@ -164,26 +188,23 @@ int AgentGrid::Found::Nearest(int kept, int* nearest) const {
     alignas(16) int32_t keys[kMaxLookedAt + 4];
     std::memcpy(keys, distanceSquared, sizeof(float) * static_cast<size_t>(count));
     std::fill(keys + count, keys + count + 4, std::numeric_limits<int32_t>::max());  // after all
-    const simde__m128i lanes = simde_mm_setr_epi32(0, 1, 2, 3);
-    for (int i = 0; i < count; ++i) {
-        const simde__m128i key = simde_mm_set1_epi32(keys[i]);
-        const simde__m128i own = simde_mm_set1_epi32(i);
-        simde__m128i before = simde_mm_setzero_si128();
-        for (int j = 0; j < count; j += 4) {
-            const simde__m128i other = simde_mm_load_si128(reinterpret_cast<const simde__m128i*>(keys + j));
-            const simde__m128i earlier = simde_mm_cmplt_epi32(simde_mm_add_epi32(lanes, simde_mm_set1_epi32(j)), own);
-            const simde__m128i nearer = simde_mm_or_si128(
-                simde_mm_cmplt_epi32(other, key), simde_mm_and_si128(simde_mm_cmpeq_epi32(other, key), earlier));
-            before = simde_mm_sub_epi32(before, nearer);  // a lane that comes before holds -1
-        }
-        alignas(16) int32_t counts[4];
-        simde_mm_store_si128(reinterpret_cast<simde__m128i*>(counts), before);
-        const int place = counts[0] + counts[1] + counts[2] + counts[3];
-        if (place < kept) {
-            nearest[place] = index[i];
-        }
+    alignas(16) int32_t places[kMaxLookedAt + 4];
+    const int groups = (count + 3) / 4;
+    if (groups == 1) {
+        Places(keys, 1, places);
+    } else if (groups == 2) {
+        Places(keys, 2, places);
+    } else {
+        Places(keys, groups, places);
     }
-    return std::min(count, kept);
+    // The places of those found are a permutation of [0, count).
+    int ordered[kMaxLookedAt];
+    for (int i = 0; i < count; ++i) {
+        ordered[places[i]] = index[i];
+    }
+    const int nearestCount = std::min(count, kept);
+    std::copy(ordered, ordered + nearestCount, nearest);
+    return nearestCount;
 }
 
 AgentGrid::Span AgentGrid::_searchSpan(int row, int firstColumn, int lastColumn) const {
