@@ -45,9 +45,9 @@ public:
         int count = 0;
         int index[kMaxLookedAt + 4];
         float distanceSquared[kMaxLookedAt + 4];  ///< on the ground plane
-        /// Writes to `nearest` the indices of the `kept` nearest, nearest first, and of those as
-        /// near the one found first (the crowd's neighbours have always been taken so); returns
-        /// how many.
+        /// Writes to `nearest` (room for `kept`) the indices of the `kept` nearest, nearest
+        /// first, and of those as near the one found first (the crowd's neighbours have always
+        /// been taken so); returns how many, min(count, kept).
         int Nearest(int kept, int* nearest) const;
     };
 
@@ -67,8 +67,8 @@ public:
     template <typename Visit>
     void Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const;
     /// Puts into `found` those of the agents that Query reports for the square of half side
-    /// `search.range` around `search.position`, at most `limit` (<= kMaxLookedAt) looked at, that
-    /// pass all the tests of `search`.
+    /// `search.range` around `search.position`, at most `limit` looked at (and never more than
+    /// kMaxLookedAt), that pass all the tests of `search`.
     void Near(const Search& search, int limit, Found& found) const;
     /// The filed agents in the search order; valid from Finish to the next Clear.
     const Columns& Searched() const { return _searched; }
