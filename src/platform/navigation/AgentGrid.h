@@ -1,7 +1,7 @@
 #pragma once
 // The crowd's neighbour search: the agents of one step filed by their square cell of the ground
-// plane, with copies of what the search tests them on, so it reads one packed array instead of
-// the agents themselves.
+// plane, with copies of what the search tests them on, so it reads packed arrays instead of the
+// agents themselves: one array per field, so that four candidates are tested at once.
 //
 // A search reports the agents of the cells it covers row by row (z), cell by cell (x), and within
 // a cell from the last added to the first, up to a limit; the cells of a row are one run of the
@@ -18,12 +18,37 @@ namespace engine {
 
 class AgentGrid {
 public:
-    /// What the search tests of an agent.
-    struct Entry {
+    /// What the search tests of the filed agents, in the search order, a field to an array.
+    /// Each array has kPadding more elements than agents, so that four can be read from any
+    /// agent on.
+    struct Columns {
+        std::vector<float> x, y, z;
+        std::vector<float> height;
+        std::vector<uint32_t> layer;
+        std::vector<int> index;  ///< the agent's place in the step's list
+    };
+    static constexpr size_t kPadding = 3;
+
+    /// Around whom and for whom a search looks.
+    struct Search {
         Vector3 position;
-        float height;
-        uint32_t layer;
-        int index;  ///< the agent's place in the step's list
+        float height;           ///< agents whose heights do not overlap are left out
+        uint32_t collidesWith;  ///< agents on none of these layers are left out
+        int self;               ///< the searching agent's index, left out
+        float range;            ///< [world units] on the ground plane, the range itself included
+    };
+    /// The most agents a search looks at.
+    static constexpr int kMaxLookedAt = 32;
+    /// The agents a search found, in the order of Query; room for four more, as the search
+    /// writes every candidate it tests and only counts those that pass.
+    struct Found {
+        int count = 0;
+        int index[kMaxLookedAt + 4];
+        float distanceSquared[kMaxLookedAt + 4];  ///< on the ground plane
+        /// Writes to `nearest` (room for `kept`) the indices of the `kept` nearest, nearest
+        /// first, and of those as near the one found first (the crowd's neighbours have always
+        /// been taken so); returns how many, min(count, kept).
+        int Nearest(int kept, int* nearest) const;
     };
 
     /// [world units] edge of a cell, > 0.
@@ -41,10 +66,21 @@ public:
     /// above, at most `limit` agents in all.
     template <typename Visit>
     void Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const;
+    /// Puts into `found` those of the agents that Query reports for the square of half side
+    /// `search.range` around `search.position`, at most `limit` looked at (and never more than
+    /// kMaxLookedAt), that pass all the tests of `search`.
+    void Near(const Search& search, int limit, Found& found) const;
     /// The filed agents in the search order; valid from Finish to the next Clear.
-    const std::vector<Entry>& Searched() const { return _entries; }
+    const Columns& Searched() const { return _searched; }
 
 private:
+    /// What the search tests of an agent, as filed.
+    struct Entry {
+        Vector3 position;
+        float height;
+        uint32_t layer;
+        int index;
+    };
     /// Where an agent is filed.
     struct Item {
         int row = 0;     ///< cell along z
@@ -72,23 +108,21 @@ private:
         int begin;
         int end;
     };
-    /// The items of the cells of `row` from `firstColumn` to `lastColumn`.
-    Span _span(int row, int firstColumn, int lastColumn) const;
-    /// The same without the table.
+    /// Without the table: the items of the cells of `row` from `firstColumn` to `lastColumn`.
     Span _searchSpan(int row, int firstColumn, int lastColumn) const;
     long long _tableCell(const Item& item) const {
         return (static_cast<long long>(item.row) - _firstRow) * _columns + (item.column - _firstColumn);
     }
     void _sortFromLastOrder();
     void _indexCells();
-    void _fillEntries();
+    void _fillColumns();
 
     float _inverseCellSize;
     std::vector<Item> _items;     ///< sorted by Finish
     std::vector<Entry> _added;    ///< by `added`
     std::vector<int> _lastOrder;  ///< `added` of the items as the previous step's sort left them
     std::vector<Item> _unsorted;  ///< the step's items in the order added, while sorting
-    std::vector<Entry> _entries;  ///< of `_items`, in their order
+    Columns _searched;            ///< of `_items`, in their order
     // Where the items of each cell begin in `_items`, for the box of cells the agents cover
     // (_rows from _firstRow, _columns from _firstColumn), row by row, and one more entry for the
     // end; empty when the agents spread too far for a table, and then searched for.
@@ -103,31 +137,35 @@ template <typename Visit>
 void AgentGrid::Query(float minX, float minZ, float maxX, float maxZ, int limit, Visit&& visit) const {
     const int firstColumn = _cell(minX);
     const int lastColumn = _cell(maxX);
+    const int firstRow = _cell(minZ);
     const int lastRow = _cell(maxZ);
     int left = limit;
-    for (int row = _cell(minZ); row <= lastRow && left > 0; ++row) {
-        const Span span = _span(row, firstColumn, lastColumn);
-        const int end = std::min(span.end, span.begin + left);
-        if (end > span.begin) {
-            left -= end - span.begin;
-            visit(span.begin, end);
+    const auto report = [&](int begin, int end) {
+        end = std::min(end, begin + left);
+        if (end > begin) {
+            left -= end - begin;
+            visit(begin, end);
         }
-    }
-}
-
-inline AgentGrid::Span AgentGrid::_span(int row, int firstColumn, int lastColumn) const {
+    };
     if (_cellStarts.empty()) {
-        return _searchSpan(row, firstColumn, lastColumn);
+        for (int row = firstRow; row <= lastRow && left > 0; ++row) {
+            const Span span = _searchSpan(row, firstColumn, lastColumn);
+            report(span.begin, span.end);
+        }
+        return;
     }
-    const long long tableRow = static_cast<long long>(row) - _firstRow;
+    // The box clipped to the table's cells once: outside them no item lies.
     const long long first = std::max(static_cast<long long>(firstColumn) - _firstColumn, 0LL);
     const long long last = std::min(static_cast<long long>(lastColumn) - _firstColumn, _columns - 1LL);
-    // Outside the table's cells no item lies.
-    if (tableRow < 0 || tableRow >= _rows || first > last) {
-        return {0, 0};
+    const long long top = std::max(static_cast<long long>(firstRow) - _firstRow, 0LL);
+    const long long bottom = std::min(static_cast<long long>(lastRow) - _firstRow, _rows - 1LL);
+    if (first > last) {
+        return;
     }
-    const long long rowStart = tableRow * _columns;
-    return {_cellStarts[rowStart + first], _cellStarts[rowStart + last + 1]};
+    for (long long row = top; row <= bottom && left > 0; ++row) {
+        const int* rowStarts = _cellStarts.data() + row * _columns;
+        report(rowStarts[first], rowStarts[last + 1]);
+    }
 }
 
 }  // namespace engine

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 constexpr float kGridCellSize = 4;   // [world units] about a neighbour range of a 0.5 unit
-constexpr int kMaxCandidates = 32;   // grid hits looked at per agent
+constexpr int kMaxCandidates = AgentGrid::kMaxLookedAt;  // grid hits looked at per agent
 constexpr int kContactIterations = 4;
 constexpr float kContactResolveFactor = 0.7f;  // as dtCrowd: a little under-relaxed, no jitter
 constexpr float kMinSpeed = 1e-4f;
@@ -50,35 +50,6 @@ float NeighbourRange(const FollowerAgent& agent) {
 bool InGrid(const FollowerAgent& agent) {
     return agent.avoids && agent.avoidance.radius > 0;
 }
-
-/// The nearest few of the candidates offered, nearest first, a later one after those as near.
-/// Distances are never NaN (agents stand on the mesh), so the kept ones are in order and a new
-/// one goes after all those not farther; where that is cannot be predicted, so it is counted
-/// and the others are moved up without branches.
-struct NearestNeighbours {
-    static constexpr int kMax = CrowdSimulation::kMaxNeighbours;
-    int indices[kMax] = {};
-    float distances[kMax] = {};
-    int count = 0;
-
-    void Offer(int index, float distance) {
-        int slot = 0;
-        for (int k = 0; k < kMax; ++k) {
-            slot += static_cast<int>((k < count) & !(distances[k] > distance));
-        }
-        if (slot == kMax) {
-            return;
-        }
-        for (int k = kMax - 1; k > 0; --k) {
-            const bool makesRoom = k > slot;
-            distances[k] = makesRoom ? distances[k - 1] : distances[k];
-            indices[k] = makesRoom ? indices[k - 1] : indices[k];
-        }
-        distances[slot] = distance;
-        indices[slot] = index;
-        count += static_cast<int>(count < kMax);
-    }
-};
 
 }  // namespace
 
@@ -158,33 +129,12 @@ void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
 }
 
 void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
-    // Copies, so the search keeps them in registers rather than reading the agent again after
-    // every write of a neighbour.
-    const Vector3 position = agent.position;
-    const float height = agent.avoidance.height;
-    const uint32_t collidesWith = agent.avoidance.collidesWith;
-    const float range = NeighbourRange(agent);
-    const float rangeSquared = range * range;
-    const AgentGrid::Entry* entries = _grid.Searched().data();
-    NearestNeighbours nearest;
-    _grid.Query(position.x - range, position.z - range, position.x + range, position.z + range, kMaxCandidates,
-                [&](int first, int end) {
-                    for (const AgentGrid::Entry* candidate = entries + first; candidate != entries + end; ++candidate) {
-                        // One branch for all the tests (none has side effects): which candidates
-                        // pass is hard to predict.
-                        const float distance = dtVdist2DSqr(&position.x, &candidate->position.x);
-                        const bool near =
-                            (candidate->index != index) & ((collidesWith & candidate->layer) != 0) &
-                            !(std::abs(position.y - candidate->position.y) >= (height + candidate->height) * 0.5f) &
-                            !(distance > rangeSquared);
-                        if (near) {
-                            nearest.Offer(candidate->index, distance);
-                        }
-                    }
-                });
+    const AgentGrid::Search search{agent.position, agent.avoidance.height, agent.avoidance.collidesWith, index,
+                                   NeighbourRange(agent)};
+    AgentGrid::Found found;
+    _grid.Near(search, kMaxCandidates, found);
     Body& body = _bodies[index];
-    std::copy(nearest.indices, nearest.indices + nearest.count, body.neighbours);
-    body.neighbourCount = nearest.count;
+    body.neighbourCount = found.Nearest(kMaxNeighbours, body.neighbours);
 }
 
 Vector3 CrowdSimulation::_separation(const FollowerAgent& agent, const Body& body) const {

@@ -20,9 +20,11 @@ float Perp2D(const float* u, const float* v) {
 simde__m128 Select(simde__m128 mask, simde__m128 yes, simde__m128 no) {
     return simde_mm_or_ps(simde_mm_and_ps(mask, yes), simde_mm_andnot_ps(mask, no));
 }
+simde__m128 Dot(simde__m128 ax, simde__m128 az, simde__m128 x, simde__m128 z) {
+    return simde_mm_add_ps(simde_mm_mul_ps(ax, x), simde_mm_mul_ps(az, z));
+}
 simde__m128 Dot(const float* a, simde__m128 x, simde__m128 z) {
-    return simde_mm_add_ps(simde_mm_mul_ps(simde_mm_set1_ps(a[0]), x),
-                           simde_mm_mul_ps(simde_mm_set1_ps(a[2]), z));
+    return Dot(simde_mm_set1_ps(a[0]), simde_mm_set1_ps(a[2]), x, z);
 }
 simde__m128 Distance(simde__m128 x, simde__m128 z, const float* to) {
     const simde__m128 dx = simde_mm_sub_ps(simde_mm_set1_ps(to[0]), x);
@@ -80,21 +82,25 @@ void VelocitySampler::AddSegment(const float* p, const float* q) {
 void VelocitySampler::_prepare(const float* position, float radius, const float* desired) {
     for (int i = 0; i < _circleCount; ++i) {
         Circle& circle = _circles[i];
-        dtVsub(circle.toward, circle.position, position);
-        dtVnormalize(circle.toward);
+        float toward[3];
+        dtVsub(toward, circle.position, position);
+        dtVnormalize(toward);
         float relative[3];
         dtVsub(relative, circle.desired, desired);
         const float origin[3] = {0, 0, 0};
-        if (dtTriArea2D(origin, circle.toward, relative) < 0.01f) {
-            circle.side[0] = -circle.toward[2];
-            circle.side[2] = circle.toward[0];
-        } else {
-            circle.side[0] = circle.toward[2];
-            circle.side[2] = -circle.toward[0];
-        }
-        dtVsub(circle.offset, circle.position, position);
+        const bool passLeft = dtTriArea2D(origin, toward, relative) < 0.01f;
+        float offset[3];
+        dtVsub(offset, circle.position, position);
         const float reach = radius + circle.radius;
-        circle.clearance = Dot2D(circle.offset, circle.offset) - reach * reach;
+        circle.velocityX = simde_mm_set1_ps(circle.velocity[0]);
+        circle.velocityZ = simde_mm_set1_ps(circle.velocity[2]);
+        circle.towardX = simde_mm_set1_ps(toward[0]);
+        circle.towardZ = simde_mm_set1_ps(toward[2]);
+        circle.sideX = simde_mm_set1_ps(passLeft ? -toward[2] : toward[2]);
+        circle.sideZ = simde_mm_set1_ps(passLeft ? toward[0] : -toward[0]);
+        circle.offsetX = simde_mm_set1_ps(offset[0]);
+        circle.offsetZ = simde_mm_set1_ps(offset[2]);
+        circle.clearance = simde_mm_set1_ps(Dot2D(offset, offset) - reach * reach);
     }
     for (int i = 0; i < _segmentCount; ++i) {
         Segment& segment = _segments[i];
@@ -252,20 +258,20 @@ simde__m128 VelocitySampler::_circleImpact(const Circle& circle, simde__m128 dou
     const simde__m128 zero = simde_mm_setzero_ps();
     const simde__m128 one = simde_mm_set1_ps(1.0f);
     const simde__m128 half = simde_mm_set1_ps(0.5f);
-    const simde__m128 relativeX = simde_mm_sub_ps(doubledX, simde_mm_set1_ps(circle.velocity[0]));
-    const simde__m128 relativeZ = simde_mm_sub_ps(doubledZ, simde_mm_set1_ps(circle.velocity[2]));
+    const simde__m128 relativeX = simde_mm_sub_ps(doubledX, circle.velocityX);
+    const simde__m128 relativeZ = simde_mm_sub_ps(doubledZ, circle.velocityZ);
     // Clamp(Min(toward·relative * 0.5 + 0.5, side·relative * 2), 0, 1), NaN included.
-    const simde__m128 ahead =
-        simde_mm_add_ps(simde_mm_mul_ps(Dot(circle.toward, relativeX, relativeZ), half), half);
-    const simde__m128 aside = simde_mm_mul_ps(Dot(circle.side, relativeX, relativeZ), simde_mm_set1_ps(2.0f));
+    const simde__m128 ahead = simde_mm_add_ps(
+        simde_mm_mul_ps(Dot(circle.towardX, circle.towardZ, relativeX, relativeZ), half), half);
+    const simde__m128 aside =
+        simde_mm_mul_ps(Dot(circle.sideX, circle.sideZ, relativeX, relativeZ), simde_mm_set1_ps(2.0f));
     side = simde_mm_add_ps(side, simde_mm_max_ps(zero, simde_mm_min_ps(one, simde_mm_min_ps(ahead, aside))));
     // Sweep of the agent's circle against the obstacle's.
     const simde__m128 a =
         simde_mm_add_ps(simde_mm_mul_ps(relativeX, relativeX), simde_mm_mul_ps(relativeZ, relativeZ));
-    const simde__m128 b = simde_mm_add_ps(simde_mm_mul_ps(relativeX, simde_mm_set1_ps(circle.offset[0])),
-                                          simde_mm_mul_ps(relativeZ, simde_mm_set1_ps(circle.offset[2])));
-    const simde__m128 d =
-        simde_mm_sub_ps(simde_mm_mul_ps(b, b), simde_mm_mul_ps(a, simde_mm_set1_ps(circle.clearance)));
+    const simde__m128 b = simde_mm_add_ps(simde_mm_mul_ps(relativeX, circle.offsetX),
+                                          simde_mm_mul_ps(relativeZ, circle.offsetZ));
+    const simde__m128 d = simde_mm_sub_ps(simde_mm_mul_ps(b, b), simde_mm_mul_ps(a, circle.clearance));
     const simde__m128 inverseA = simde_mm_div_ps(one, a);
     const simde__m128 root = simde_mm_sqrt_ps(d);
     simde__m128 enter = simde_mm_mul_ps(simde_mm_sub_ps(b, root), inverseA);

@@ -43,11 +43,12 @@ private:
         float velocity[3];
         float desired[3];
         float radius;
-        // Of one call:
-        float toward[3];  ///< unit direction from the agent
-        float side[3];    ///< the side to pass it on
-        float offset[3];  ///< from the agent
-        float clearance;  ///< squared offset less the squared summed radii
+        // Of one call, in all four lanes: set out once for all the candidates.
+        simde__m128 velocityX, velocityZ;
+        simde__m128 towardX, towardZ;  ///< unit direction from the agent
+        simde__m128 sideX, sideZ;      ///< the side to pass it on
+        simde__m128 offsetX, offsetZ;  ///< from the agent
+        simde__m128 clearance;         ///< squared offset less the squared summed radii
     };
     struct Segment {
         float p[3];
