@@ -26,10 +26,29 @@ int CellIndex(double offset, int count) {
 
 }  // namespace
 
+/// Units spread over the heap: reading their positions one after another would wait for memory
+/// twice per unit (the unit, then its object's placement). The unit kAhead places on is asked
+/// for, and the placement of the one half as far on, whose unit has arrived by then.
+void TroopGrid::_prefetchAhead(const std::vector<TroopEntity*>& troops, size_t index) {
+    constexpr size_t kAhead = 16;
+    if (index + kAhead < troops.size()) {
+        __builtin_prefetch(troops[index + kAhead]);
+    }
+    if (index + kAhead / 2 < troops.size()) {
+        if (const TroopEntity* troop = troops[index + kAhead / 2]) {
+            // The placement's world matrix and its dirty flag span two cache lines.
+            const auto* placement = reinterpret_cast<const char*>(&troop->Owner().GetTransform());
+            __builtin_prefetch(placement);
+            __builtin_prefetch(placement + 64);
+        }
+    }
+}
+
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
     _placed.clear();
     _largestRadius = 0;
     for (size_t index = 0; index < troops.size(); ++index) {
+        _prefetchAhead(troops, index);
         TroopEntity* troop = troops[index];
         if (troop == nullptr) {
             continue;

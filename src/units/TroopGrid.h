@@ -55,6 +55,7 @@ private:
         const Entry* entry;
         float distance;
     };
+    static void _prefetchAhead(const std::vector<TroopEntity*>& troops, size_t index);
     void _sizeCells(float minX, float minZ, float maxX, float maxZ);
     int _cellX(float x) const;
     int _cellZ(float z) const;

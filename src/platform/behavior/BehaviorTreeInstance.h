@@ -15,6 +15,14 @@
 
 namespace engine {
 
+/// Asks the processor to bring in the `bytes` bytes at `data`, cache line by cache line.
+inline void PrefetchSpan(const void* data, size_t bytes) {
+    constexpr size_t kCacheLine = 64;
+    for (size_t offset = 0; offset < bytes; offset += kCacheLine) {
+        __builtin_prefetch(static_cast<const std::byte*>(data) + offset);
+    }
+}
+
 class BehaviorTreeInstance {
 public:
     /// Makes a tree of `asset` with its leaves for `tree` on `owner`.
