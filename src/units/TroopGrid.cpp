@@ -1,5 +1,6 @@
 #include "units/TroopGrid.h"
 
+#include "engine_interfaces/Prefetch.h"
 #include "units/TroopEntity.h"
 
 #include <algorithm>
@@ -36,10 +37,7 @@ void TroopGrid::_prefetchAhead(const std::vector<TroopEntity*>& troops, size_t i
     }
     if (index + kAhead / 2 < troops.size()) {
         if (const TroopEntity* troop = troops[index + kAhead / 2]) {
-            // The placement's world matrix and its dirty flag span two cache lines.
-            const auto* placement = reinterpret_cast<const char*>(&troop->Owner().GetTransform());
-            __builtin_prefetch(placement);
-            __builtin_prefetch(placement + 64);
+            engine::PrefetchSpan(&troop->Owner().GetTransform(), sizeof(engine::Transform));
         }
     }
 }

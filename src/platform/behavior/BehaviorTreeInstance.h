@@ -6,6 +6,7 @@
 // right after the instance (laid out by the asset), so a tick walks a few neighbouring cache
 // lines and allocates nothing.
 
+#include "engine_interfaces/Prefetch.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
 
 #include <cstddef>
@@ -14,14 +15,6 @@
 #include <string_view>
 
 namespace engine {
-
-/// Asks the processor to bring in the `bytes` bytes at `data`, cache line by cache line.
-inline void PrefetchSpan(const void* data, size_t bytes) {
-    constexpr size_t kCacheLine = 64;
-    for (size_t offset = 0; offset < bytes; offset += kCacheLine) {
-        __builtin_prefetch(static_cast<const std::byte*>(data) + offset);
-    }
-}
 
 class BehaviorTreeInstance {
 public:
