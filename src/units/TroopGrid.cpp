@@ -53,8 +53,9 @@ void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
         }
         engine::Vector3 position = troop->GetPosition();
         if (IsFinite(position)) {
-            _placed.push_back(Entry{position, static_cast<int>(index), troop});
-            _largestRadius = std::max(_largestRadius, troop->GetRadius());
+            const float radius = troop->GetRadius();
+            _placed.push_back(Entry{position, radius, troop, static_cast<int>(index), !troop->IsDead()});
+            _largestRadius = std::max(_largestRadius, radius);
         }
     }
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
@@ -138,6 +139,13 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
             }
         }
     }
+}
+
+TroopEntity* TroopGrid::FindStandingOn(const engine::Vector3& point) const {
+    auto standsOn = [](const Candidate& candidate) {
+        return candidate.entry->alive && candidate.distance < 2 * candidate.entry->radius;
+    };
+    return _findFirst(point, -1, 2 * _largestRadius, standsOn);
 }
 
 TroopGrid::Candidate& TroopGrid::_earliest(std::vector<Candidate>& found) {
