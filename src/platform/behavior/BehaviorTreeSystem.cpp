@@ -1,5 +1,6 @@
 #include "platform/behavior/BehaviorTreeSystem.h"
 
+#include "engine_interfaces/GameObject.h"
 #include "platform/behavior/BehaviorTreeInstance.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
 // spent waiting for memory. While one tree ticks, the memory of the trees after it is asked for
 // in stages, each reading only what the stage before brought in: the component six trees ahead,
 // its instance and the data its leaves read outside the tree four ahead, the whole run state
-// two ahead. Stopped trees (pooled units) are passed over: their instances would only crowd
+// and the placement of the tree's object two ahead. Stopped trees (pooled units) are passed over: their instances would only crowd
 // out what the running ones need.
 void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
     const auto running = [&](size_t distance) -> const BehaviorTree* {
@@ -68,6 +69,8 @@ void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
     }
     if (const BehaviorTree* tree = running(2); tree && tree->_instance) {
         tree->_instance->PrefetchRunState();
+        // Leaves act on their object: most ticks read where it stands.
+        PrefetchSpan(&tree->Owner().GetTransform(), sizeof(Transform));
     }
 }
 
