@@ -55,8 +55,8 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
 // spent waiting for memory. While one tree ticks, the memory of the trees after it is asked for
 // in stages, each reading only what the stage before brought in: the component six trees ahead,
 // its instance and the data its leaves read outside the tree four ahead, the whole run state
-// and the placement of the tree's object two ahead. Stopped trees (pooled units) are passed over: their instances would only crowd
-// out what the running ones need.
+// and the placement of the tree's object two ahead. Stopped trees (pooled units) are passed
+// over: their instances would only crowd out what the running ones need.
 void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
     const auto running = [&](size_t distance) -> const BehaviorTree* {
         const BehaviorTree* tree = current + distance < count ? _trees[current + distance] : nullptr;
