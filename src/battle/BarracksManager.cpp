@@ -49,14 +49,7 @@ void BarracksManager::BattleCleanUp() {
 }
 
 void BarracksManager::Heart(float deltaTime) {
-    // A troop's step may unregister it (or an earlier one); the index then stays put.
-    for (size_t i = 0; i < Troops.size();) {
-        TroopEntity* troop = Troops[i];
-        troop->Heart(deltaTime);
-        if (i < Troops.size() && Troops[i] == troop) {
-            ++i;
-        }
-    }
+    TroopEntity::HeartAll(Troops, deltaTime);
 }
 
 bool BarracksManager::NeedNormalProduce() const {

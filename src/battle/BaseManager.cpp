@@ -207,14 +207,8 @@ void BaseManager::RemoveTroop(TroopEntity* troop) {
 
 void BaseManager::Heart(float deltaTime) {
     _passTime += deltaTime;
-    // A unit's step may unregister it (the base falls in its own step); the index then stays.
-    for (size_t i = 0; i < _troops.size();) {
-        TroopEntity* troop = _troops[i];
-        troop->Heart(deltaTime);
-        if (i < _troops.size() && _troops[i] == troop) {
-            ++i;
-        }
-    }
+    // A unit's step may unregister it (the base falls in its own step).
+    TroopEntity::HeartAll(_troops, deltaTime);
     _fortHeart();
     _autoAddResource();
 }

@@ -71,6 +71,9 @@ public:
     /// Advances the current state by `deltaTime` scaled seconds and poses the nodes (the
     /// animation system calls it each frame).
     void Advance(float deltaTime);
+    /// Asks the processor for what Advance reads of the animator itself (the animation system
+    /// calls it a few animators ahead: they lie spread over the heap).
+    void PrefetchState() const;
 
 private:
     struct Binding {

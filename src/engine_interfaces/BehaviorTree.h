@@ -56,6 +56,7 @@
 
 #include "engine_interfaces/Component.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -201,6 +202,12 @@ public:
     /// before then changes nothing. Ignored while the tree is not enabled.
     void SendEvent(std::string_view name);
 
+    /// Names memory outside the tree that its leaves read at every tick (the unit they drive):
+    /// `bytes` bytes at `data`. The tree pass asks the processor for it a few trees ahead, as it
+    /// does for the tree's own state. A call for the address already named keeps the wider
+    /// span; another address replaces it. Only a hint: the pass never reads through it.
+    void SetTickData(const void* data, size_t bytes);
+
     /// Reads "asset" (resource path), "startWhenEnabled" and "restartWhenComplete".
     void Load(const nlohmann::json& properties) override;
     void Awake() override;
@@ -218,6 +225,8 @@ private:
 
     std::string _path;
     std::shared_ptr<BehaviorTreeInstance> _instance;
+    const void* _tickData = nullptr;
+    size_t _tickDataBytes = 0;
     bool _behaviorEnabled = false;
     TaskStatus _status = TaskStatus::Inactive;
 };

@@ -187,22 +187,23 @@ void MovableEntity::MoveTo(engine::Vector3 target) {
 
 void MovableEntity::RotationWithAction(const engine::Vector3& end, std::function<void()> action) {
     _rotationing = true;
-    // Aiming asks for a turn every frame and mostly needs none: the action then runs at once.
-    if (!UnitTurn::TurnStarts(Owner(), end, _info->UpRoration)) {
-        _rotationing = false;
-        action();
-        return;
-    }
     // The tween lives on this unit's object, so its callback never outlives this unit. The
     // action waits in the unit rather than in the callback: a callback holding only `this`
-    // needs no memory of its own. A turn that replaces this one kills it first, so the action
-    // it overwrites was never going to run.
-    _afterTurn = std::move(action);
-    UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, [this] {
+    // needs no memory of its own.
+    const bool turns = UnitTurn::TurnToward(Owner(), end, _info->UpRoration, _bodyTurn, [this] {
         _rotationing = false;
         std::function<void()> done = std::move(_afterTurn);  // the action may start a new turn
         done();
     });
+    // Aiming asks for a turn every frame and mostly needs none: the action then runs at once.
+    if (!turns) {
+        _rotationing = false;
+        action();
+        return;
+    }
+    // The turn this one replaced was killed, so the action overwritten here was never going
+    // to run.
+    _afterTurn = std::move(action);
     PlayMoveAnimation();
 }
 

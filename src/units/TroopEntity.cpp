@@ -5,6 +5,7 @@
 #include "battle_ui/TroopCircle.h"
 #include "engine_interfaces/Layers.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Prefetch.h"
 #include "engine_interfaces/Templates.h"
 #include "game_flow/GameController.h"
 #include "game_flow/SceneMarkers.h"
@@ -226,6 +227,22 @@ void TroopEntity::Heart(float deltaTime) {
     }
     _supportStore(deltaTime);
     _checkAttackAddition();
+}
+
+void TroopEntity::HeartAll(const std::vector<TroopEntity*>& troops, float deltaTime) {
+    // The units lie spread over the heap and each step reads a handful of their fields: the
+    // unit kAhead places on is asked for while this one steps.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < troops.size();) {
+        if (i + kAhead < troops.size()) {
+            engine::PrefetchSpan(troops[i + kAhead], sizeof(TroopEntity));
+        }
+        TroopEntity* troop = troops[i];
+        troop->Heart(deltaTime);
+        if (i < troops.size() && troops[i] == troop) {
+            ++i;
+        }
+    }
 }
 
 // ---- selection ----

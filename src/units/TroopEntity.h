@@ -108,6 +108,9 @@ public:
     virtual bool NeedAim() const { return false; }
     /// Per fixed step: a finished upgrade of an unselected unit, restoration, boost expiry.
     virtual void Heart(float deltaTime);
+    /// Heart() of every unit of a side's list, in list order. A unit's step may take it (or an
+    /// earlier one) off the list; the walk then goes on with the unit that took its place.
+    static void HeartAll(const std::vector<TroopEntity*>& troops, float deltaTime);
     virtual void SelectedAfter() {}
     virtual void CancelSelectAfter() {}
     /// The death sequence: wreck, crater, effects, leaves the registries, gives experience.

@@ -1,5 +1,6 @@
 #include "units/TroopGrid.h"
 
+#include "engine_interfaces/Prefetch.h"
 #include "units/TroopEntity.h"
 
 #include <algorithm>
@@ -26,18 +27,35 @@ int CellIndex(double offset, int count) {
 
 }  // namespace
 
+/// Units spread over the heap: reading their positions one after another would wait for memory
+/// twice per unit (the unit, then its object's placement). The unit kAhead places on is asked
+/// for, and the placement of the one half as far on, whose unit has arrived by then.
+void TroopGrid::_prefetchAhead(const std::vector<TroopEntity*>& troops, size_t index) {
+    constexpr size_t kAhead = 16;
+    if (index + kAhead < troops.size()) {
+        __builtin_prefetch(troops[index + kAhead]);
+    }
+    if (index + kAhead / 2 < troops.size()) {
+        if (const TroopEntity* troop = troops[index + kAhead / 2]) {
+            engine::PrefetchSpan(&troop->Owner().GetTransform(), sizeof(engine::Transform));
+        }
+    }
+}
+
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
     _placed.clear();
     _largestRadius = 0;
     for (size_t index = 0; index < troops.size(); ++index) {
+        _prefetchAhead(troops, index);
         TroopEntity* troop = troops[index];
         if (troop == nullptr) {
             continue;
         }
         engine::Vector3 position = troop->GetPosition();
         if (IsFinite(position)) {
-            _placed.push_back(Entry{position, static_cast<int>(index), troop});
-            _largestRadius = std::max(_largestRadius, troop->GetRadius());
+            const float radius = troop->GetRadius();
+            _placed.push_back(Entry{position, radius, troop, static_cast<int>(index), !troop->IsDead()});
+            _largestRadius = std::max(_largestRadius, radius);
         }
     }
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
@@ -121,6 +139,13 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
             }
         }
     }
+}
+
+TroopEntity* TroopGrid::FindStandingOn(const engine::Vector3& point) const {
+    auto standsOn = [](const Candidate& candidate) {
+        return candidate.entry->alive && candidate.distance < 2 * candidate.entry->radius;
+    };
+    return _findFirst(point, -1, 2 * _largestRadius, standsOn);
 }
 
 TroopGrid::Candidate& TroopGrid::_earliest(std::vector<Candidate>& found) {

@@ -6,7 +6,7 @@
 // The grid is a snapshot: it holds the positions the units had at Build(). TroopIndex decides
 // when a snapshot is stale and builds a new one.
 //
-// Memory: about 52 bytes per unit (the entries, and the working space of Build, which builds
+// Memory: about 68 bytes per unit (the entries, and the working space of Build, which builds
 // and queries keep so that once grown to the battle's size neither allocates) plus two ints
 // per cell; the cell count is capped, so a unit placed far off the map cannot blow it up (the
 // cells just grow).
@@ -34,6 +34,12 @@ public:
     template <class Visit>
     TroopEntity* FindFirst(const engine::Vector3& center, float ignore, float range, Visit&& visit) const;
 
+    /// The first unit of the snapshot in list order that stands on `point` [world]: alive and
+    /// nearer to it than twice its radius, both as they were at Build (a death or a new record
+    /// makes TroopIndex build anew); null when none does. It reads only the snapshot, not the
+    /// units, which lie spread over the heap.
+    TroopEntity* FindStandingOn(const engine::Vector3& point) const;
+
     /// The same answer by walking `troops` itself, unit by unit (the reference for tests).
     template <class Visit>
     static TroopEntity* ScanFirst(const std::vector<TroopEntity*>& troops, const engine::Vector3& center,
@@ -47,23 +53,29 @@ public:
 private:
     struct Entry {
         engine::Vector3 position;
-        int listIndex;
+        float radius;  ///< [world units]
         TroopEntity* troop;
+        int listIndex;
+        bool alive;
     };
     /// A unit of the ring met by a query.
     struct Candidate {
         const Entry* entry;
         float distance;
     };
+    static void _prefetchAhead(const std::vector<TroopEntity*>& troops, size_t index);
     void _sizeCells(float minX, float minZ, float maxX, float maxZ);
     int _cellX(float x) const;
     int _cellZ(float z) const;
+    /// FindFirst with `offer` called as bool(const Candidate&).
+    template <class Offer>
+    TroopEntity* _findFirst(const engine::Vector3& center, float ignore, float range, Offer& offer) const;
     /// Gathers the ring's units of the cells overlapping the square around `center`.
     void _collect(const engine::Vector3& center, float ignore, float range,
                   std::vector<Candidate>& found) const;
-    /// Offers `found` to `visit` in list order until it takes one.
-    template <class Visit>
-    static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, Visit& visit);
+    /// Offers `found` to `offer` in list order until it takes one.
+    template <class Offer>
+    static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, Offer& offer);
     static bool _byList(const Candidate& a, const Candidate& b) { return a.entry->listIndex < b.entry->listIndex; }
     /// The candidate earliest in list order; `found` is not empty.
     static Candidate& _earliest(std::vector<Candidate>& found);
@@ -92,32 +104,38 @@ private:
 
 template <class Visit>
 TroopEntity* TroopGrid::FindFirst(const engine::Vector3& center, float ignore, float range, Visit&& visit) const {
+    auto offer = [&visit](const Candidate& candidate) { return visit(*candidate.entry->troop, candidate.distance); };
+    return _findFirst(center, ignore, range, offer);
+}
+
+template <class Offer>
+TroopEntity* TroopGrid::_findFirst(const engine::Vector3& center, float ignore, float range, Offer& offer) const {
     if (_querying) {
         std::vector<Candidate> own;
         _collect(center, ignore, range, own);
-        return _offerInListOrder(own, visit);
+        return _offerInListOrder(own, offer);
     }
     _querying = true;
     _found.clear();
     _collect(center, ignore, range, _found);
-    TroopEntity* taken = _offerInListOrder(_found, visit);
+    TroopEntity* taken = _offerInListOrder(_found, offer);
     _querying = false;
     return taken;
 }
 
-template <class Visit>
-TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, Visit& visit) {
+template <class Offer>
+TroopEntity* TroopGrid::_offerInListOrder(std::vector<Candidate>& found, Offer& offer) {
     if (found.empty()) {
         return nullptr;
     }
     // Usually the first unit in list order is taken: find it in one pass, sort only if not.
     Candidate& first = _earliest(found);
-    if (visit(*first.entry->troop, first.distance)) {
+    if (offer(first)) {
         return first.entry->troop;
     }
     _sortBehind(found, first);
     for (auto it = found.begin() + 1; it != found.end(); ++it) {
-        if (visit(*it->entry->troop, it->distance)) {
+        if (offer(*it)) {
             return it->entry->troop;
         }
     }

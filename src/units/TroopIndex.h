@@ -3,8 +3,9 @@
 // acquisition through the grid always answers as a walk over the list would.
 //
 // A snapshot is stale once any of these happened since it was built: a new frame began, a
-// fixed step ran (units move in fixed steps), a unit was made or died (Invalidate), or the list
-// is another list or has another length. Within one frame's behaviour-tree ticks nothing moves,
+// fixed step ran (units move in fixed steps), a unit was made, died or took a new record
+// (Invalidate; the snapshot keeps whether each unit lives and its radius), or the list is
+// another list or has another length. Within one frame's behaviour-tree ticks nothing moves,
 // so every unit asking there shares one snapshot per list.
 //
 // One index per world, on a hidden object made on first use; it goes with the world.

@@ -23,20 +23,19 @@ float TurnSeconds(const engine::GameObject& part, const engine::Vector3& target,
     return AngleTo(part, target) / degreesPerSecond;
 }
 
-}  // namespace
-
-bool TurnStarts(const engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond) {
-    const float seconds = TurnSeconds(part, target, degreesPerSecond);
+bool LastsLongEnough(float seconds) {
     // A speed of 0 gives an endless (or undefined) turn: such a part does not turn at all.
     return seconds > kMinTurnSeconds && std::isfinite(seconds);
 }
 
+}  // namespace
+
 bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
                 engine::Tween& turn, std::function<void()> onDone) {
-    if (!TurnStarts(part, target, degreesPerSecond)) {
+    const float seconds = TurnSeconds(part, target, degreesPerSecond);
+    if (!LastsLongEnough(seconds)) {
         return false;
     }
-    const float seconds = TurnSeconds(part, target, degreesPerSecond);
     const engine::Quaternion goal = engine::LookRotation(target - part.GetTransform().Position());
     turn.Kill();
     turn = engine::Tweens::Rotate(part, goal, seconds);

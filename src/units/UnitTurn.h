@@ -28,12 +28,10 @@ inline constexpr float kTurnBackSecondsPerTurn = 10;
 float AngleTo(const engine::GameObject& part, const engine::Vector3& target);
 /// True when the part is off `target` by kAimToleranceDegrees or more.
 bool IsOffTarget(const engine::GameObject& part, const engine::Vector3& target);
-/// True when a turn of `part` toward `target` at `degreesPerSecond` would start: it lasts
-/// kMinTurnSeconds or more (a speed of 0 gives no turn).
-bool TurnStarts(const engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond);
 /// Ends the turn `turn` and starts one of `part` toward `target` at `degreesPerSecond` in its
-/// place; `onDone` runs when it ends. A turn that TurnStarts() refuses does not start: returns
-/// false, `turn` runs on and `onDone` is not called.
+/// place; `onDone` runs when it ends. Only a turn that lasts longer than kMinTurnSeconds starts
+/// (a speed of 0 gives none): otherwise returns false, `turn` runs on and `onDone` is not
+/// called.
 bool TurnToward(engine::GameObject& part, const engine::Vector3& target, float degreesPerSecond,
                 engine::Tween& turn, std::function<void()> onDone);
 /// Ends `turn` and turns `part` back to local rotation zero over

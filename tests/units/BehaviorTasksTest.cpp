@@ -225,10 +225,25 @@ TEST_F(MovingTaskTest, ALevelUpBetweenFixedStepsWidensTheVacancyTestAtOnce) {
     TroopEntity* unit = Spawn(AddRecord(recruit), {10, 0, -20}, true);
     world.StepFrame(0.02);
     const std::vector<TroopEntity*>& troops = battle->GetAllToops();
+    const Vector3 beside = unit->GetPosition() + Vector3(4, 0, 0);
     ASSERT_LT(TroopIndex::Get().GridOf(troops).LargestRadius(), 3);
+    ASSERT_EQ(TroopIndex::Get().GridOf(troops).FindStandingOn(beside), nullptr);
     unit->UpdateSuccess();
     ASSERT_EQ(unit->GetRadius(), 3);
     EXPECT_EQ(TroopIndex::Get().GridOf(troops).LargestRadius(), 3);
+    EXPECT_EQ(TroopIndex::Get().GridOf(troops).FindStandingOn(beside), unit) << "4 from a radius of 3";
+}
+
+TEST_F(MovingTaskTest, AUnitMarkedDeadStopsTakingItsPlaceWithinTheSameFrame) {
+    // The headquarters' own death marks it dead and leaves the lists a frame later: the
+    // vacancy tests of the frame it falls in already see its place free.
+    TroopEntity* unit = QuietUnit({10, 0, -20}, true);
+    world.StepFrame(0.02);
+    const std::vector<TroopEntity*>& troops = battle->GetAllToops();
+    ASSERT_EQ(TroopIndex::Get().GridOf(troops).FindStandingOn(unit->GetPosition()), unit);
+    unit->SetDeadState();
+    EXPECT_EQ(TroopIndex::Get().GridOf(troops).FindStandingOn(unit->GetPosition()), nullptr);
+    EXPECT_EQ(battle->CheckVacancy(unit->GetPosition()), nullptr) << "as the walk over the list";
 }
 
 TEST_F(MovingTaskTest, TheSearchForAFreeSpotEndsAfterItsDrawsAndKeepsTheLastOne) {

@@ -17,7 +17,8 @@ public:
     ComponentList<Animator>& Animators() { return _animators; }
 
     void FrameUpdate(float deltaTime) override {
-        _animators.ForEach([deltaTime](Animator& animator) { animator.Advance(deltaTime); });
+        _animators.ForEach([deltaTime](Animator& animator) { animator.Advance(deltaTime); },
+                           [](const Animator& animator) { animator.PrefetchState(); });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "engine_interfaces/Animator.h"
 
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Prefetch.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/SystemHost.h"
@@ -141,6 +142,10 @@ void Animator::Advance(float deltaTime) {
         _time = std::min(_time, _clip->Length());
     }
     _pose();
+}
+
+void Animator::PrefetchState() const {
+    PrefetchSpan(this, sizeof(Animator));
 }
 
 void Animator::_enter(const AnimatorState* state, float startTime) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -105,6 +107,15 @@ void BehaviorTree::OnDisable() {
 
 void BehaviorTree::ClearAssetCache() {
     BehaviorTreeAsset::ClearCache();
+}
+
+void BehaviorTree::SetTickData(const void* data, size_t bytes) {
+    if (data != _tickData) {
+        _tickData = data;
+        _tickDataBytes = bytes;
+        return;
+    }
+    _tickDataBytes = std::max(_tickDataBytes, bytes);
 }
 
 bool BehaviorTree::_readyToTick() const {

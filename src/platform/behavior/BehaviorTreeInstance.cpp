@@ -64,10 +64,7 @@ void BehaviorTreeInstance::_destroy(BehaviorTreeInstance* instance) {
 }
 
 void BehaviorTreeInstance::PrefetchRunState() const {
-    constexpr size_t kCacheLine = 64;
-    for (size_t offset = 0; offset < _bytes; offset += kCacheLine) {
-        __builtin_prefetch(reinterpret_cast<const std::byte*>(this) + offset);
-    }
+    PrefetchSpan(this, _bytes);
 }
 
 TaskStatus BehaviorTreeInstance::Tick() {

@@ -1,5 +1,6 @@
 #include "platform/behavior/BehaviorTreeSystem.h"
 
+#include "engine_interfaces/GameObject.h"
 #include "platform/behavior/BehaviorTreeInstance.h"
 
 #include <algorithm>
@@ -53,8 +54,9 @@ void BehaviorTreeSystem::FrameUpdate(float /*deltaTime*/) {
 // A pass visits trees spread over the heap and each tick is short, so most of its time would be
 // spent waiting for memory. While one tree ticks, the memory of the trees after it is asked for
 // in stages, each reading only what the stage before brought in: the component six trees ahead,
-// its instance four ahead, the whole run state two ahead. Stopped trees (pooled units) are
-// passed over: their instances would only crowd out what the running ones need.
+// its instance and the data its leaves read outside the tree four ahead, the whole run state
+// and the placement of the tree's object two ahead. Stopped trees (pooled units) are passed
+// over: their instances would only crowd out what the running ones need.
 void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
     const auto running = [&](size_t distance) -> const BehaviorTree* {
         const BehaviorTree* tree = current + distance < count ? _trees[current + distance] : nullptr;
@@ -63,9 +65,12 @@ void BehaviorTreeSystem::_prefetchAhead(size_t current, size_t count) const {
     __builtin_prefetch(current + 6 < count ? _trees[current + 6] : nullptr);
     if (const BehaviorTree* tree = running(4)) {
         __builtin_prefetch(tree->_instance.get());
+        PrefetchSpan(tree->_tickData, tree->_tickDataBytes);
     }
     if (const BehaviorTree* tree = running(2); tree && tree->_instance) {
         tree->_instance->PrefetchRunState();
+        // Leaves act on their object: most ticks read where it stands.
+        PrefetchSpan(&tree->Owner().GetTransform(), sizeof(Transform));
     }
 }
 

@@ -24,8 +24,20 @@ public:
     /// Calls `tick(component)` for every member present when the pass starts and still there.
     template <class Tick>
     void ForEach(Tick&& tick) {
+        ForEach(tick, [](const T&) {});
+    }
+
+    /// The same, calling `ahead(component)` first for the member kAhead places further on, so
+    /// that a pass over members spread across the heap can ask for their memory before it
+    /// needs it.
+    template <class Tick, class Ahead>
+    void ForEach(Tick&& tick, Ahead&& ahead) {
+        constexpr size_t kAhead = 8;
         const size_t count = _items.size();
         for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count && _items[i + kAhead]) {
+                ahead(*_items[i + kAhead]);
+            }
             if (T* component = _items[i]) {
                 tick(*component);
             }

@@ -1,5 +1,7 @@
 #include "platform/tween/PropertyTween.h"
 
+#include "engine_interfaces/Prefetch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -181,6 +183,15 @@ void PropertyTween::_show(int loop, float eased, bool /*forward*/) {
         default:
             transform.SetLocalRotation(_turned(amount));
             break;
+    }
+}
+
+void PropertyTween::Prefetch() const {
+    PrefetchSpan(this, sizeof(PropertyTween));
+    if (_channel != Channel::MaterialColor && _channel != Channel::WidgetColor) {
+        // The key is the object moved (gone or not, asking for its memory does no harm): its
+        // generation, read by the check that it lives, then its placement.
+        PrefetchSpan(_key, sizeof(Object) + sizeof(Transform));
     }
 }
 

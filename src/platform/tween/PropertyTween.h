@@ -41,6 +41,7 @@ public:
                                                    const Vector4& goal, unsigned components, float duration);
 
     bool HasTarget() const override { return true; }
+    void Prefetch() const override;
 
     // Units start turns many times a second: the memory of ended tweens is kept on this thread
     // for the next ones, until ReleaseSpareMemory().

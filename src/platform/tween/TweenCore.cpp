@@ -1,5 +1,7 @@
 #include "platform/tween/TweenCore.h"
 
+#include "engine_interfaces/Prefetch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,6 +55,10 @@ void TweenCore::GotoEnd() {
     }
     const double position = std::max(0.0, _elapsed - delay);
     _gotoLoop(static_cast<int>(std::floor(position / _duration)), 1);
+}
+
+void TweenCore::Prefetch() const {
+    PrefetchSpan(this, sizeof(TweenCore));
 }
 
 bool TweenCore::TargetAlive() const {

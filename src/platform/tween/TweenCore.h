@@ -55,6 +55,10 @@ public:
     bool Targets(const void* key) const;
     /// True when the tween acts on something (sequences: when a tween in it does).
     virtual bool HasTarget() const = 0;
+    /// Asks the processor for what advancing the tween reads: the tween itself and, for one
+    /// that moves an object, that object's placement (the tween system calls it a few tweens
+    /// ahead of their turn).
+    virtual void Prefetch() const;
 
 protected:
     TweenCore(double duration, Ease defaultEase)

@@ -104,6 +104,7 @@ void TweenSystem::FrameUpdate(float deltaTime) {
     const float unscaledDelta = Time::UnscaledDeltaTime();
     const size_t count = _active.size();  // tweens made during the pass start next frame
     for (size_t i = 0; i < count; ++i) {
+        _prefetchAhead(i, count);
         TweenCore* tween = Find(_active[i]);
         if (!tween) {
             continue;
@@ -118,6 +119,21 @@ void TweenSystem::FrameUpdate(float deltaTime) {
     }
     --_busy;
     _collect();
+}
+
+// Tweens and the objects they move lie spread over the heap. While one tween advances, the one
+// eight places on is asked for, and the memory of the one four on (which has arrived by then)
+// with its target's.
+void TweenSystem::_prefetchAhead(size_t current, size_t count) const {
+    constexpr size_t kAhead = 8;
+    if (current + kAhead < count) {
+        __builtin_prefetch(_slots[_active[current + kAhead].index].tween.get());
+    }
+    if (current + kAhead / 2 < count) {
+        if (const TweenCore* tween = _slots[_active[current + kAhead / 2].index].tween.get()) {
+            tween->Prefetch();
+        }
+    }
 }
 
 void TweenSystem::_finish(TweenCore& tween) {

@@ -43,6 +43,7 @@ private:
         uint32_t generation = 1;
     };
 
+    void _prefetchAhead(size_t current, size_t count) const;
     void _finish(TweenCore& tween);
     void _collect();
 

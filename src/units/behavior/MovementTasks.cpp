@@ -10,17 +10,10 @@
 
 namespace {
 
-bool OccupiesPoint(TroopEntity& unit, float distance) {
-    return !unit.IsDead() && distance < 2 * unit.GetRadius();
-}
-
 /// The battle's vacancy test (the first living unit of the battle's list nearer to `point` than
-/// twice its radius) through the spatial snapshot of that list: only units within the reach of
-/// the widest unit of the snapshot can stand on the point, and the snapshot offers them in list
-/// order.
+/// twice its radius) through the spatial snapshot of that list.
 const TroopEntity* Occupant(const engine::Vector3& point, const BattleController& battle) {
-    const TroopGrid& grid = TroopIndex::Get().GridOf(battle.GetAllToops());
-    return grid.FindFirst(point, -1, 2 * grid.LargestRadius(), OccupiesPoint);
+    return TroopIndex::Get().GridOf(battle.GetAllToops()).FindStandingOn(point);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ class UnitLeaf : public RuntimeBase {
 public:
     void OnAwake() final {
         _entity = this->Owner().template GetComponent<Unit>();
+        if (_entity) {
+            // Every tick of the tree reads the unit; the tree pass brings it in ahead.
+            this->Tree().SetTickData(_entity, sizeof(Unit));
+        }
         InOnAwake();
     }
 
