@@ -12,6 +12,14 @@
 //   growth_vs_100         unit_step_us over that of the 100-unit battle (1000 and 5000 only)
 //   allocs_per_step       heap allocations per step (shots make projectiles, the rest none)
 //   peak_bytes_per_unit   peak resident memory of the battle over its unit count (see below)
+//   moving_share          share of the living units on the move, and
+//   firing_share          share holding a fire target, both over ten moments of the battle: the
+//                         mix of work behind unit_step_us. A larger battle's rear ranks press
+//                         on behind the front for longer before they find a target, so fewer
+//                         of its units fire and more of them push through a crowd.
+//
+// Looking at the units warms the cache for the step after it, so that step is left out of
+// the timing.
 //
 // Peak memory: the process's peak resident set (VmHWM) is reset to its current resident set
 // once the field stands (map, navigation graph, controllers) and the memory freed by earlier
@@ -184,6 +192,17 @@ public:
         _battle->GetBarracksManager()->Heart(kStep);
     }
 
+    /// Adds the living units on the move and those holding a fire target to the tallies.
+    void CountWork(long long& living, long long& moving, long long& firing) const {
+        for (const auto* troops : {&_bases->GetTroopEntities(), &_battle->GetBarracksManager()->GetTroopEntities()}) {
+            for (const TroopEntity* unit : *troops) {
+                ++living;
+                moving += static_cast<const MovableEntity*>(unit)->IsMoving() ? 1 : 0;
+                firing += unit->GetFireTarget() != nullptr ? 1 : 0;
+            }
+        }
+    }
+
 private:
     /// A block of rows `kSpacing` apart, its front row `kFrontDistance` from the middle, about
     /// 1.25 times as wide as deep (25 x 20 for 500 units); the kinds take turns along a row.
@@ -250,15 +269,28 @@ void BM_BattleStep(benchmark::State& state) {
     battle.Spawn(units / 2);
     long long allocations = 0;
     std::chrono::steady_clock::duration stepping{};
+    constexpr int kCountEvery = kSteps / 10;
+    long long step = 0, timedSteps = 0, living = 0, moving = 0, firing = 0;
     for (auto _ : state) {
+        const bool timed = step % kCountEvery != 1;  // the step after a count starts warm
         const long long before = g_allocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         battle.Step();
-        stepping += std::chrono::steady_clock::now() - start;
+        if (timed) {
+            stepping += std::chrono::steady_clock::now() - start;
+            ++timedSteps;
+        }
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        if (step++ % kCountEvery == 0) {
+            battle.CountWork(living, moving, firing);
+        }
+    }
+    if (living > 0) {
+        state.counters["moving_share"] = static_cast<double>(moving) / static_cast<double>(living);
+        state.counters["firing_share"] = static_cast<double>(firing) / static_cast<double>(living);
     }
     const double steps = static_cast<double>(state.iterations());
-    const double stepSeconds = std::chrono::duration<double>(stepping).count() / steps;
+    const double stepSeconds = std::chrono::duration<double>(stepping).count() / static_cast<double>(timedSteps);
     const double unitStepSeconds = stepSeconds / units;
     UnitStepSeconds()[units] = unitStepSeconds;
     state.counters["step_ms"] = stepSeconds * 1e3;
