@@ -93,8 +93,16 @@ private:
     bool _steer(const NavGraph& graph, uint32_t generation, float deltaTime);
     /// After the crowd moved the agents: transform, velocity, reached flag.
     void _apply();
-    /// Asks for what the step reads of this follower to be brought into the cache.
-    void _prefetch() const;
+    /// What a step reads of a follower hangs off chains of pointers: the follower itself; its
+    /// object, agent and avoidance; the corridor's polygons and the object's list of children;
+    /// the children (turning marks their placements stale). `_prefetch(stage)` asks for one link
+    /// of the chains to be brought into the cache, stage 0 first; the next stage may read what
+    /// the one before asked for.
+    static constexpr int kPrefetchStages = 4;
+    /// Which pass the follower is asked for: steering reads the avoidance and the children,
+    /// applying the crowd's move neither.
+    enum class PrefetchFor { Steering, Applying };
+    void _prefetch(int stage, PrefetchFor pass) const;
     /// The graph is going away: drop the path and the place on the mesh.
     void _forgetGraph();
     /// The requester on this object started a request of its own, or dropped it.

@@ -191,14 +191,17 @@ void NavigationService::_bindAvoidance() {
 }
 
 template <class Each>
-void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, Each&& each) {
+void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, PathFollower::PrefetchFor pass,
+                                           Each&& each) {
     const size_t count = followers.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 2 < count) {
-            __builtin_prefetch(followers[i + 2]);
-        }
-        if (i + 1 < count) {
-            followers[i + 1]->_prefetch();
+        // Stage s for the follower kPrefetchStages - s ahead: a follower goes through the
+        // stages on successive turns, one turn's work after the link it reads was asked for.
+        for (int stage = 0; stage < PathFollower::kPrefetchStages; ++stage) {
+            const size_t ahead = i + PathFollower::kPrefetchStages - stage;
+            if (ahead < count) {
+                followers[ahead]->_prefetch(stage, pass);
+            }
         }
         each(followers[i]);
     }
@@ -213,7 +216,7 @@ void NavigationService::_moveFollowers(float deltaTime) {
     }
     _stepAgents.clear();
     _stepFollowers.clear();
-    _forEachPrefetched(_followers, [&](PathFollower* follower) {
+    _forEachPrefetched(_followers, PathFollower::PrefetchFor::Steering, [&](PathFollower* follower) {
         if (follower->_steer(*_graph, _generation, deltaTime)) {
             _stepAgents.push_back(follower->_agent.get());
             _stepFollowers.push_back(follower);
@@ -221,7 +224,7 @@ void NavigationService::_moveFollowers(float deltaTime) {
     });
     _crowd.Plan(*_graph, _stepAgents, deltaTime);
     size_t index = 0;
-    _forEachPrefetched(_stepFollowers, [&](PathFollower* follower) {
+    _forEachPrefetched(_stepFollowers, PathFollower::PrefetchFor::Applying, [&](PathFollower* follower) {
         _crowd.Move(*_graph, *follower->_agent, index++);
         follower->_apply();
     });

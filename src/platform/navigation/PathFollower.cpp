@@ -20,6 +20,15 @@ constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+/// Asks for every cache line of the `bytes` at `object`.
+void PrefetchLines(const void* object, size_t bytes) {
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(object);
+    for (uintptr_t line = start & ~(kLine - 1); line < start + bytes; line += kLine) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
 }  // namespace
 
 PathFollower::PathFollower()
@@ -121,12 +130,36 @@ void PathFollower::_copySettings() {
     }
 }
 
-void PathFollower::_prefetch() const {
-    const Transform& transform = GetTransform();
-    __builtin_prefetch(&transform);
-    _agent->Prefetch();
-    if (_avoidance) {
-        __builtin_prefetch(_avoidance);
+void PathFollower::_prefetch(int stage, PrefetchFor pass) const {
+    const bool steering = pass == PrefetchFor::Steering;
+    switch (stage) {
+        case 0:
+            PrefetchLines(this, sizeof(*this));
+            break;
+        case 1:
+            PrefetchLines(&Owner(), sizeof(GameObject));
+            _agent->Prefetch();
+            if (steering && _avoidance) {
+                PrefetchLines(_avoidance, sizeof(LocalAvoidance));
+            }
+            break;
+        case 2:
+            _agent->PrefetchCorridor();
+            if (steering) {
+                __builtin_prefetch(Owner().Children().begin());
+            }
+            break;
+        default:
+            if (steering) {
+                // What marking a child stale reads: its flags (which end its transform) and its
+                // own children.
+                for (const auto& child : Owner().Children()) {
+                    const Transform& transform = child->GetTransform();
+                    __builtin_prefetch(reinterpret_cast<const char*>(&transform) + sizeof(Transform) - 1);
+                    __builtin_prefetch(&child->Children());
+                }
+            }
+            break;
     }
 }
 
