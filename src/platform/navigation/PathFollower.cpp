@@ -261,7 +261,8 @@ float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
     if (turn != 0) {
         transform.SetRotation(glm::angleAxis(turn, Vector3(0, 1, 0)) * transform.Rotation());
     }
-    return std::cos(left - turn);
+    // Turned all the way: the angle left is exactly 0, whose cosine is 1.
+    return turn == left ? 1.0f : std::cos(left - turn);
 }
 
 void PathFollower::_apply() {
