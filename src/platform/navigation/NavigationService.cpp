@@ -195,14 +195,7 @@ void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& fol
                                            Each&& each) {
     const size_t count = followers.size();
     for (size_t i = 0; i < count; ++i) {
-        // Stage s for the follower kPrefetchStages - s ahead: a follower goes through the
-        // stages on successive turns, one turn's work after the link it reads was asked for.
-        for (int stage = 0; stage < PathFollower::kPrefetchStages; ++stage) {
-            const size_t ahead = i + PathFollower::kPrefetchStages - stage;
-            if (ahead < count) {
-                followers[ahead]->_prefetch(stage, pass);
-            }
-        }
+        PathFollower::_prefetchAhead(followers, i, pass);
         each(followers[i]);
     }
 }

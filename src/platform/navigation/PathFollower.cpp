@@ -20,13 +20,21 @@ constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
-/// Asks for every cache line of the `bytes` at `object`.
-void PrefetchLines(const void* object, size_t bytes) {
-    constexpr uintptr_t kLine = 64;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(object);
-    for (uintptr_t line = start & ~(kLine - 1); line < start + bytes; line += kLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+/// Asks for every cache line of the `kBytes` at `object`.
+template <size_t kBytes>
+void PrefetchLines(const void* object) {
+    const char* bytes = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < kBytes; offset += 64) {
+        __builtin_prefetch(bytes + offset);
     }
+    __builtin_prefetch(bytes + kBytes - 1);
+}
+
+/// What marking `object`'s placement stale reads: its flags (which end its transform) and its
+/// list of children.
+void PrefetchStaleMarkReads(const GameObject& object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&object.GetTransform()) + sizeof(Transform) - 1);
+    __builtin_prefetch(&object.Children());
 }
 
 }  // namespace
@@ -130,36 +138,32 @@ void PathFollower::_copySettings() {
     }
 }
 
-void PathFollower::_prefetch(int stage, PrefetchFor pass) const {
+void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, size_t current, PrefetchFor pass) {
     const bool steering = pass == PrefetchFor::Steering;
-    switch (stage) {
-        case 0:
-            PrefetchLines(this, sizeof(*this));
-            break;
-        case 1:
-            PrefetchLines(&Owner(), sizeof(GameObject));
-            _agent->Prefetch();
-            if (steering && _avoidance) {
-                PrefetchLines(_avoidance, sizeof(LocalAvoidance));
-            }
-            break;
-        case 2:
-            _agent->PrefetchCorridor();
-            if (steering) {
-                __builtin_prefetch(Owner().Children().begin());
-            }
-            break;
-        default:
-            if (steering) {
-                // What marking a child stale reads: its flags (which end its transform) and its
-                // own children.
-                for (const auto& child : Owner().Children()) {
-                    const Transform& transform = child->GetTransform();
-                    __builtin_prefetch(reinterpret_cast<const char*>(&transform) + sizeof(Transform) - 1);
-                    __builtin_prefetch(&child->Children());
-                }
-            }
-            break;
+    const size_t count = followers.size();
+    // Each link of a follower is read from the one asked for at the follower before.
+    if (current + 4 < count) {
+        PrefetchLines<sizeof(PathFollower)>(followers[current + 4]);
+    }
+    if (current + 3 < count) {
+        const PathFollower& follower = *followers[current + 3];
+        PrefetchLines<sizeof(GameObject)>(&follower.Owner());
+        follower._agent->Prefetch();
+        if (steering && follower._avoidance) {
+            PrefetchLines<sizeof(LocalAvoidance)>(follower._avoidance);
+        }
+    }
+    if (current + 2 < count) {
+        const PathFollower& follower = *followers[current + 2];
+        follower._agent->PrefetchCorridor();
+        if (steering) {
+            __builtin_prefetch(follower.Owner().Children().begin());
+        }
+    }
+    if (steering && current + 1 < count) {
+        for (const auto& child : followers[current + 1]->Owner().Children()) {
+            PrefetchStaleMarkReads(*child);
+        }
     }
 }
 
