@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -93,8 +94,16 @@ private:
     bool _steer(const NavGraph& graph, uint32_t generation, float deltaTime);
     /// After the crowd moved the agents: transform, velocity, reached flag.
     void _apply();
-    /// Asks for what the step reads of this follower to be brought into the cache.
-    void _prefetch() const;
+    /// Which pass the followers are handled for: steering reads the avoidance and the children
+    /// (turning marks their placements stale), applying the crowd's move neither.
+    enum class PrefetchFor { Steering, Applying };
+    /// Before `followers[current]` is handled: asks for what the pass reads of the next ones to
+    /// be brought into the cache. That hangs off chains of pointers (the follower; its object,
+    /// agent and avoidance; the corridor's polygons and the object's list of children; the
+    /// children): called for each follower in turn, it asks for the first link of the follower
+    /// four ahead, the second of the one three ahead, and so on, so that each link is read one
+    /// follower's work after it was asked for.
+    static void _prefetchAhead(const std::vector<PathFollower*>& followers, size_t current, PrefetchFor pass);
     /// The graph is going away: drop the path and the place on the mesh.
     void _forgetGraph();
     /// The requester on this object started a request of its own, or dropped it.

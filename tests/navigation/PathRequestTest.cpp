@@ -1,6 +1,8 @@
 #include "NavigationFixture.h"
 
 #include "engine_interfaces/Time.h"
+#include "platform/navigation/NavigationService.h"
+#include "platform/navigation/PathQueue.h"
 
 #include <glm/geometric.hpp>
 
@@ -141,6 +143,36 @@ TEST_F(PathRequestTest, RequestsOfADestroyedRequesterAreDropped) {
     GameObject::DestroyNow(other);
     Steps(3);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(PathRequestTest, EndsSnapToTheNearestPolygonOfTheWholeSearchBox) {
+    // At heights on, above and below the mesh, the ends snap where a lookup in the whole box
+    // would: over the field and around its edges, walls, carved obstacles and raised blocks,
+    // and closely inside the round hole of a pillar, where polygons beside a point can be
+    // nearer than those diagonally in front of it.
+    struct Area {
+        float minX, maxX, minZ, maxZ, spacing;
+    };
+    const Area areas[] = {{-36, 36, -56, 56, 0.9f}, {-12, -8, -2, 2, 0.07f}};
+    const engine::NavGraph& graph = *engine::NavigationService::Instance().Graph();
+    const Vector3 box = engine::PathQueue::EndpointSearchExtents();
+    int snapped = 0;
+    for (const Area& area : areas) {
+        for (float x = area.minX; x <= area.maxX; x += area.spacing) {
+            for (float z = area.minZ; z <= area.maxZ; z += area.spacing) {
+                for (float y : {0.0f, 0.9f, -1.0f}) {
+                    const Vector3 point(x, y, z);
+                    Vector3 expected, found;
+                    const dtPolyRef expectedRef = graph.NearestPolygon(point, box, expected);
+                    const dtPolyRef foundRef = engine::PathQueue::NearestEndpoint(graph, point, found);
+                    ASSERT_EQ(foundRef, expectedRef) << "at " << x << ", " << y << ", " << z;
+                    ASSERT_TRUE(engine::SameBits(found, expected)) << "at " << x << ", " << y << ", " << z;
+                    snapped += expectedRef != 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(snapped, 0);
 }
 
 TEST_F(PathRequestTest, WithoutAGraphRequestsCompleteWithAnError) {

@@ -10,10 +10,12 @@
 namespace engine {
 namespace {
 
-constexpr int kInitialCorridor = 32;
 // Moving along the corridor adds the polygons crossed at its front (at most 16 per move);
 // this much room keeps the end of a long path from being cut off by that.
 constexpr int kCorridorMargin = 32;
+// Room for the common path (up to 32 polygons) with its margin, so that the corridor's buffer
+// is not replaced by the first path: made with the agent, it lies next to it in memory.
+constexpr int kInitialCorridor = 2 * kCorridorMargin;
 // A path delivered a step after it was asked for starts a little behind or beside the agent.
 constexpr int kMaxBridge = 16;
 // [world units] the next corner is looked up again after this much travel, or this near it.

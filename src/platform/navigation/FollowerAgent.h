@@ -9,6 +9,7 @@
 #include <DetourLocalBoundary.h>
 #include <DetourPathCorridor.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -66,6 +67,14 @@ public:
         for (int line = 0; line < kHotLines; ++line) {
             __builtin_prefetch(reinterpret_cast<const char*>(this) + line * 64);
         }
+    }
+
+    /// The same for the corridor's polygons (its own buffer): the first, which the step reads,
+    /// and the last, where moving looks for the farthest polygon crossed.
+    void PrefetchCorridor() const {
+        const dtPolyRef* path = _corridor->getPath();
+        __builtin_prefetch(path);
+        __builtin_prefetch(path + std::max(_corridor->getPathCount() - 1, 0));
     }
 
     // Step data, written by the follower (settings, desired velocity) and the crowd.

@@ -191,15 +191,11 @@ void NavigationService::_bindAvoidance() {
 }
 
 template <class Each>
-void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, Each&& each) {
+void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, PathFollower::PrefetchFor pass,
+                                           Each&& each) {
     const size_t count = followers.size();
     for (size_t i = 0; i < count; ++i) {
-        if (i + 2 < count) {
-            __builtin_prefetch(followers[i + 2]);
-        }
-        if (i + 1 < count) {
-            followers[i + 1]->_prefetch();
-        }
+        PathFollower::_prefetchAhead(followers, i, pass);
         each(followers[i]);
     }
 }
@@ -213,7 +209,7 @@ void NavigationService::_moveFollowers(float deltaTime) {
     }
     _stepAgents.clear();
     _stepFollowers.clear();
-    _forEachPrefetched(_followers, [&](PathFollower* follower) {
+    _forEachPrefetched(_followers, PathFollower::PrefetchFor::Steering, [&](PathFollower* follower) {
         if (follower->_steer(*_graph, _generation, deltaTime)) {
             _stepAgents.push_back(follower->_agent.get());
             _stepFollowers.push_back(follower);
@@ -221,7 +217,7 @@ void NavigationService::_moveFollowers(float deltaTime) {
     });
     _crowd.Plan(*_graph, _stepAgents, deltaTime);
     size_t index = 0;
-    _forEachPrefetched(_stepFollowers, [&](PathFollower* follower) {
+    _forEachPrefetched(_stepFollowers, PathFollower::PrefetchFor::Applying, [&](PathFollower* follower) {
         _crowd.Move(*_graph, *follower->_agent, index++);
         follower->_apply();
     });

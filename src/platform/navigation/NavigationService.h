@@ -62,9 +62,11 @@ private:
     void _bindAvoidance();
     void _moveFollowers(float deltaTime);
     /// Calls `each` for every follower in order. The followers and what a step reads of them
-    /// lie all over memory: the next ones are asked for early, to be in the cache by then.
+    /// lie all over memory: the next ones are asked for early, one link of their pointer
+    /// chains per follower handled, so that each is in the cache by the time it is needed.
     template <class Each>
-    static void _forEachPrefetched(const std::vector<PathFollower*>& followers, Each&& each);
+    static void _forEachPrefetched(const std::vector<PathFollower*>& followers, PathFollower::PrefetchFor pass,
+                                   Each&& each);
     NavigationStatus _fail(const std::string& what);
 
     World* _world = nullptr;

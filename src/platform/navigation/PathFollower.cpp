@@ -20,6 +20,23 @@ constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
 
+/// Asks for every cache line of the `kBytes` at `object`.
+template <size_t kBytes>
+void PrefetchLines(const void* object) {
+    const char* bytes = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < kBytes; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+    __builtin_prefetch(bytes + kBytes - 1);
+}
+
+/// What marking `object`'s placement stale reads: its flags (which end its transform) and its
+/// list of children.
+void PrefetchStaleMarkReads(const GameObject& object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&object.GetTransform()) + sizeof(Transform) - 1);
+    __builtin_prefetch(&object.Children());
+}
+
 }  // namespace
 
 PathFollower::PathFollower()
@@ -121,12 +138,32 @@ void PathFollower::_copySettings() {
     }
 }
 
-void PathFollower::_prefetch() const {
-    const Transform& transform = GetTransform();
-    __builtin_prefetch(&transform);
-    _agent->Prefetch();
-    if (_avoidance) {
-        __builtin_prefetch(_avoidance);
+void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, size_t current, PrefetchFor pass) {
+    const bool steering = pass == PrefetchFor::Steering;
+    const size_t count = followers.size();
+    // Each link of a follower is read from the one asked for at the follower before.
+    if (current + 4 < count) {
+        PrefetchLines<sizeof(PathFollower)>(followers[current + 4]);
+    }
+    if (current + 3 < count) {
+        const PathFollower& follower = *followers[current + 3];
+        PrefetchLines<sizeof(GameObject)>(&follower.Owner());
+        follower._agent->Prefetch();
+        if (steering && follower._avoidance) {
+            PrefetchLines<sizeof(LocalAvoidance)>(follower._avoidance);
+        }
+    }
+    if (current + 2 < count) {
+        const PathFollower& follower = *followers[current + 2];
+        follower._agent->PrefetchCorridor();
+        if (steering) {
+            __builtin_prefetch(follower.Owner().Children().begin());
+        }
+    }
+    if (steering && current + 1 < count) {
+        for (const auto& child : followers[current + 1]->Owner().Children()) {
+            PrefetchStaleMarkReads(*child);
+        }
     }
 }
 
@@ -228,7 +265,8 @@ float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
     if (turn != 0) {
         transform.SetRotation(glm::angleAxis(turn, Vector3(0, 1, 0)) * transform.Rotation());
     }
-    return std::cos(left - turn);
+    // Turned all the way: the angle left is exactly 0, whose cosine is 1.
+    return turn == left ? 1.0f : std::cos(left - turn);
 }
 
 void PathFollower::_apply() {

@@ -8,6 +8,9 @@ namespace engine {
 namespace {
 
 constexpr float kMovedEndTolerance = 1e-3f;  // [world] an end moved farther was off the mesh
+// [world units] half width (seen from above) of the box an end is looked for in first: the
+// full box holds dozens of polygons, each measured against the point.
+constexpr float kNearBoxHalfWidth = 1;
 
 bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -17,6 +20,23 @@ void Fail(Path& path, std::string why) {
 }
 
 }  // namespace
+
+dtPolyRef PathQueue::NearestEndpoint(const NavGraph& graph, const Vector3& point, Vector3& nearest) {
+    // A polygon outside the small box (its height range is the full box's) lies at least its
+    // half width w from the point, seen from above. The lookup's distance to the polygon it
+    // finds (straight, or the height beyond a climb over it) is at most that to the point found;
+    // one within w / 2 is so nearer than every polygon outside. The lookup keeps the first of
+    // equally near ones and meets the small box's polygons in the same order as the full box's,
+    // so the full box would give the same polygon and point.
+    const Vector3 full = EndpointSearchExtents();
+    const dtPolyRef near = graph.NearestPolygon(point, {kNearBoxHalfWidth, full.y, kNearBoxHalfWidth}, nearest);
+    const Vector3 offset = nearest - point;
+    const float withinSquared = 0.25f * kNearBoxHalfWidth * kNearBoxHalfWidth;
+    if (near && offset.x * offset.x + offset.y * offset.y + offset.z * offset.z < withinSquared) {
+        return near;
+    }
+    return graph.NearestPolygon(point, full, nearest);
+}
 
 PathQueue::PathQueue() : _polygons(kMaxPathNodes), _corners((kMaxPathNodes + 2) * 3) {}
 
@@ -82,12 +102,12 @@ bool PathQueue::_begin(const NavGraph& graph, const PathRequest& request, Path& 
         Fail(path, "the start or the end is not a finite point");
         return false;
     }
-    const dtPolyRef startRef = graph.NearestPolygon(request.from, EndpointSearchExtents(), _start);
+    const dtPolyRef startRef = NearestEndpoint(graph, request.from, _start);
     if (!startRef) {
         Fail(path, "the start " + DescribePoint(request.from) + " is not near the navigation mesh");
         return false;
     }
-    _endRef = graph.NearestPolygon(request.to, EndpointSearchExtents(), _end);
+    _endRef = NearestEndpoint(graph, request.to, _end);
     if (!_endRef) {
         Fail(path, "the end " + DescribePoint(request.to) + " is not near the navigation mesh");
         return false;

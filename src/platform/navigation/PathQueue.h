@@ -40,6 +40,11 @@ public:
     /// [world] half size of the box in which a request's start and end look for the mesh.
     static Vector3 EndpointSearchExtents() { return {16, 8, 16}; }
 
+    /// The polygon a request's start or end `point` snaps to: the one nearest to it within
+    /// EndpointSearchExtents() (NavGraph::NearestPolygon), or 0; `nearest` gets the closest
+    /// point on it.
+    static dtPolyRef NearestEndpoint(const NavGraph& graph, const Vector3& point, Vector3& nearest);
+
     /// Most nodes of one path; a longer one is cut and delivered as partial.
     static constexpr int kMaxPathNodes = 4096;
 
