@@ -111,8 +111,8 @@ int TroopGrid::_cellZ(float z) const {
     return CellIndex((static_cast<double>(z) - _minZ) * _perCell, _rows);
 }
 
-void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,
-                         std::vector<Candidate>& found) const {
+template <class Meet>
+void TroopGrid::_forEachInRing(const engine::Vector3& center, float ignore, float range, Meet&& meet) const {
     if (_entries.empty() || !IsFinite(center) || !(range > ignore)) {
         return;
     }
@@ -123,8 +123,12 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
     int x1 = _cellX(center.x + reach);
     int z0 = _cellZ(center.z - reach);
     int z1 = _cellZ(center.z + reach);
-    // Local copies: `found` grows as the walk goes, and the compiler cannot tell that it does
-    // not write over the centre or the entries, so it would reload them for every entry.
+    // A float's square is exact in double, and the square root rounds monotonically: a squared
+    // distance at or beyond range * range has a distance of at least `range`, so the corners of
+    // the square are turned away without taking a root.
+    const double outside = static_cast<double>(range) * range;
+    // Local copies: `meet` may write to memory, and the compiler cannot tell that it does not
+    // write over the centre or the entries, so it would reload them for every entry.
     const engine::Vector3 from = center;
     const Entry* const entries = _entries.data();
     for (int row = z0; row <= z1; ++row) {
@@ -133,19 +137,37 @@ void TroopGrid::_collect(const engine::Vector3& center, float ignore, float rang
         const int last = _cellStart[row * _columns + x1 + 1];
         for (int i = first; i < last; ++i) {
             const Entry& entry = entries[i];
-            const float distance = glm::distance(from, entry.position);
+            // The same sum of squares and root as the distance of the list walk, to the bit.
+            const engine::Vector3 offset = entry.position - from;
+            const float squared = glm::dot(offset, offset);
+            if (squared >= outside) {
+                continue;
+            }
+            const float distance = std::sqrt(squared);
             if (_inRing(distance, ignore, range)) {
-                found.push_back(Candidate{&entry, distance});
+                meet(entry, distance);
             }
         }
     }
 }
 
+void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,
+                         std::vector<Candidate>& found) const {
+    _forEachInRing(center, ignore, range,
+                   [&found](const Entry& entry, float distance) { found.push_back(Candidate{&entry, distance}); });
+}
+
 TroopEntity* TroopGrid::FindStandingOn(const engine::Vector3& point) const {
-    auto standsOn = [](const Candidate& candidate) {
-        return candidate.entry->alive && candidate.distance < 2 * candidate.entry->radius;
-    };
-    return _findFirst(point, -1, 2 * _largestRadius, standsOn);
+    // Whether a unit stands on the point depends on the unit alone, so the answer is the one
+    // earliest in list order among those that do: kept as the walk goes, with no list to sort.
+    const Entry* standing = nullptr;
+    _forEachInRing(point, -1, 2 * _largestRadius, [&standing](const Entry& entry, float distance) {
+        if (entry.alive && distance < 2 * entry.radius &&
+            (standing == nullptr || entry.listIndex < standing->listIndex)) {
+            standing = &entry;
+        }
+    });
+    return standing != nullptr ? standing->troop : nullptr;
 }
 
 TroopGrid::Candidate& TroopGrid::_earliest(std::vector<Candidate>& found) {

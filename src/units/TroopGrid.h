@@ -73,6 +73,10 @@ private:
     /// Gathers the ring's units of the cells overlapping the square around `center`.
     void _collect(const engine::Vector3& center, float ignore, float range,
                   std::vector<Candidate>& found) const;
+    /// Calls `meet` as meet(const Entry&, float distance) for each unit of the ring in the cells
+    /// overlapping the square around `center`, cell row by cell row (not in list order).
+    template <class Meet>
+    void _forEachInRing(const engine::Vector3& center, float ignore, float range, Meet&& meet) const;
     /// Offers `found` to `offer` in list order until it takes one.
     template <class Offer>
     static TroopEntity* _offerInListOrder(std::vector<Candidate>& found, Offer& offer);

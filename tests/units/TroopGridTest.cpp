@@ -4,6 +4,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Time.h"
 #include "platform/core/World.h"
+#include "tables/TroopInfo.h"
 #include "units/TroopEntity.h"
 #include "units/TroopGrid.h"
 #include "units/TroopIndex.h"
@@ -102,6 +103,44 @@ TEST_F(TroopGridTest, PicksTheSameUnitInTheSameOrderAsTheListWalk) {
     }
     // The layouts must actually put units in the rings, or the comparison proves nothing.
     EXPECT_GT(queriesWithCandidates, kSeeds * 20 / 4);
+}
+
+TEST_F(TroopGridTest, StandingOnGivesTheEarliestOccupantOfTheListAsTheWalkDoes) {
+    // Units of several radii crowded together, so that most points have more than one unit on
+    // them and only list order tells which one answers.
+    TroopInfo records[4];
+    const float radii[] = {0.5f, 1, 2, 3};
+    for (int r = 0; r < 4; ++r) {
+        records[r].Radius = radii[r];
+    }
+    std::vector<TroopEntity*> units = MakeUnits(120);
+    TroopGrid grid;
+    int sharedPoints = 0;
+    for (int seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        float spread = std::uniform_real_distribution<float>(3, 60)(random);
+        auto coordinate = [&] { return std::uniform_real_distribution<float>(-spread, spread)(random); };
+        std::vector<TroopEntity*> list = units;
+        std::shuffle(list.begin(), list.end(), random);
+        for (TroopEntity* unit : list) {
+            unit->Init(&records[random() % 4]);
+            unit->Owner().GetTransform().SetPosition({coordinate(), 0, coordinate()});
+        }
+        grid.Build(list);
+        for (int query = 0; query < 30; ++query) {
+            const engine::Vector3 point{coordinate(), 0, coordinate()};
+            std::vector<TroopEntity*> standing;
+            for (TroopEntity* unit : list) {
+                if (glm::distance(point, unit->GetPosition()) < 2 * unit->GetRadius()) {
+                    standing.push_back(unit);
+                }
+            }
+            ASSERT_EQ(grid.FindStandingOn(point), standing.empty() ? nullptr : standing.front())
+                << "seed " << seed << " query " << query;
+            sharedPoints += standing.size() > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sharedPoints, 40 * 30 / 4) << "the layouts must put several units on a point";
 }
 
 TEST_F(TroopGridTest, RingBoundsAreStrictOnBothSides) {
