@@ -3,7 +3,7 @@
 // its tree does while it has no target. Two layouts: the march (the sides 150 units apart,
 // nobody in range) and the clash (a mixed front, every unit with enemies in range, sight rays
 // cast against the hit volumes). Reported per asking unit; "grid_over_walk" below 1 is the
-// gain.
+// gain. Also the cost per unit of building the grid's snapshot.
 
 #include "app/ComponentSetup.h"
 #include "battle/BattleController.h"
@@ -74,6 +74,8 @@ public:
         return found;
     }
 
+    const std::vector<TroopEntity*>& Side(int side) const { return _lists[side]; }
+
 private:
     TroopEntity* _make(const TroopInfo& record, bool my, const engine::Vector3& position) {
         engine::GameObject* wrapper = _battle->LoadEntityWraper();
@@ -134,6 +136,21 @@ void BM_Acquisition(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Acquisition)->ArgName("clash")->Arg(0)->Arg(1)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+/// The snapshots a step builds once units have moved, one per side: the cost per unit placed.
+void BM_SnapshotBuild(benchmark::State& state) {
+    Field field(true);
+    TroopGrid grid;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            grid.Build(field.Side(side));
+            benchmark::DoNotOptimize(grid.Count());
+        }
+    }
+    state.counters["seconds_per_unit"] = benchmark::Counter(
+        2.0 * kUnitsPerSide, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SnapshotBuild);
 
 }  // namespace
 

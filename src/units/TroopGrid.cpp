@@ -43,35 +43,48 @@ void TroopGrid::_prefetchAhead(const std::vector<TroopEntity*>& troops, size_t i
 }
 
 void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
+    Bounds bounds = _gather(troops);
+    if (_placed.empty()) {
+        bounds = Bounds{0, 0, 0, 0};
+    }
+    _sizeCells(bounds);
+    _sortByCell();
+}
+
+TroopGrid::Bounds TroopGrid::_gather(const std::vector<TroopEntity*>& troops) {
     _placed.clear();
     _largestRadius = 0;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    Bounds bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
     for (size_t index = 0; index < troops.size(); ++index) {
         _prefetchAhead(troops, index);
         TroopEntity* troop = troops[index];
         if (troop == nullptr) {
             continue;
         }
-        engine::Vector3 position = troop->GetPosition();
-        if (IsFinite(position)) {
-            const float radius = troop->GetRadius();
-            _placed.push_back(Entry{position, radius, troop, static_cast<int>(index), !troop->IsDead()});
-            _largestRadius = std::max(_largestRadius, radius);
+        const engine::Vector3 position = troop->GetPosition();
+        if (!IsFinite(position)) {
+            continue;
         }
+        // Filled in place: an entry made aside and copied in is read back as a whole just
+        // after its last byte was written, a load the processor cannot serve from its stores.
+        Entry& entry = _placed.emplace_back();
+        entry.position = position;
+        entry.radius = troop->GetRadius();
+        entry.troop = troop;
+        entry.listIndex = static_cast<int>(index);
+        entry.alive = !troop->IsDead();
+        _largestRadius = std::max(_largestRadius, entry.radius);
+        bounds.minX = std::min(bounds.minX, position.x);
+        bounds.minZ = std::min(bounds.minZ, position.z);
+        bounds.maxX = std::max(bounds.maxX, position.x);
+        bounds.maxZ = std::max(bounds.maxZ, position.z);
     }
-    float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    if (!_placed.empty()) {
-        minX = maxX = _placed.front().position.x;
-        minZ = maxZ = _placed.front().position.z;
-    }
-    for (const Entry& entry : _placed) {
-        minX = std::min(minX, entry.position.x);
-        minZ = std::min(minZ, entry.position.z);
-        maxX = std::max(maxX, entry.position.x);
-        maxZ = std::max(maxZ, entry.position.z);
-    }
-    _sizeCells(minX, minZ, maxX, maxZ);
+    return bounds;
+}
 
-    // Counting sort by cell; stable, so each cell keeps list order.
+/// Counting sort by cell; stable, so each cell keeps list order.
+void TroopGrid::_sortByCell() {
     _cellOf.resize(_placed.size());
     _cellStart.assign(static_cast<size_t>(_columns) * _rows + 1, 0);
     for (size_t i = 0; i < _placed.size(); ++i) {
@@ -88,12 +101,12 @@ void TroopGrid::Build(const std::vector<TroopEntity*>& troops) {
     }
 }
 
-void TroopGrid::_sizeCells(float minX, float minZ, float maxX, float maxZ) {
-    _minX = minX;
-    _minZ = minZ;
+void TroopGrid::_sizeCells(const Bounds& bounds) {
+    _minX = bounds.minX;
+    _minZ = bounds.minZ;
     // Extents are computed in double: a spread near the float limit must not overflow.
-    double spreadX = static_cast<double>(maxX) - minX;
-    double spreadZ = static_cast<double>(maxZ) - minZ;
+    double spreadX = static_cast<double>(bounds.maxX) - bounds.minX;
+    double spreadZ = static_cast<double>(bounds.maxZ) - bounds.minZ;
     double cell = kCellSize;
     while ((std::floor(spreadX / cell) + 1) * (std::floor(spreadZ / cell) + 1) > kMaxCells) {
         cell *= 2;

@@ -63,8 +63,20 @@ private:
         const Entry* entry;
         float distance;
     };
+    /// [world] the extent of the placed units on the ground.
+    struct Bounds {
+        float minX;
+        float minZ;
+        float maxX;
+        float maxZ;
+    };
     static void _prefetchAhead(const std::vector<TroopEntity*>& troops, size_t index);
-    void _sizeCells(float minX, float minZ, float maxX, float maxZ);
+    /// Fills _placed with the units that have a place, in list order; returns their extent
+    /// (infinite bounds the wrong way round when none has).
+    Bounds _gather(const std::vector<TroopEntity*>& troops);
+    void _sizeCells(const Bounds& bounds);
+    /// Fills _entries and _cellStart from _placed.
+    void _sortByCell();
     int _cellX(float x) const;
     int _cellZ(float z) const;
     /// FindFirst with `offer` called as bool(const Candidate&).
