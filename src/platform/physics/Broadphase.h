@@ -203,9 +203,21 @@ void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
     const Vector3 inverseDirection = 1.0f / ray.direction;  // infinite along axes the ray does not move on
     const float slack = _raySlack(ray);
     CellWalk walk = _startWalk(ray, start);
+    const Cell* cell = _findCell(walk.cell[0], walk.cell[1]);
     const uint32_t stamp = ++_stamp;
     while (true) {
-        if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
+        // Where the walk goes next does not depend on what this cell holds, so the next cell's
+        // slots, elsewhere on the heap, are asked for before this one is searched.
+        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
+        const float leave = walk.nextBoundary[axis];
+        CellWalk next = walk;
+        next.cell[axis] += walk.step[axis];
+        next.nextBoundary[axis] += walk.boundaryEvery[axis];
+        const Cell* nextCell = leave <= end ? _findCell(next.cell[0], next.cell[1]) : nullptr;
+        if (nextCell && !nextCell->empty()) {
+            __builtin_prefetch(nextCell->data());
+        }
+        if (cell) {
             for (const Slot& slot : *cell) {
                 if (!accept(slot.tags)) {
                     continue;
@@ -218,13 +230,11 @@ void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
             }
         }
         // Every body met further on is hit, if at all, beyond where the ray leaves this cell.
-        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
-        const float leave = walk.nextBoundary[axis];
         if (leave >= reach || leave > end) {
             return;
         }
-        walk.cell[axis] += walk.step[axis];
-        walk.nextBoundary[axis] += walk.boundaryEvery[axis];
+        walk = next;
+        cell = nextCell;
     }
 }
 
