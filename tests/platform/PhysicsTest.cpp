@@ -369,6 +369,9 @@ TEST_F(PhysicsTest, CollidersLeftAfterOthersGoAreStillFoundEverywhere) {
     for (int i = 0; i < 30; ++i) {
         balls.push_back(Ball("ball " + std::to_string(i), {(i % 10) * 1.5f, 0, (i / 10) * 1.5f}, 0.5f, kMyTeam));
     }
+    // Placed before the others go: the ones left stand still, so they are not placed again and
+    // must be found by what the search kept of them.
+    Step();
     for (int i = 0; i < 30; i += 3) {
         GameObject::DestroyNow(balls[i]);
     }

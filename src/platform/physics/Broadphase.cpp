@@ -91,12 +91,14 @@ void Broadphase::Insert(ColliderBody& body, BodyTags tags) {
     body.broadphaseEntry = static_cast<uint32_t>(_entries.size());
     _entries.push_back({body.bounds});
     _filings.push_back({&body, body.bounds, kNoCells, tags});
+    _rayTargets.push_back({body.geometry, body.serial});
     _file(body.broadphaseEntry);
 }
 
 void Broadphase::Update(ColliderBody& body, BodyTags tags) {
     const uint32_t number = body.broadphaseEntry;
     _entries[number].bounds = body.bounds;
+    _rayTargets[number].geometry = body.geometry;
     Filing& filing = _filings[number];
     const bool staysFiled = filing.IsLarge() ? _isLarge(_rangeOf(Grown(body.bounds, kLooseness)))
                                              : filing.loose.Contains(body.bounds);
@@ -117,10 +119,12 @@ void Broadphase::Erase(ColliderBody& body) {
         _renumber(last, number);
         _entries[number] = _entries[last];
         _filings[number] = _filings[last];
+        _rayTargets[number] = _rayTargets[last];
         _filings[number].body->broadphaseEntry = number;
     }
     _entries.pop_back();
     _filings.pop_back();
+    _rayTargets.pop_back();
 }
 
 void Broadphase::_file(uint32_t number) {

@@ -14,8 +14,10 @@
 // Cells hold entry numbers with the bodies' tags (layer, trigger flag), and what the searches
 // read of a body next (its bounds, its cells) sits in one packed array of entries: most bodies a
 // search passes are turned down by the caller's test of their tags or by their bounds without
-// touching the bodies themselves, which lie all over the heap. Most sight rays and trigger
-// searches want one layer or two of the several in a cell, so most entries are not read either.
+// touching the bodies themselves, which lie all over the heap; a ray's exact test reads a packed
+// copy of the body's shape, so of the bodies it reads only those it hits. Most sight rays and
+// trigger searches want one layer or two of the several in a cell, so most entries are not read
+// either.
 // A body is filed by loose bounds, a little larger than its own, so a unit driving or turning
 // changes cells only every few steps; the searches test its own bounds. The searches take their
 // visitor as a template argument: they run hundreds of times per fixed step, and a std::function
@@ -45,10 +47,15 @@ public:
     /// counts) and whose tags pass `accept(tags)`. Neither may insert, update or erase bodies.
     template <typename Accept, typename Visit>
     void Query(const Bounds& bounds, Accept&& accept, Visit&& visit);
-    /// Calls `visit(body)` once for every body the ray may meet (a superset) whose tags pass
-    /// `accept(tags)`, cell by cell from the origin; `visit` returns how far the ray still needs
-    /// to look, so a hit ends the walk once no nearer one can follow. Neither may insert, update
-    /// or erase bodies.
+    /// What a ray's exact test reads of a body, copied from it at each insert and update.
+    struct RayTarget {
+        ColliderGeometry geometry;
+        uint32_t serial = 0;
+    };
+    /// Calls `visit(target, body)` once for every body the ray may meet (a superset) whose tags
+    /// pass `accept(tags)`, cell by cell from the origin; `visit` returns how far the ray still
+    /// needs to look, so a hit ends the walk once no nearer one can follow. Neither may insert,
+    /// update or erase bodies.
     template <typename Accept, typename Visit>
     void Raycast(const Ray& ray, Accept&& accept, Visit&& visit);
 
@@ -112,7 +119,8 @@ private:
     void _renumber(uint32_t from, uint32_t to);
 
     std::vector<Entry> _entries;
-    std::vector<Filing> _filings;  ///< same numbering as `_entries`
+    std::vector<Filing> _filings;        ///< same numbering as `_entries`
+    std::vector<RayTarget> _rayTargets;  ///< same numbering as `_entries`
     std::vector<Slot> _large;
     // A cell once made stays (empty when its bodies leave): a battle keeps using the same few
     // hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
@@ -184,7 +192,7 @@ void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
     float reach = ray.maxDistance;
     for (const Slot& slot : _large) {
         if (accept(slot.tags)) {
-            reach = visit(*_filings[slot.number].body);
+            reach = visit(_rayTargets[slot.number], *_filings[slot.number].body);
         }
     }
     float start = 0;
@@ -195,9 +203,21 @@ void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
     const Vector3 inverseDirection = 1.0f / ray.direction;  // infinite along axes the ray does not move on
     const float slack = _raySlack(ray);
     CellWalk walk = _startWalk(ray, start);
+    const Cell* cell = _findCell(walk.cell[0], walk.cell[1]);
     const uint32_t stamp = ++_stamp;
     while (true) {
-        if (const Cell* cell = _findCell(walk.cell[0], walk.cell[1])) {
+        // Where the walk goes next does not depend on what this cell holds, so the next cell's
+        // slots, elsewhere on the heap, are asked for before this one is searched.
+        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
+        const float leave = walk.nextBoundary[axis];
+        CellWalk next = walk;
+        next.cell[axis] += walk.step[axis];
+        next.nextBoundary[axis] += walk.boundaryEvery[axis];
+        const Cell* nextCell = leave <= end ? _findCell(next.cell[0], next.cell[1]) : nullptr;
+        if (nextCell && !nextCell->empty()) {
+            __builtin_prefetch(nextCell->data());
+        }
+        if (cell) {
             for (const Slot& slot : *cell) {
                 if (!accept(slot.tags)) {
                     continue;
@@ -205,18 +225,16 @@ void Broadphase::Raycast(const Ray& ray, Accept&& accept, Visit&& visit) {
                 Entry& entry = _entries[slot.number];
                 if (entry.stamp != stamp && _rayMayMeet(ray, inverseDirection, entry.bounds, slack, reach)) {
                     entry.stamp = stamp;
-                    reach = std::min(reach, visit(*_filings[slot.number].body));
+                    reach = std::min(reach, visit(_rayTargets[slot.number], *_filings[slot.number].body));
                 }
             }
         }
         // Every body met further on is hit, if at all, beyond where the ray leaves this cell.
-        const int axis = walk.nextBoundary[0] < walk.nextBoundary[1] ? 0 : 1;
-        const float leave = walk.nextBoundary[axis];
         if (leave >= reach || leave > end) {
             return;
         }
-        walk.cell[axis] += walk.step[axis];
-        walk.nextBoundary[axis] += walk.boundaryEvery[axis];
+        walk = next;
+        cell = nextCell;
     }
 }
 

@@ -189,18 +189,21 @@ bool CollisionWorld::Raycast(const Ray& ray, LayerMask layerMask, RaycastHit& hi
     _sync(GroupMask{layerMask});  // layer n is group n
     Ray search = ray;
     const ColliderBody* nearest = nullptr;
+    uint32_t nearestSerial = 0;
     RayIntersection best;
     const auto onLayers = [layerMask](BodyTags tags) { return OnLayers(tags.layer, layerMask); };
-    _broadphase.Raycast(ray, onLayers, [&](ColliderBody& body) {
-        auto intersection = IntersectRay(search, body.geometry);
+    _broadphase.Raycast(ray, onLayers, [&](const Broadphase::RayTarget& target, ColliderBody& body) {
+        auto intersection = IntersectRay(search, target.geometry);
         // Later candidates must be nearer; at equal distance the earlier-enabled collider wins,
-        // whatever order the search visits them in. The owner, far away in memory, is read last.
+        // whatever order the search visits them in. The body and its owner, far away in memory,
+        // are read last.
         if (intersection &&
-            (!nearest || intersection->distance < best.distance || body.serial < nearest->serial) &&
+            (!nearest || intersection->distance < best.distance || target.serial < nearestSerial) &&
             !body.owner->IsDestroying()) {
             search.maxDistance = intersection->distance;
             best = *intersection;
             nearest = &body;
+            nearestSerial = target.serial;
         }
         return search.maxDistance;
     });
