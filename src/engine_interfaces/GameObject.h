@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -138,6 +140,9 @@ private:
     /// in every unit), and the pool only grows by names never seen before.
     static const std::string* _intern(std::string name);
 
+    void _addChild(std::unique_ptr<GameObject> child);
+    /// Takes `child` out of the children (null when it is not one of them).
+    std::unique_ptr<GameObject> _removeChild(const GameObject* child);
     void _attach(std::unique_ptr<Component> component);
     void _wake(Component& component);
     void _wakeTree();
@@ -171,11 +176,11 @@ private:
     // Laid out to keep the object small (a unit is dozens of these): the flags first, in what
     // the transform leaves unused of its last 8 bytes.
     int8_t _layer = 0;
-    bool _activeSelf = true;
-    bool _activeInHierarchy = true;
-    bool _destroying = false;
-    bool _deferAwake = false;  ///< inside a template build: components wake once it is whole
-    bool _dead = false;        ///< OnDestroy has run
+    bool _activeSelf : 1 = true;
+    bool _activeInHierarchy : 1 = true;
+    bool _destroying : 1 = false;
+    bool _deferAwake : 1 = false;  ///< inside a template build: components wake once it is whole
+    bool _dead : 1 = false;        ///< OnDestroy has run
     const std::string* _name;  ///< pooled (_intern)
     GameObject* _parent = nullptr;
     OwnedList<Component> _components;
@@ -183,5 +188,17 @@ private:
     const nlohmann::json* _templateNode = nullptr;  ///< node it was built from, if any (kept for good)
     static inline unsigned long long _layerChangeCount = 0;
 };
+
+template <class Visit>
+void Transform::ForEachChildToMark(Visit visit) const {
+    const OwnedList<GameObject>& children = Owner().Children();
+    for (unsigned slots = _cleanChildSlots; slots != 0; slots &= slots - 1) {
+        const size_t slot = static_cast<size_t>(std::countr_zero(slots));
+        const size_t end = slot == kLastChildSlot ? children.size() : std::min(slot + 1, children.size());
+        for (size_t i = slot; i < end; ++i) {
+            visit(static_cast<const GameObject&>(*children[i]));
+        }
+    }
+}
 
 }  // namespace engine

@@ -8,6 +8,9 @@
 #include <glm/mat4x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace engine {
 
 class GameObject;
@@ -64,6 +67,11 @@ public:
 
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();
+    /// Calls `visit(const GameObject& child)` for each child that marking this transform would
+    /// visit: those that may have been read since its last marking (the others are stale
+    /// already, and so is everything under them). Defined in GameObject.h.
+    template <class Visit>
+    void ForEachChildToMark(Visit visit) const;
 
     /// Grows whenever any transform of the process changes, so services that mirror world
     /// placements (collision, navigation agents) can skip a scan when nothing moved.
@@ -98,16 +106,28 @@ private:
         }
     }
     void _recompute() const;
+    void _markChildrenDirty();
+
+    /// Child slots: one bit each of _cleanChildSlots, the last bit shared by every child from
+    /// that one on (a unit has a few children that are read; the troops' parent has thousands,
+    /// but never moves).
+    static constexpr size_t kLastChildSlot = 15;
+    /// Where this transform's object stands among its siblings (the last slot for any later one).
+    void _takeSlot(size_t index) { _slot = static_cast<uint8_t>(index < kLastChildSlot ? index : kLastChildSlot); }
+    /// A child went and the later ones moved up a slot: any of them may be clean now.
+    void _childListChanged() { _cleanChildSlots = UINT16_MAX; }
 
     mutable glm::mat4x3 _world{1.0f};  ///< the world matrix without its bottom row (always 0, 0, 0, 1)
     mutable Quaternion _worldRotation{1, 0, 0, 0};
+    /// Bit s set when the child in slot s (see _takeSlot) may have turned clean since this one
+    /// last marked its children dirty; the children of the clear bits are dirty, and so is
+    /// everything under them. Set by the child's recompute, cleared by the marking.
+    mutable uint16_t _cleanChildSlots = 0;
+    uint8_t _slot = 0;
     mutable bool _worldDirty = true;
     // One byte for the rarely read flags: the game object packs its own into what is left of
     // the transform's last 8 bytes.
     bool _watched : 1 = false;
-    /// Set when a child turns clean, cleared when this one marks its children dirty: while it
-    /// is clear, every child is dirty, and so is everything under them.
-    mutable bool _cleanChildren : 1 = false;
     bool _reportsMovesToBranch : 1 = false;
     mutable bool _branchMarked : 1 = false;
     static inline unsigned long long _changeCount = 0;

@@ -161,15 +161,22 @@ TEST(Transform, PlacingUnderAParentFollowsEachMoveOfTheParent) {
     }
 }
 
-// A transform skips marking its children while none of them was read since it last marked them:
-// whatever order moves, reads and changes of parent come in, every read must see every move
-// above it.
+// A transform marks only the children read since it last marked them (by their place in its
+// list of children): whatever order moves, reads, changes of parent, new children and destroyed
+// ones come in, every read must see every move above it. The root has more children than the
+// transform keeps places for, and removals shift the places of the children after them.
 TEST(Transform, ReadsSeeEveryMoveAboveWhateverTheOrder) {
     engine::World world;
     Placements placements;
     std::vector<GameObject*> nodes = {GameObject::Create("root")};
-    for (int i = 1; i < 8; ++i) {
-        nodes.push_back(GameObject::Create("node " + std::to_string(i), nodes[(i - 1) / 2]));
+    std::mt19937 random(99);
+    // Half of the nodes stand right under the root, which keeps it wider than the slots.
+    const auto pickParent = [&] { return random() % 2 ? nodes[0] : nodes[random() % nodes.size()]; };
+    const auto addNode = [&] {
+        nodes.push_back(GameObject::Create("node " + std::to_string(nodes.size()), pickParent()));
+    };
+    while (nodes.size() < 40) {
+        addNode();
     }
     const auto isUnder = [](const GameObject* node, const GameObject* ancestor) {
         for (; node; node = node->Parent()) {
@@ -179,12 +186,11 @@ TEST(Transform, ReadsSeeEveryMoveAboveWhateverTheOrder) {
         }
         return false;
     };
-    std::mt19937 random(99);
     int wrong = 0;
-    for (int op = 0; op < 20000 && wrong < 5; ++op) {
+    for (int op = 0; op < 40000 && wrong < 5; ++op) {
         GameObject* node = nodes[random() % nodes.size()];
         engine::Transform& transform = node->GetTransform();
-        switch (random() % 4) {
+        switch (random() % 8) {
             case 0:
                 transform.SetLocalPosition(placements.Vector());
                 break;
@@ -192,12 +198,20 @@ TEST(Transform, ReadsSeeEveryMoveAboveWhateverTheOrder) {
                 transform.SetLocalRotation(placements.Rotation());
                 break;
             case 2: {
-                GameObject* parent = nodes[random() % nodes.size()];
+                GameObject* parent = pickParent();
                 if (!isUnder(parent, node)) {
                     node->SetParent(parent, false);
                 }
                 break;
             }
+            case 3:
+                if (node != nodes[0] && nodes.size() > 30) {
+                    std::erase_if(nodes, [&](const GameObject* other) { return isUnder(other, node); });
+                    GameObject::DestroyNow(node);
+                } else {
+                    addNode();
+                }
+                break;
             default: {
                 std::vector<const GameObject*> chain;  // the node, then up to the root
                 for (const GameObject* above = node; above; above = above->Parent()) {

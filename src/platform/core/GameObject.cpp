@@ -60,7 +60,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
         raw->_parent = parent;
         raw->_activeInHierarchy = parent->_activeInHierarchy;
         raw->_deferAwake = parent->_deferAwake;
-        parent->_children.push_back(std::move(object));
+        parent->_addChild(std::move(object));
     } else {
         world.AdoptRoot(std::move(object), *world.ActiveScene());
     }
@@ -89,18 +89,35 @@ void GameObject::DestroyNow(GameObject* object) {
     }
     NoteLayoutChange(*object);
     object->_notifyDestroy();
-    std::unique_ptr<GameObject> owned;
-    if (GameObject* parent = object->_parent) {
-        auto it = std::find_if(parent->_children.begin(), parent->_children.end(),
-                               [object](const auto& child) { return child.get() == object; });
-        if (it != parent->_children.end()) {
-            owned = std::move(*it);
-            parent->_children.erase(it);
-        }
-    } else {
-        owned = World::Current().ReleaseRoot(object);
-    }
+    std::unique_ptr<GameObject> owned =
+        object->_parent ? object->_parent->_removeChild(object) : World::Current().ReleaseRoot(object);
     // `owned` deletes the tree here: components unregister and their routines end.
+}
+
+void GameObject::_addChild(std::unique_ptr<GameObject> child) {
+    // The slots of the others stay, and the new one is stale (made so, or marked stale right
+    // after it moves here), so it needs no bit yet.
+    child->_takeSlot(_children.size());
+    _children.push_back(std::move(child));
+}
+
+std::unique_ptr<GameObject> GameObject::_removeChild(const GameObject* child) {
+    auto it = std::find_if(_children.begin(), _children.end(),
+                           [child](const auto& candidate) { return candidate.get() == child; });
+    if (it == _children.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    // The later children move up a slot; those past the last slot stay in it.
+    for (auto later = _children.erase(it); later != _children.end(); ++later) {
+        const auto index = static_cast<size_t>(later - _children.begin());
+        if (index >= kLastChildSlot) {
+            break;
+        }
+        (*later)->_takeSlot(index);
+    }
+    _childListChanged();
+    return owned;
 }
 
 void GameObject::_notifyDestroy() {
@@ -219,19 +236,11 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     const Quaternion worldRotation = GetTransform().Rotation();
     World& world = World::Current();
     Scene* scene = parent ? nullptr : GetScene();  // where it stays when it becomes a root
-    std::unique_ptr<GameObject> owned;
-    if (_parent) {
-        auto it = std::find_if(_parent->_children.begin(), _parent->_children.end(),
-                               [this](const auto& child) { return child.get() == this; });
-        owned = std::move(*it);
-        _parent->_children.erase(it);
-    } else {
-        owned = world.ReleaseRoot(this);
-    }
+    std::unique_ptr<GameObject> owned = _parent ? _parent->_removeChild(this) : world.ReleaseRoot(this);
     _parent = parent;
     NoteLayoutChange(*this);
     if (parent) {
-        parent->_children.push_back(std::move(owned));
+        parent->_addChild(std::move(owned));
     } else {
         world.AdoptRoot(std::move(owned), scene ? *scene : *world.ActiveScene());
     }

@@ -196,14 +196,16 @@ void Transform::MarkWorldDirty() {
         ++_watchedChangeCount;
     }
     // A moving unit would otherwise touch each of its scattered children every time, though
-    // most of them were not read since the last move.
-    if (!_cleanChildren) {
-        return;
+    // most of them (all but its hit box, which the collision world reads) were not read since
+    // the last move.
+    if (_cleanChildSlots != 0) {
+        _markChildrenDirty();
     }
-    _cleanChildren = false;
-    for (const auto& child : Owner().Children()) {
-        child->GetTransform().MarkWorldDirty();
-    }
+}
+
+void Transform::_markChildrenDirty() {
+    ForEachChildToMark([](const GameObject& child) { const_cast<GameObject&>(child).GetTransform().MarkWorldDirty(); });
+    _cleanChildSlots = 0;
 }
 
 void Transform::MarkBranch() const {
@@ -219,7 +221,7 @@ void Transform::_recompute() const {
         const Transform& parentTransform = parent->GetTransform();
         _world = InParent(parentTransform.AffineWorldMatrix(), _localPosition, _localRotation, _localScale);
         _worldRotation = glm::normalize(parentTransform._worldRotation * _localRotation);
-        parentTransform._cleanChildren = true;
+        parentTransform._cleanChildSlots |= static_cast<uint16_t>(1u << _slot);
     } else {
         _world = LocalMatrix(_localPosition, _localRotation, _localScale);
         _worldRotation = _localRotation;

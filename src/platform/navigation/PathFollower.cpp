@@ -161,9 +161,7 @@ void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, s
         }
     }
     if (steering && current + 1 < count) {
-        for (const auto& child : followers[current + 1]->Owner().Children()) {
-            PrefetchStaleMarkReads(*child);
-        }
+        followers[current + 1]->GetTransform().ForEachChildToMark(PrefetchStaleMarkReads);
     }
 }
 
