@@ -194,7 +194,8 @@ public:
 
     /// Adds the living units on the move and those holding a fire target to the tallies.
     void CountWork(long long& living, long long& moving, long long& firing) const {
-        for (const auto* troops : {&_bases->GetTroopEntities(), &_battle->GetBarracksManager()->GetTroopEntities()}) {
+        for (const auto* troops :
+             {&_bases->GetTroopEntities(), &_battle->GetBarracksManager()->GetTroopEntities()}) {
             for (const TroopEntity* unit : *troops) {
                 ++living;
                 moving += static_cast<const MovableEntity*>(unit)->IsMoving() ? 1 : 0;
@@ -290,7 +291,8 @@ void BM_BattleStep(benchmark::State& state) {
         state.counters["firing_share"] = static_cast<double>(firing) / static_cast<double>(living);
     }
     const double steps = static_cast<double>(state.iterations());
-    const double stepSeconds = std::chrono::duration<double>(stepping).count() / static_cast<double>(timedSteps);
+    const double stepSeconds =
+        std::chrono::duration<double>(stepping).count() / static_cast<double>(timedSteps);
     const double unitStepSeconds = stepSeconds / units;
     UnitStepSeconds()[units] = unitStepSeconds;
     state.counters["step_ms"] = stepSeconds * 1e3;

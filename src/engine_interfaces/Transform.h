@@ -113,7 +113,9 @@ private:
     /// but never moves).
     static constexpr size_t kLastChildSlot = 15;
     /// Where this transform's object stands among its siblings (the last slot for any later one).
-    void _takeSlot(size_t index) { _slot = static_cast<uint8_t>(index < kLastChildSlot ? index : kLastChildSlot); }
+    void _takeSlot(size_t index) {
+        _slot = static_cast<uint8_t>(index < kLastChildSlot ? index : kLastChildSlot);
+    }
     /// A child went and the later ones moved up a slot: any of them may be clean now.
     void _childListChanged() { _cleanChildSlots = UINT16_MAX; }
 

@@ -166,8 +166,9 @@ void TroopGrid::_forEachInRing(const engine::Vector3& center, float ignore, floa
 
 void TroopGrid::_collect(const engine::Vector3& center, float ignore, float range,
                          std::vector<Candidate>& found) const {
-    _forEachInRing(center, ignore, range,
-                   [&found](const Entry& entry, float distance) { found.push_back(Candidate{&entry, distance}); });
+    _forEachInRing(center, ignore, range, [&found](const Entry& entry, float distance) {
+        found.push_back(Candidate{&entry, distance});
+    });
 }
 
 TroopEntity* TroopGrid::FindStandingOn(const engine::Vector3& point) const {

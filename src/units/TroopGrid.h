@@ -120,12 +120,15 @@ private:
 
 template <class Visit>
 TroopEntity* TroopGrid::FindFirst(const engine::Vector3& center, float ignore, float range, Visit&& visit) const {
-    auto offer = [&visit](const Candidate& candidate) { return visit(*candidate.entry->troop, candidate.distance); };
+    auto offer = [&visit](const Candidate& candidate) {
+        return visit(*candidate.entry->troop, candidate.distance);
+    };
     return _findFirst(center, ignore, range, offer);
 }
 
 template <class Offer>
-TroopEntity* TroopGrid::_findFirst(const engine::Vector3& center, float ignore, float range, Offer& offer) const {
+TroopEntity* TroopGrid::_findFirst(const engine::Vector3& center, float ignore, float range,
+                                   Offer& offer) const {
     if (_querying) {
         std::vector<Candidate> own;
         _collect(center, ignore, range, own);

@@ -225,8 +225,8 @@ TEST(Transform, ReadsSeeEveryMoveAboveWhateverTheOrder) {
                 const glm::mat4x3 want(expected);
                 if (std::memcmp(&want, &transform.AffineWorldMatrix(), sizeof want) != 0) {
                     ++wrong;
-                    ADD_FAILURE() << node->Name() << " at step " << op << "\n want " << Bits(want) << "\n  got "
-                                  << Bits(transform.AffineWorldMatrix());
+                    ADD_FAILURE() << node->Name() << " at step " << op << "\n want " << Bits(want)
+                                  << "\n  got " << Bits(transform.AffineWorldMatrix());
                 }
             }
         }

@@ -204,7 +204,8 @@ void Transform::MarkWorldDirty() {
 }
 
 void Transform::_markChildrenDirty() {
-    ForEachChildToMark([](const GameObject& child) { const_cast<GameObject&>(child).GetTransform().MarkWorldDirty(); });
+    ForEachChildToMark(
+        [](const GameObject& child) { const_cast<GameObject&>(child).GetTransform().MarkWorldDirty(); });
     _cleanChildSlots = 0;
 }
 

@@ -129,10 +129,12 @@ void AgentGrid::Near(const Search& search, int limit, Found& found) const {
             const simde__m128 distance = simde_mm_add_ps(simde_mm_mul_ps(dx, dx), simde_mm_mul_ps(dz, dz));
             const simde__m128 dy = simde_mm_andnot_ps(simde_mm_set1_ps(-0.0f),
                                                       simde_mm_sub_ps(y, simde_mm_loadu_ps(c.y.data() + k)));
-            const simde__m128 reach = simde_mm_mul_ps(simde_mm_add_ps(height, simde_mm_loadu_ps(c.height.data() + k)),
-                                                      simde_mm_set1_ps(0.5f));
-            const simde__m128i layer = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(c.layer.data() + k));
-            const simde__m128i index = simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(c.index.data() + k));
+            const simde__m128 reach = simde_mm_mul_ps(
+                simde_mm_add_ps(height, simde_mm_loadu_ps(c.height.data() + k)), simde_mm_set1_ps(0.5f));
+            const simde__m128i layer =
+                simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(c.layer.data() + k));
+            const simde__m128i index =
+                simde_mm_loadu_si128(reinterpret_cast<const simde__m128i*>(c.index.data() + k));
             // Left out: lanes past the run, the agent itself, and those on none of its layers.
             const simde__m128i excluded = simde_mm_or_si128(
                 simde_mm_or_si128(simde_mm_cmplt_epi32(simde_mm_set1_epi32(end - k - 1), lanes),
@@ -140,7 +142,8 @@ void AgentGrid::Near(const Search& search, int limit, Found& found) const {
                 simde_mm_cmpeq_epi32(simde_mm_and_si128(layer, collidesWith), zero));
             const simde__m128 near =
                 simde_mm_and_ps(simde_mm_cmpnge_ps(dy, reach), simde_mm_cmpngt_ps(distance, rangeSquared));
-            const int passed = simde_mm_movemask_ps(simde_mm_andnot_ps(simde_mm_castsi128_ps(excluded), near));
+            const int passed =
+                simde_mm_movemask_ps(simde_mm_andnot_ps(simde_mm_castsi128_ps(excluded), near));
             // Every lane written, only those that pass counted: which pass is hard to predict.
             float distances[4];
             simde_mm_storeu_ps(distances, distance);
@@ -171,8 +174,9 @@ namespace {
         for (int j = 0; j < groups * 4; ++j) {
             const simde__m128i other = simde_mm_set1_epi32(keys[j]);
             const simde__m128i earlier = simde_mm_cmplt_epi32(simde_mm_set1_epi32(j), position);
-            const simde__m128i comesBefore = simde_mm_or_si128(
-                simde_mm_cmplt_epi32(other, own), simde_mm_and_si128(simde_mm_cmpeq_epi32(other, own), earlier));
+            const simde__m128i comesBefore =
+                simde_mm_or_si128(simde_mm_cmplt_epi32(other, own),
+                                  simde_mm_and_si128(simde_mm_cmpeq_epi32(other, own), earlier));
             before = simde_mm_sub_epi32(before, comesBefore);  // a lane it comes before holds -1
         }
         simde_mm_store_si128(reinterpret_cast<simde__m128i*>(places + g * 4), before);

@@ -129,8 +129,8 @@ void CrowdSimulation::_gather(const std::vector<FollowerAgent*>& agents) {
 }
 
 void CrowdSimulation::_findNeighbours(const FollowerAgent& agent, int index) {
-    const AgentGrid::Search search{agent.position, agent.avoidance.height, agent.avoidance.collidesWith, index,
-                                   NeighbourRange(agent)};
+    const AgentGrid::Search search{agent.position, agent.avoidance.height, agent.avoidance.collidesWith,
+                                   index, NeighbourRange(agent)};
     AgentGrid::Found found;
     _grid.Near(search, kMaxCandidates, found);
     Body& body = _bodies[index];

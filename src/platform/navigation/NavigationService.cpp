@@ -191,8 +191,8 @@ void NavigationService::_bindAvoidance() {
 }
 
 template <class Each>
-void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers, PathFollower::PrefetchFor pass,
-                                           Each&& each) {
+void NavigationService::_forEachPrefetched(const std::vector<PathFollower*>& followers,
+                                           PathFollower::PrefetchFor pass, Each&& each) {
     const size_t count = followers.size();
     for (size_t i = 0; i < count; ++i) {
         PathFollower::_prefetchAhead(followers, i, pass);

@@ -65,8 +65,8 @@ private:
     /// lie all over memory: the next ones are asked for early, one link of their pointer
     /// chains per follower handled, so that each is in the cache by the time it is needed.
     template <class Each>
-    static void _forEachPrefetched(const std::vector<PathFollower*>& followers, PathFollower::PrefetchFor pass,
-                                   Each&& each);
+    static void _forEachPrefetched(const std::vector<PathFollower*>& followers,
+                                   PathFollower::PrefetchFor pass, Each&& each);
     NavigationStatus _fail(const std::string& what);
 
     World* _world = nullptr;

@@ -138,7 +138,8 @@ void PathFollower::_copySettings() {
     }
 }
 
-void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, size_t current, PrefetchFor pass) {
+void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, size_t current,
+                                  PrefetchFor pass) {
     const bool steering = pass == PrefetchFor::Steering;
     const size_t count = followers.size();
     // Each link of a follower is read from the one asked for at the follower before.

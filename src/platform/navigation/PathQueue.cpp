@@ -29,7 +29,8 @@ dtPolyRef PathQueue::NearestEndpoint(const NavGraph& graph, const Vector3& point
     // equally near ones and meets the small box's polygons in the same order as the full box's,
     // so the full box would give the same polygon and point.
     const Vector3 full = EndpointSearchExtents();
-    const dtPolyRef near = graph.NearestPolygon(point, {kNearBoxHalfWidth, full.y, kNearBoxHalfWidth}, nearest);
+    const dtPolyRef near =
+        graph.NearestPolygon(point, {kNearBoxHalfWidth, full.y, kNearBoxHalfWidth}, nearest);
     const Vector3 offset = nearest - point;
     const float withinSquared = 0.25f * kNearBoxHalfWidth * kNearBoxHalfWidth;
     if (near && offset.x * offset.x + offset.y * offset.y + offset.z * offset.z < withinSquared) {
