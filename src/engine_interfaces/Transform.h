@@ -73,9 +73,6 @@ public:
     template <class Visit>
     void ForEachChildToMark(Visit visit) const;
 
-    /// Grows whenever any transform of the process changes, so services that mirror world
-    /// placements (collision, navigation agents) can skip a scan when nothing moved.
-    static unsigned long long ChangeCount() { return _changeCount; }
     /// Makes this transform count in WatchedChangeCount(); it stays watched for its life.
     void Watch() { _watched = true; }
     /// Grows whenever the world placement of a watched transform changes after it was last read,
@@ -132,7 +129,6 @@ private:
     bool _watched : 1 = false;
     bool _reportsMovesToBranch : 1 = false;
     mutable bool _branchMarked : 1 = false;
-    static inline unsigned long long _changeCount = 0;
     static inline unsigned long long _watchedChangeCount = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/behavior/BehaviorTreeInstance.h"
 
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Prefetch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,6 @@
 // right after the instance (laid out by the asset), so a tick walks a few neighbouring cache
 // lines and allocates nothing.
 
-#include "engine_interfaces/Prefetch.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
 
 #include <cstddef>

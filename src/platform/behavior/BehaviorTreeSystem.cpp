@@ -1,6 +1,7 @@
 #include "platform/behavior/BehaviorTreeSystem.h"
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Prefetch.h"
 #include "platform/behavior/BehaviorTreeInstance.h"
 
 #include <algorithm>

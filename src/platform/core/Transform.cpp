@@ -183,7 +183,6 @@ void Transform::SetLocalScale(const Vector3& scale) {
 }
 
 void Transform::MarkWorldDirty() {
-    ++_changeCount;
     // A dirty transform's descendants are dirty too (cleaning goes top-down), so the walk can
     // stop at the first one already marked.
     if (_worldDirty) {

@@ -4,6 +4,7 @@
 #include "engine_interfaces/LocalAvoidance.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/PathRequester.h"
+#include "engine_interfaces/Prefetch.h"
 #include "platform/navigation/ComponentFields.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavigationService.h"
@@ -19,16 +20,6 @@ constexpr float kOutsideMoveTolerance = 1e-3f;  // [world units] a transform mov
 constexpr float kStandingSpeed = 1e-3f;         // [world units/s]
 
 Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
-
-/// Asks for every cache line of the `kBytes` at `object`.
-template <size_t kBytes>
-void PrefetchLines(const void* object) {
-    const char* bytes = static_cast<const char*>(object);
-    for (size_t offset = 0; offset < kBytes; offset += 64) {
-        __builtin_prefetch(bytes + offset);
-    }
-    __builtin_prefetch(bytes + kBytes - 1);
-}
 
 /// What marking `object`'s placement stale reads: its flags (which end its transform) and its
 /// list of children.
@@ -144,14 +135,14 @@ void PathFollower::_prefetchAhead(const std::vector<PathFollower*>& followers, s
     const size_t count = followers.size();
     // Each link of a follower is read from the one asked for at the follower before.
     if (current + 4 < count) {
-        PrefetchLines<sizeof(PathFollower)>(followers[current + 4]);
+        PrefetchSpan(followers[current + 4], sizeof(PathFollower));
     }
     if (current + 3 < count) {
         const PathFollower& follower = *followers[current + 3];
-        PrefetchLines<sizeof(GameObject)>(&follower.Owner());
+        PrefetchSpan(&follower.Owner(), sizeof(GameObject));
         follower._agent->Prefetch();
         if (steering && follower._avoidance) {
-            PrefetchLines<sizeof(LocalAvoidance)>(follower._avoidance);
+            PrefetchSpan(follower._avoidance, sizeof(LocalAvoidance));
         }
     }
     if (current + 2 < count) {

@@ -1,6 +1,7 @@
 #include "platform/physics/CollisionWorld.h"
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Prefetch.h"
 #include "platform/physics/ShapeOverlap.h"
 
 #include <algorithm>
@@ -45,14 +46,6 @@ void ForEachTouchingGroupPair(const Counts& counts, Visit&& visit) {
                 visit(a, b);
             }
         }
-    }
-}
-
-// Asks for every cache line of `object`: its transform, its layer and its flags.
-void Prefetch(const GameObject& object) {
-    const char* bytes = reinterpret_cast<const char*>(&object);
-    for (size_t offset = 0; offset < sizeof(GameObject); offset += 64) {
-        __builtin_prefetch(bytes + offset);
     }
 }
 
@@ -154,7 +147,8 @@ void CollisionWorld::_sync(GroupMask groups) {
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < _placements.size(); ++i) {
         if (i + kAhead < _placements.size() && scanned(i + kAhead)) {
-            Prefetch(*_placements[i + kAhead].owner);
+            // Its transform, its layer and its flags.
+            PrefetchSpan(_placements[i + kAhead].owner, sizeof(GameObject));
         }
         if (!scanned(i)) {
             continue;
