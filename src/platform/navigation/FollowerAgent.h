@@ -4,6 +4,7 @@
 // for one step. Owned by its PathFollower; only the navigation service and the crowd touch it.
 
 #include "engine_interfaces/Math.h"
+#include "engine_interfaces/Prefetch.h"
 #include "platform/navigation/NavGraph.h"
 
 #include <DetourLocalBoundary.h>
@@ -63,11 +64,7 @@ public:
     int WallCount() const { return _wallCount; }
     const float* Wall(int s) const { return _walls.getSegment(s); }
     /// Asks for what a step reads of the agent itself to be brought into the cache.
-    void Prefetch() const {
-        for (int line = 0; line < kHotLines; ++line) {
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + line * 64);
-        }
-    }
+    void Prefetch() const { PrefetchSpan(this, kHotLines * 64); }
 
     /// The same for the corridor's polygons (its own buffer): the first, which the step reads,
     /// and the last, where moving looks for the farthest polygon crossed.
