@@ -196,7 +196,7 @@ void Transform::ForEachChildToMark(Visit visit) const {
         const size_t slot = static_cast<size_t>(std::countr_zero(slots));
         const size_t end = slot == kLastChildSlot ? children.size() : std::min(slot + 1, children.size());
         for (size_t i = slot; i < end; ++i) {
-            visit(static_cast<const GameObject&>(*children[i]));
+            visit(*children[i]);
         }
     }
 }

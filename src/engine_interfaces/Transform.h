@@ -67,7 +67,7 @@ public:
 
     /// Marks the cached world values of this transform and its descendants stale.
     void MarkWorldDirty();
-    /// Calls `visit(const GameObject& child)` for each child that marking this transform would
+    /// Calls `visit(GameObject& child)` for each child that marking this transform would
     /// visit: those that may have been read since its last marking (the others are stale
     /// already, and so is everything under them). Defined in GameObject.h.
     template <class Visit>

@@ -203,8 +203,7 @@ void Transform::MarkWorldDirty() {
 }
 
 void Transform::_markChildrenDirty() {
-    ForEachChildToMark(
-        [](const GameObject& child) { const_cast<GameObject&>(child).GetTransform().MarkWorldDirty(); });
+    ForEachChildToMark([](GameObject& child) { child.GetTransform().MarkWorldDirty(); });
     _cleanChildSlots = 0;
 }
 
