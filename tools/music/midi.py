@@ -65,12 +65,30 @@ def _part_track(part, channel):
         bytes([0xB0 | channel, 93, 0]),  # no chorus: its sweep would differ at every loop point
     ]
     events += [(0, 1, data) for data in controls]
-    for note in part.notes:
-        on = _ticks(note.start)
-        off = max(on + 1, _ticks(note.start + note.length))
-        events.append((on, 3, bytes([0x90 | channel, note.pitch, note.velocity])))
-        events.append((off, 2, bytes([0x80 | channel, note.pitch, 0])))
+    for on, off, pitch, velocity in _without_overlaps(part.notes):
+        events.append((on, 3, bytes([0x90 | channel, pitch, velocity])))
+        events.append((off, 2, bytes([0x80 | channel, pitch, 0])))
     return _track(events)
+
+
+def _without_overlaps(notes):
+    """(on, off, pitch, velocity) in ticks. A key sounds once per channel: a note struck again
+    while it still sounds ends the earlier one there, or the earlier one's note-off would cut
+    the new one short."""
+    spans = []
+    by_pitch = {}
+    for note in sorted(notes, key=lambda n: (n.start, n.pitch)):
+        on = _ticks(note.start)
+        span = [on, max(on + 1, _ticks(note.start + note.length)), note.pitch, note.velocity]
+        earlier = by_pitch.get(note.pitch)
+        if earlier is not None and earlier[1] > on:
+            if earlier[0] == on:  # struck twice at once: keep the longer, louder stroke
+                earlier[1], earlier[3] = max(earlier[1], span[1]), max(earlier[3], span[3])
+                continue
+            earlier[1] = on
+        by_pitch[note.pitch] = span
+        spans.append(span)
+    return spans
 
 
 def song_bytes(name, bpm, beats_per_bar, parts):

@@ -42,7 +42,7 @@ COUNTER = 76  # of a line over it
 class Section:
     bars: int
     chords: str                # progression(), one bar between bars lines
-    style: object              # the accompaniment: style(band, chords, at, bars, lead, meter)
+    style: object              # the accompaniment: style(band, chords, at, bars, busy, meter)
     tune: str = ""             # phrase() of the section's melody
     lead: str = ""             # the part that plays it
     counter: str = ""          # a second line, over the tune
@@ -62,7 +62,8 @@ def compose(name, bpm, beats_per_bar, orchestra, sections):
         if section.counter:
             band[section.counter_part] += phrase(section.counter, at=at, velocity=COUNTER,
                                                  beats_per_bar=beats_per_bar, transpose=section.counter_shift)
-        section.style(band, chords, at, section.bars, section.lead, beats_per_bar)
+        busy = {section.lead, section.counter_part} - {""}
+        section.style(band, chords, at, section.bars, busy, beats_per_bar)
         at += section.bars * beats_per_bar
     unknown = set(band) - {entry[0] for entry in orchestra}
     if unknown:
@@ -101,40 +102,41 @@ def march_drums(band, at, bars, snare, cymbals=False):
     band["Drums"] += drums(f"snare: {ROLL_IN}\nbass_drum: X... .... x... ....", at=last_bar)
 
 
-def _off_beats(band, chords, lead, parts, velocity):
-    """Off-beat chords on two and four, by every part of `parts` (name, low, high) not leading."""
+def _off_beats(band, chords, busy, parts, velocity):
+    """Off-beat chords on two and four, by every part of `parts` (name, low, high) that is not
+    busy with a line of its own."""
     for part, low, high in parts:
-        if part != lead:
+        if part not in busy:
             band[part] += comp(chords, "r:1 x:1 r:1 x:1", low, high, velocity=velocity)
 
 
-def tutti(band, chords, at, bars, lead, meter):
+def tutti(band, chords, at, bars, busy, meter):
     """The whole band: tuba and timpani on one and three, brass off the beat, strings held,
     full snare with cymbals."""
     band["Tuba"] += bass(chords, "1:1 r:1 5:1 r:1", low=33, velocity=90)
     band["Timpani"] += bass(chords, "1:1 r:1 5:1 r:1", low=40, velocity=80)
-    _off_beats(band, chords, lead, [("Horns", 53, 67), ("Trombone", 46, 60)], 70)
+    _off_beats(band, chords, busy, [("Horns", 53, 67), ("Trombone", 46, 60)], 70)
     band["Strings"] += pad(chords, 55, 72, velocity=60)
     march_drums(band, at, bars, "full", cymbals=True)
 
 
-def light(band, chords, at, bars, lead, meter):
+def light(band, chords, at, bars, busy, meter):
     """Half the band: a softer tuba, horns off the beat, strings held, a light snare."""
     band["Tuba"] += bass(chords, "1:1 r:1 5:1 r:1", low=33, velocity=76)
-    _off_beats(band, chords, lead, [("Horns", 53, 67)], 60)
+    _off_beats(band, chords, busy, [("Horns", 53, 67)], 60)
     band["Strings"] += pad(chords, 52, 69, velocity=54)
     march_drums(band, at, bars, "light")
 
 
-def flowing(band, chords, at, bars, lead, meter):
+def flowing(band, chords, at, bars, busy, meter):
     """Strings running in quavers over a plucked bass, a light snare: a march near water."""
     band["Strings"] += arpeggio(chords, "0:.5 1:.5 2:.5 3:.5 2:.5 1:.5 0:.5 1:.5", 55, 70, velocity=56)
     band["Pizzicato"] += bass(chords, "1:1 5:1 1:1 5:1", low=38, velocity=84)
-    _off_beats(band, chords, lead, [("Horns", 53, 67)], 56)
+    _off_beats(band, chords, busy, [("Horns", 53, 67)], 56)
     march_drums(band, at, bars, "light")
 
 
-def trio(band, chords, at, bars, lead, meter):
+def trio(band, chords, at, bars, busy, meter):
     """The quiet middle of a march: plucked bass, low strings, rim clicks on the beat."""
     band["Pizzicato"] += bass(chords, "1:1 5:1 1:1 5:1", low=38, velocity=82)
     band["Strings"] += pad(chords, 50, 66, velocity=62)
@@ -143,7 +145,7 @@ def trio(band, chords, at, bars, lead, meter):
     band["Drums"] += drums("snare: o.o. o.o. rrrr rrrX", at=at + (bars - 1) * meter)
 
 
-def staccato(band, chords, at, bars, lead, meter):
+def staccato(band, chords, at, bars, busy, meter):
     """Street fighting: short bass quavers, plucked off-beats, a dry snare."""
     band["Bassoon"] += bass(chords, "1:.5' r:.5 1:.5' 5:.5' 8:.5' r:.5 5:.5' 1:.5'", low=36, velocity=86)
     band["Pizzicato"] += comp(chords, "r:.5 x:.5 r:.5 x:.5 r:.5 x:.5 r:.5 x:.5", 55, 67, velocity=62)
@@ -151,33 +153,35 @@ def staccato(band, chords, at, bars, lead, meter):
     march_drums(band, at, bars, "light")
 
 
-def build(band, chords, at, bars, lead, meter):
+def build(band, chords, at, bars, busy, meter):
     """A climb: strings in semiquavers, bass in driving quavers, brass stabs, timpani and a
     snare that keeps pushing."""
     band["Strings"] += arpeggio(chords, "0:.25 1:.25 2:.25 1:.25", 55, 72, velocity=58)
     band["Tuba"] += bass(chords, "1:.5' 1:.5' 1:.5' 1:.5' 1:.5' 1:.5' 5:.5' 8:.5'", low=33, velocity=84)
-    band["Trombone"] += comp(chords, "X:.5 r:1 x:.5 r:1 x:.5 r:.5", 46, 60, velocity=74)
+    if "Trombone" not in busy:
+        band["Trombone"] += comp(chords, "X:.5 r:1 x:.5 r:1 x:.5 r:.5", 46, 60, velocity=74)
     band["Timpani"] += bass(chords, "1:1 1:1 1:1 1:.5 1:.5", low=40, velocity=76)
-    band["Choir"] += pad(chords, 57, 72, velocity=58)
+    if "Choir" not in busy:
+        band["Choir"] += pad(chords, 57, 72, velocity=58)
     march_drums(band, at, bars, "drive")
 
 
-def storm(band, chords, at, bars, lead, meter):
+def storm(band, chords, at, bars, busy, meter):
     """The tense pieces' engine: semiquaver strings, a pounding low line, timpani, brass
     stabs on the off-beats, a driving snare and cymbals."""
-    build(band, chords, at, bars, lead, meter)
-    _off_beats(band, chords, lead, [("Horns", 53, 67)], 72)
+    build(band, chords, at, bars, busy, meter)
+    _off_beats(band, chords, busy, [("Horns", 53, 67)], 72)
     band["Drums"] += [n for bar in range(0, bars - 1, 2) for n in drums(f"cymbal: {CYMBALS}", at=at + bar * GRID_BAR)]
 
 
-def gallop(band, chords, at, bars, lead, meter):
+def gallop(band, chords, at, bars, busy, meter):
     """Endless riders: a galloping low line (a quaver and two semiquavers), toms under the
     snare, held choir, brass off the beat."""
     band["Cello"] += bass(chords, "1:.5' 1:.25' 1:.25' 1:.5' 1:.25' 1:.25' 1:.5' 1:.25' 1:.25' 5:.5' 8:.25' 5:.25'",
                           low=38, velocity=88)
     band["Tuba"] += bass(chords, "1:2 5:2", low=33, velocity=80)
     band["Choir"] += pad(chords, 57, 72, velocity=54)
-    _off_beats(band, chords, lead, [("Horns", 53, 67), ("Trombone", 46, 60)], 68)
+    _off_beats(band, chords, busy, [("Horns", 53, 67), ("Trombone", 46, 60)], 68)
     pattern = ("tom_low: X..x x..x X..x x..x | X..x x..x X..x x.xx\n"
                "snare: .... X... .... X... | .... X... .... X.rr\n"
                "cymbal: X... .... .... .... | .... .... .... ....")
@@ -185,7 +189,7 @@ def gallop(band, chords, at, bars, lead, meter):
         band["Drums"] += drums(pattern, at=at + bar * GRID_BAR)
 
 
-def breakdown(band, chords, at, bars, lead, meter):
+def breakdown(band, chords, at, bars, busy, meter):
     """The floor drops away: choir and low strings held, timpani and toms alone, rising
     strings on the last bars."""
     band["Strings"] += pad(chords, 45, 62, velocity=60)
@@ -196,7 +200,7 @@ def breakdown(band, chords, at, bars, lead, meter):
     band["Cello"] += arpeggio(tail, "0:.25 1:.25 2:.25 3:.25", 45, 60, velocity=70)
 
 
-def fanfare(band, chords, at, bars, lead, meter):
+def fanfare(band, chords, at, bars, busy, meter):
     """A turn back to the start: brass chords on every beat over a snare roll."""
     band["Trombone"] += comp(chords, "X:1 x:1 x:1 x:1", 46, 60, velocity=80)
     band["Horns"] += comp(chords, "X:1 x:1 x:1 x:1", 55, 69, velocity=80)
@@ -206,17 +210,17 @@ def fanfare(band, chords, at, bars, lead, meter):
         band["Drums"] += drums("snare: rrrr rrrr rrrr rrrr\nbass_drum: X... X... X... X...", at=at + bar * meter)
 
 
-def serenade(band, chords, at, bars, lead, meter):
+def serenade(band, chords, at, bars, busy, meter):
     """The home theme's bed: harp arpeggios, held strings, a bass note to each bar."""
     band["Harp"] += arpeggio(chords, "0:.5 1:.5 2:.5 3:.5 2:.5 1:.5", 53, 69, velocity=58)
     band["Strings"] += pad(chords, 50, 65, velocity=50)
     band["Bass"] += bass(chords, "1:3", low=36, velocity=66)
 
 
-def glowing(band, chords, at, bars, lead, meter):
+def glowing(band, chords, at, bars, busy, meter):
     """The home theme's return: the bed with a horn chord under it and a glockenspiel touch
     at every other bar."""
-    serenade(band, chords, at, bars, lead, meter)
+    serenade(band, chords, at, bars, busy, meter)
     band["Horns"] += pad(chords, 53, 65, velocity=46)
     band["Glockenspiel"] += arpeggio(chords[::2], "2:1 r:2", 76, 91, velocity=46)
 
