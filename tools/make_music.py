@@ -25,6 +25,7 @@ Rendering needs the Debian packages fluidsynth, fluid-soundfont-gm and vorbis-to
 
 import argparse
 import array
+import dataclasses
 import hashlib
 import json
 import math
@@ -79,10 +80,7 @@ def wanted_tracks(assets, home):
 
 def song(piece, passes=1):
     """The piece as a MIDI file, played `passes` times in a row."""
-    parts = []
-    for part in piece.parts:
-        looped = type(part)(**{**part.__dict__, "notes": repeat(part.notes, passes, piece.beats)})
-        parts.append(looped)
+    parts = [dataclasses.replace(part, notes=repeat(part.notes, passes, piece.beats)) for part in piece.parts]
     return midi.song_bytes(piece.name, piece.bpm, piece.beats_per_bar, parts)
 
 

@@ -119,7 +119,8 @@ protected:
         std::ifstream in(raw, std::ios::binary | std::ios::ate);
         std::vector<float> samples(static_cast<size_t>(in.tellg()) / sizeof(float));
         in.seekg(0);
-        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        in.read(reinterpret_cast<char*>(samples.data()),
+                static_cast<std::streamsize>(samples.size() * sizeof(float)));
         return samples;
     }
 
@@ -135,7 +136,8 @@ TEST(GeneratedSoundFilesTest, TheCommittedSoundsAndMusicAreWhatTheToolsMake) {
         const std::string command =
             "python3 " + tools + tool + " --check --assets " + kAssets.string() + " > /dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0)
-            << "run python3 tools/" << tool << " --check to see what is stale, then the tool, and commit its output";
+            << "run python3 tools/" << tool
+            << " --check to see what is stale, then the tool, and commit its output";
     }
 }
 
@@ -165,8 +167,10 @@ TEST_F(GeneratedSoundsTest, NothingClipsAndEverySoundSitsAroundTheMusic) {
     auto check = [&](const fs::path& file, const Window& window) {
         const Levels levels = SoxStats(file);
         EXPECT_LT(levels.peakDb, -1.0) << file.filename() << " leaves no headroom";
-        EXPECT_GE(levels.rmsDb - music, window.lowest) << file.filename() << ", " << window.what << ", is lost";
-        EXPECT_LE(levels.rmsDb - music, window.highest) << file.filename() << ", " << window.what << ", is too loud";
+        EXPECT_GE(levels.rmsDb - music, window.lowest)
+            << file.filename() << ", " << window.what << ", is lost";
+        EXPECT_LE(levels.rmsDb - music, window.highest)
+            << file.filename() << ", " << window.what << ", is too loud";
     };
     for (const fs::path& file : Files(kShortSounds, ".wav")) {
         check(file, shortSound);
@@ -177,8 +181,8 @@ TEST_F(GeneratedSoundsTest, NothingClipsAndEverySoundSitsAroundTheMusic) {
 }
 
 TEST_F(GeneratedSoundsTest, MusicLastsAMinuteOrMoreAndLoopsWithoutAClick) {
-    constexpr size_t kNear = 882;     // 20 ms: how far around the loop point the music is compared
-    constexpr size_t kEdge = 441;     // 10 ms: the end that rings on into the start
+    constexpr size_t kNear = 882;  // 20 ms: how far around the loop point the music is compared
+    constexpr size_t kEdge = 441;  // 10 ms: the end that rings on into the start
     for (const std::string& name : MusicNames()) {
         const fs::path track = kClips / (name + ".ogg");
         const Levels levels = SoxStats(track);
@@ -196,10 +200,11 @@ TEST_F(GeneratedSoundsTest, MusicLastsAMinuteOrMoreAndLoopsWithoutAClick) {
             // From the last sample back to the first: no bigger a step than the music makes nearby.
             double nearby = 0;
             for (size_t i = 0; i + 1 < kNear; ++i) {
-                nearby = std::max({nearby, std::abs(at(i + 1) - at(i)),
-                                   std::abs(at(frames - 1 - i) - at(frames - 2 - i))});
+                nearby = std::max(
+                    {nearby, std::abs(at(i + 1) - at(i)), std::abs(at(frames - 1 - i) - at(frames - 2 - i))});
             }
-            EXPECT_LE(std::abs(at(0) - at(frames - 1)), nearby) << name << " clicks at its loop point, channel " << channel;
+            EXPECT_LE(std::abs(at(0) - at(frames - 1)), nearby)
+                << name << " clicks at its loop point, channel " << channel;
             // What sounds at the end rings on at the start: no tail cut off there.
             double start = 0;
             double end = 0;

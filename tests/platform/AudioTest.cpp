@@ -94,15 +94,16 @@ TEST(OggVorbisHeaderTest, LengthIsTheLastWholePagesGranuleOverTheSampleRate) {
     const Case cases[] = {
         {"stereo 44.1 kHz", twoSeconds, 2.0},
         {"mono 22.05 kHz", OggBytes({.sampleRate = 22050, .channels = 1, .granules = {11025}}), 0.5},
-        {"a last page on which no packet ends", OggBytes({.granules = {88200, testing_support::kOggNoGranule}}), 2.0},
+        {"a last page on which no packet ends",
+         OggBytes({.granules = {88200, testing_support::kOggNoGranule}}), 2.0},
         {"cut inside its last page", twoSeconds.substr(0, twoSeconds.size() - 100), 1.0},
         {"another stream's page after it", twoSeconds + OggPage(999999, 8, 0, "x"), 2.0},
         {"headers only", OggBytes({}), 0.0},
     };
     for (const Case& c : cases) {
         auto header = ReadOgg(c.bytes);
-        ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header)) << c.what << ": "
-                                                                             << std::get<std::string>(header);
+        ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header))
+            << c.what << ": " << std::get<std::string>(header);
         EXPECT_NEAR(std::get<engine::OggVorbisFormat>(header).Seconds(), c.seconds, 1e-6) << c.what;
     }
 }

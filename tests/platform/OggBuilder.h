@@ -14,8 +14,8 @@ namespace testing_support {
 struct OggSpec {
     uint32_t sampleRate = 44100;
     uint8_t channels = 2;
-    std::string codec = "\x01vorbis";   ///< how the first packet starts
-    std::vector<uint64_t> granules{};   ///< the sound pages after the header page
+    std::string codec = "\x01vorbis";  ///< how the first packet starts
+    std::vector<uint64_t> granules{};  ///< the sound pages after the header page
     uint32_t serial = 7;
 };
 

@@ -109,7 +109,8 @@ TEST_F(MixerAudioBackendTest, ChunksLoadWithTheirLengthAndBadFilesAreRefusedWith
 }
 
 TEST_F(MixerAudioBackendTest, TheShippedOggMusicDecodesToTheLengthItsHeaderGives) {
-    const std::filesystem::path music = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Prefabs/Running/Audio/bgm_home.ogg";
+    const std::filesystem::path music =
+        std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Prefabs/Running/Audio/bgm_home.ogg";
     auto header = engine::ReadOggVorbisHeader(music);
     ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header)) << std::get<std::string>(header);
     const int chunk = backend->LoadChunk(music);

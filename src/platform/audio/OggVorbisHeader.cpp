@@ -14,8 +14,8 @@ namespace {
 constexpr size_t kPageHeaderBytes = 27;  // up to the lacing table
 constexpr size_t kMaxLacing = 255;
 constexpr size_t kMaxPageBytes = kPageHeaderBytes + kMaxLacing + kMaxLacing * 255;
-constexpr size_t kIdHeaderBytes = 16;             // packet type, "vorbis", version, channels, rate
-constexpr uint64_t kNoGranule = ~uint64_t{0};     // no packet ends on the page
+constexpr size_t kIdHeaderBytes = 16;          // packet type, "vorbis", version, channels, rate
+constexpr uint64_t kNoGranule = ~uint64_t{0};  // no packet ends on the page
 
 struct Page {
     uint64_t granule = 0;
@@ -55,7 +55,8 @@ std::optional<uint64_t> LastGranule(std::istream& in, uint32_t serial) {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     // The last whole page lies within two page lengths of the end, even behind a cut one.
-    const std::streamoff start = std::max<std::streamoff>(0, size - static_cast<std::streamoff>(2 * kMaxPageBytes));
+    const std::streamoff start =
+        std::max<std::streamoff>(0, size - static_cast<std::streamoff>(2 * kMaxPageBytes));
     const std::vector<unsigned char> tail = ReadAt(in, start, static_cast<size_t>(size - start));
     for (size_t i = tail.size(); i-- > 0;) {
         const std::optional<Page> page = ParsePage(tail.data() + i, tail.size() - i);
@@ -79,7 +80,8 @@ std::variant<OggVorbisFormat, std::string> ReadOggVorbisHeader(std::istream& in)
         return std::string("damaged first Ogg page");
     }
     const unsigned char* id = head.data() + first->headerBytes;
-    if (head.size() < first->headerBytes + kIdHeaderBytes || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) {
+    if (head.size() < first->headerBytes + kIdHeaderBytes || id[0] != 1 ||
+        std::memcmp(id + 1, "vorbis", 6) != 0) {
         return std::string("not an Ogg Vorbis stream");
     }
     OggVorbisFormat format;
