@@ -36,7 +36,7 @@ import tempfile
 import zlib
 from pathlib import Path
 
-from generated_files import report
+from generated_files import report, table_rows
 from music import midi, scores
 from music.notation import repeat
 
@@ -64,12 +64,6 @@ def settings():
 def score_digest(midi_bytes):
     key = json.dumps(settings(), sort_keys=True).encode("utf-8") + midi_bytes
     return hashlib.sha256(key).hexdigest()
-
-
-def table_rows(path):
-    """Data rows (line 0 holds the column titles) as lists of cells."""
-    lines = path.read_text(encoding="utf-8").splitlines()[1:]
-    return [line.split(",") for line in lines if line.strip()]
 
 
 def wanted_tracks(assets, home):

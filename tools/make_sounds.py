@@ -30,7 +30,7 @@ import sys
 import wave
 import zlib
 from pathlib import Path
-from generated_files import report, write_or_check
+from generated_files import report, table_rows, write_or_check
 
 RATE = 22050
 PEAK_CEILING = 10 ** (-3 / 20)  # -3 dBFS
@@ -448,12 +448,6 @@ def wav_bytes(samples, gain):
         out.setframerate(RATE)
         out.writeframes(pcm.tobytes())
     return buffer.getvalue()
-
-
-def table_rows(path):
-    """Data rows (line 0 holds the column titles) as lists of cells."""
-    lines = path.read_text(encoding="utf-8").splitlines()[1:]
-    return [line.split(",") for line in lines if line.strip()]
 
 
 def wanted_files(assets):
