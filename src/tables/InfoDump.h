@@ -13,9 +13,9 @@ class InfoManager;
 /// plus "Process" (the loader's step count). A map is an array of [key, record] pairs in
 /// registration order; a record is an object of all its fields by name; a linked record is
 /// the key it is registered under, its ID or -1 for a default record (null when the link is
-/// empty); NormalStageList and the EndlessExpanDic lists are
-/// arrays of IDs; 3-vectors are [x, y, z]; floats print as the shortest text that reads back
-/// as the same float. Indented by two spaces.
+/// empty); NormalStageList and the EndlessExpanDic lists are arrays of IDs; 3-vectors are
+/// [x, y, z]; floats print as the shortest text that reads back as the same float. Indented by
+/// two spaces.
 std::string DumpInfos(const InfoManager& registry, int process);
 
 /// One line per problem, then "<count> problem(s)"; an empty list gives "0 problems". A broken

@@ -21,7 +21,6 @@ struct TableProblem {
     std::string Missing;  ///< broken link: registry map that does not hold it ("TroopProduceDic")
     std::string Message;  ///< broken link: the error-log line; otherwise the whole line for designers
     Kind Type = Kind::BrokenLink;
-    int Line = 0;  ///< failing cell: its line in the table file, counted from 1 as editors do
 };
 
 /// The problems of one check, each message once (a troop named by several production lists is

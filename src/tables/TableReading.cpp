@@ -97,6 +97,5 @@ void TableReading::_file(const TableRow& row, int column) {
     problem.Column = name;
     problem.Message = std::move(message);
     problem.Type = TableProblem::Kind::FailingCell;
-    problem.Line = _line + 1;
     _problems.push_back(std::move(problem));
 }
