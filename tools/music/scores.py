@@ -34,7 +34,7 @@ PICCOLO = 72
 FLUTE = 73
 ORCHESTRA_KIT = 48  # on the drum channel
 
-LEAD = 96     # velocity of a tune
+LEAD = 104    # velocity of a tune
 COUNTER = 76  # of a line over it
 
 
@@ -269,10 +269,10 @@ PLAINS_COUNTER = ("d6:4 | r:1 bb5:.5 c6:.5 d6:.5 c6:.5 bb5:.5 a5:.5 | eb6:4 | "
                   "r:.5 g5:.5 bb5:.5 eb6:.5 r:.5 a5:.5 c6:.5 eb6:.5 | c6:2 a5:2 | bb5:2 g5:2 | "
                   "a5:1 c6:1 f6:1 c6:1 | d6:2 r:2")
 MARCH_ORCHESTRA = [
-    ("Trumpet", TRUMPET, 108, 58, 50), ("Horns", HORNS, 94, 44, 60), ("Trombone", TROMBONE, 84, 84, 50),
+    ("Trumpet", TRUMPET, 118, 58, 50), ("Horns", HORNS, 100, 44, 60), ("Trombone", TROMBONE, 84, 84, 50),
     ("Tuba", TUBA, 100, 70, 35), ("Clarinet", CLARINET, 100, 52, 55), ("Piccolo", PICCOLO, 80, 76, 55),
     ("Strings", STRINGS, 86, 64, 70), ("Pizzicato", PIZZICATO, 96, 80, 45), ("Timpani", TIMPANI, 84, 64, 55),
-    ("Drums", ORCHESTRA_KIT, 96, 64, 45),
+    ("Drums", ORCHESTRA_KIT, 90, 64, 45),
 ]
 
 
