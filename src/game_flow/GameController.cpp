@@ -32,17 +32,17 @@ void PlayHomeMusic() {
     }
 }
 
-/// What the player is told when a battle cannot start.
+/// What the player is told when a battle cannot start; short enough for one line of a tip.
 const char* RefusalTip(BattleRefusalReason reason) {
     switch (reason) {
         case BattleRefusalReason::NoNormalStage:
             return "关卡数据未加载，无法开始战斗";
         case BattleRefusalReason::NoEndlessStage:
-            return "无尽模式数据未加载，无法开始战斗";
+            return "无尽模式数据未加载，无法开始";
         case BattleRefusalReason::NavigationGraph:
-            return "地图导航数据缺失或损坏，无法开始战斗";
+            return "地图数据有误，无法开始战斗";
         case BattleRefusalReason::BehaviorTree:
-            return "战斗行为数据无法加载，无法开始战斗";
+            return "战斗数据有误，无法开始战斗";
         case BattleRefusalReason::None:
             break;
     }

@@ -181,7 +181,7 @@ TEST_F(GameFlowTest, BattleButtonsWithoutStagesRefuseWithATipAndBringBackTheHome
         {&UIController::StageSelect, BattleRefusalReason::NoNormalStage, "no normal stage is loaded",
          "关卡数据未加载，无法开始战斗"},
         {&UIController::EndlessMode, BattleRefusalReason::NoEndlessStage, "endless stage 13 has no wave 1",
-         "无尽模式数据未加载，无法开始战斗"},
+         "无尽模式数据未加载，无法开始"},
     };
     for (const auto& refused : cases) {
         SCOPED_TRACE(refused.message);
