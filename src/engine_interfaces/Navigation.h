@@ -12,8 +12,8 @@
 // LoadGraph(scene) runs all three and stops at the first that fails. A missing or damaged
 // graph, or one baked from an earlier version of the scene file, fails with a reason and a
 // message naming the scene; nothing is logged here, so that the caller logs the failure once.
-// One graph is loaded at a time; loading another replaces it. Everything here runs on the main thread and acts on the
-// current engine World; the graph is dropped when that World ends.
+// One graph is loaded at a time; loading another replaces it. Everything here runs on the main
+// thread and acts on the current engine World; the graph is dropped when that World ends.
 //
 // Queries return "none" without a loaded graph. Units: world units.
 
