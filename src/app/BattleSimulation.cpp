@@ -169,7 +169,8 @@ bool BattleSimulation::_startBattle(GameApp& game) {
     game.RunHeadlessUntil([&] { return BattleRunning() || BattleEnded() || flow.LastBattleRefusal(); },
                           kMaxRealSeconds);
     if (flow.LastBattleRefusal()) {
-        std::cerr << "armorfront simulate: the battle was refused: " << flow.LastBattleRefusal().message << "\n";
+        std::cerr << "armorfront simulate: the battle was refused: " << flow.LastBattleRefusal().message
+                  << "\n";
         return false;
     }
     if (!BattleRunning() && !BattleEnded()) {

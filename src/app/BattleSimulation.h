@@ -28,7 +28,7 @@ struct SimulationReport {
     float battleTime = 0;
     int destroyedTanks = 0;
     int destroyedDefenders = 0;
-    int wave = 0;  ///< endless waves sent; 0 in a normal battle
+    int wave = 0;                ///< endless waves sent; 0 in a normal battle
     std::map<int, int> trained;  ///< record ID -> units of it that joined the player's side
     int funds = 0;
     uint64_t stateHash = 0;

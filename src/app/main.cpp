@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
     CLI::App* simulate = app.add_subcommand("simulate", "play one battle headless and print its result as JSON");
     SimulationOptions simulation;
     int stageIndex = 0;
-    auto* stageOption = simulate->add_option(
-        "--stage", stageIndex, "normal stage by its place in the list (0 first; default: the stored progress)");
+    auto* stageOption =
+        simulate->add_option("--stage", stageIndex,
+                             "normal stage by its place in the list (0 first; default: the stored progress)");
     auto* endlessFlag = simulate->add_flag("--endless", simulation.endless, "play the endless mode");
     stageOption->excludes(endlessFlag);
     simulate->add_option("--player", simulation.player, "auto (the built-in player), idle, or a JSON file of timed inputs");

@@ -148,7 +148,8 @@ std::string BattleController::_behaviorTreeProblem() const {
     if (!battleTree->LoadError().empty()) {
         return battleTree->LoadError();
     }
-    for (const std::string* unitTree : {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+    for (const std::string* unitTree :
+         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
         if (std::string error = engine::BehaviorTree::CheckAsset(*unitTree); !error.empty()) {
             return error;
         }

@@ -31,14 +31,14 @@ namespace engine {
 /// Why a loading step failed.
 enum class NavigationFailure {
     None,
-    NotASceneName,   ///< step 1: the name is not a safe relative resource name
-    SceneMissing,    ///< step 1: "Scenes/<scene>" is missing
-    NotSnapped,      ///< step 2 without a successful step 1
-    GraphMissing,    ///< step 2: the baked graph resource is missing
-    NoGraphData,     ///< step 3 without a successful step 2
-    Damaged,         ///< step 3: not a graph, cut short, altered or of another format version
-    Stale,           ///< step 3: baked from another version of the scene file
-    CannotBeBuilt,   ///< step 3: read, but its contents do not make a graph
+    NotASceneName,  ///< step 1: the name is not a safe relative resource name
+    SceneMissing,   ///< step 1: "Scenes/<scene>" is missing
+    NotSnapped,     ///< step 2 without a successful step 1
+    GraphMissing,   ///< step 2: the baked graph resource is missing
+    NoGraphData,    ///< step 3 without a successful step 2
+    Damaged,        ///< step 3: not a graph, cut short, altered or of another format version
+    Stale,          ///< step 3: baked from another version of the scene file
+    CannotBeBuilt,  ///< step 3: read, but its contents do not make a graph
 };
 
 struct NavigationStatus {

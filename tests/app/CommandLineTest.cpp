@@ -33,9 +33,11 @@ struct BinaryRun {
 BinaryRun RunBinary(const std::string& arguments) {
     const testing_support::TempDirectory scratch;
     const std::filesystem::path errorFile = scratch.Path() / "stderr";
-    const std::string data =
-        arguments.find("--data-dir") == std::string::npos ? " --data-dir " + (scratch.Path() / "data").string() : "";
-    const std::string command = std::string(ARMORFRONT_BINARY) + " " + arguments + data + " 2>" + errorFile.string();
+    const std::string data = arguments.find("--data-dir") == std::string::npos
+                                 ? " --data-dir " + (scratch.Path() / "data").string()
+                                 : "";
+    const std::string command =
+        std::string(ARMORFRONT_BINARY) + " " + arguments + data + " 2>" + errorFile.string();
     BinaryRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -173,8 +175,9 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
     for (const auto& [key, value] : report.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"stage", "stageIndex", "mode", "seed", "result", "battleTime", "destroyedTanks",
-                                              "destroyedDefenders", "wave", "trained", "funds", "stateHash"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"stage", "stageIndex", "mode", "seed", "result", "battleTime",
+                                              "destroyedTanks", "destroyedDefenders", "wave", "trained",
+                                              "funds", "stateHash"}));
     EXPECT_EQ(report["mode"], "normal");
     EXPECT_EQ(report["seed"], 5);
     EXPECT_EQ(report["result"], "defeat") << "nobody defends the base";
@@ -188,8 +191,8 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 TEST(CommandLine, SimulateGivesThePinnedReportOfOneBattle) {
     const BinaryRun run = RunBinary("simulate --stage 0 --seed 1 --player auto");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::filesystem::path pinned =
-        std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() / "tests/app/SimulateStage0Seed1Auto.json";
+    const std::filesystem::path pinned = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() /
+                                         "tests/app/SimulateStage0Seed1Auto.json";
     EXPECT_EQ(run.output, testing_support::ReadFile(pinned));
 }
 
@@ -208,15 +211,19 @@ TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
         std::string arguments;
         std::string message;
     } cases[] = {
-        {"simulate" + noStages.Source(), "armorfront simulate: the battle was refused: no normal stage is loaded\n"},
+        {"simulate" + noStages.Source(),
+         "armorfront simulate: the battle was refused: no normal stage is loaded\n"},
         {"simulate --stage 3" + noStages.Source(),
          "armorfront simulate: the battle was refused: no normal stage is loaded\n"},
         {"simulate --endless" + noWaves.Source(),
          "armorfront simulate: the battle was refused: endless stage 13 has no wave 1\n"},
-        {"simulate --stage 12", "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not 12\n"},
-        {"simulate --stage -1", "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not -1\n"},
+        {"simulate --stage 12",
+         "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not 12\n"},
+        {"simulate --stage -1",
+         "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not -1\n"},
         {"simulate --max-seconds -5",
-         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for more "
+         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for "
+         "more "
          "information.\n"},
     };
     for (const auto& refused : cases) {
@@ -234,7 +241,8 @@ TEST(CommandLine, SimulateReportsABattleWonInItsFirstStepAndKeepsTheProgressInIt
         }
     });
     const testing_support::TempDirectory data;
-    const std::string arguments = "simulate --player idle" + noEnemies.Source() + " --data-dir " + data.Path().string();
+    const std::string arguments =
+        "simulate --player idle" + noEnemies.Source() + " --data-dir " + data.Path().string();
     struct Played {
         std::string stageOption;
         int stageIndex;
@@ -250,7 +258,8 @@ TEST(CommandLine, SimulateReportsABattleWonInItsFirstStepAndKeepsTheProgressInIt
         EXPECT_LT(report["battleTime"].get<double>(), 0.1);
         EXPECT_EQ(report["stageIndex"], played.stageIndex);
         EXPECT_EQ(report["stage"], played.stage);
-        const nlohmann::json settings = nlohmann::json::parse(testing_support::ReadFile(data.Path() / "settings.json"));
+        const nlohmann::json settings =
+            nlohmann::json::parse(testing_support::ReadFile(data.Path() / "settings.json"));
         EXPECT_EQ(settings["KeyCurrentStage"], played.storedAfter);
     }
 }

@@ -94,7 +94,8 @@ TEST_F(LifecycleTest, ABattleWhoseGraphOrTreesDoNotLoadIsRefusedBeforeAnythingIs
         BattleRefusalReason reason;
         std::string message;
     } cases[] = {
-        {[&] { stage.Scene = "UnbakedField"; }, [&] { stage.Scene = "TinyField"; }, BattleRefusalReason::NavigationGraph,
+        {[&] { stage.Scene = "UnbakedField"; }, [&] { stage.Scene = "TinyField"; },
+         BattleRefusalReason::NavigationGraph,
          "navigation graph of scene \"UnbakedField\": \"Graphs/UnbakedField\" is missing; bake it with "
          "\"armorfront bake-navmesh UnbakedField\""},
         {[&] { setEnemyTree("<root/>"); }, [&] { setEnemyTree(idleTree); }, BattleRefusalReason::BehaviorTree,

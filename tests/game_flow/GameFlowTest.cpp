@@ -8,12 +8,12 @@
 #include "engine_interfaces/UI.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
+#include "platform/TempDirectory.h"
 #include "shell/AudioController.h"
 #include "shell/GameTips.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
-#include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -61,14 +61,16 @@ TEST_F(NavigationGraphTest, LoadsInThreeStepsAndUnloads) {
 
 TEST_F(NavigationGraphTest, MissingGraphOrSceneIsALoadErrorNamingTheScene) {
     std::filesystem::remove(assets.Path() / "Graphs/NavArena.navgraph");
-    ExpectLoadFails(engine::NavigationFailure::GraphMissing, "\"Graphs/NavArena\" is missing; bake it with \"armorfront bake-navmesh NavArena\"");
+    ExpectLoadFails(engine::NavigationFailure::GraphMissing,
+                    "\"Graphs/NavArena\" is missing; bake it with \"armorfront bake-navmesh NavArena\"");
     std::filesystem::remove(assets.Path() / "Scenes/NavArena.scene.json");
     ExpectLoadFails(engine::NavigationFailure::SceneMissing, "the scene file \"Scenes/NavArena\" is missing");
 }
 
 TEST_F(NavigationGraphTest, GraphOfAnEarlierSceneFileIsStale) {
     assets.Write("Scenes/NavArena.scene.json", ReadFile(assets.Path() / "Scenes/NavArena.scene.json") + "\n");
-    ExpectLoadFails(engine::NavigationFailure::Stale, "is stale: it was baked from another version of \"Scenes/NavArena\"");
+    ExpectLoadFails(engine::NavigationFailure::Stale,
+                    "is stale: it was baked from another version of \"Scenes/NavArena\"");
 }
 
 TEST_F(NavigationGraphTest, DamagedGraphsAreRefused) {

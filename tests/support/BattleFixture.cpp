@@ -66,7 +66,7 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     // map without its navigation graph.
     for (const char* field : {"TinyField", "UnbakedField"}) {
         root.Write(std::string("Scenes/") + field + ".scene.json", R"({"name": ")" + std::string(field) +
-                                                                        R"(", "objects": [
+                                                                       R"(", "objects": [
         {"name": "Ground", "layer": "MapBottom", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [80, 1, 120]}]}]})");
     }
@@ -74,7 +74,8 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     engine::BakeNavMeshCommand("TinyField", root.Path(), out, err);
     EXPECT_EQ(err.str(), "");
     // The units' trees do nothing: every test drives its units itself.
-    for (const std::string* tree : {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+    for (const std::string* tree :
+         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
         root.Write(*tree + ".xml", kIdleTree);
     }
 }

@@ -1,6 +1,5 @@
 #include "platform/behavior/BehaviorTreeParser.h"
 
-
 #include <algorithm>
 #include <charconv>
 

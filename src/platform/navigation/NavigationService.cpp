@@ -57,7 +57,8 @@ NavigationStatus NavigationService::SnapToScene(const std::string& sceneName) {
     }
     const std::optional<std::string> source = Resources::Shared().LoadText("Scenes/" + sceneName, ResourceKind::Scene);
     if (!source) {
-        return _fail(NavigationFailure::SceneMissing, "the scene file \"Scenes/" + sceneName + "\" is missing");
+        return _fail(NavigationFailure::SceneMissing,
+                     "the scene file \"Scenes/" + sceneName + "\" is missing");
     }
     _sceneHash = HashSourceBytes(*source);
     return {};
@@ -67,11 +68,14 @@ NavigationStatus NavigationService::LoadCachedData(const std::string& graphPath)
     _cachedData.reset();
     _graphPath = graphPath;
     if (!_sceneHash) {
-        return _fail(NavigationFailure::NotSnapped, "the graph data \"" + graphPath + "\" was asked for before the scene was snapped");
+        return _fail(NavigationFailure::NotSnapped,
+                     "the graph data \"" + graphPath + "\" was asked for before the scene was snapped");
     }
     _cachedData = Resources::Shared().LoadText(graphPath, ResourceKind::Graph);
     if (!_cachedData) {
-        return _fail(NavigationFailure::GraphMissing, "\"" + graphPath + "\" is missing; bake it with \"armorfront bake-navmesh " + _scene + "\"");
+        return _fail(
+            NavigationFailure::GraphMissing,
+            "\"" + graphPath + "\" is missing; bake it with \"armorfront bake-navmesh " + _scene + "\"");
     }
     return {};
 }
@@ -86,16 +90,19 @@ NavigationStatus NavigationService::BuildFromCachedData() {
     const bool read = ReadNavGraph(*_cachedData, data, error);
     _cachedData.reset();
     if (!read) {
-        return _fail(NavigationFailure::Damaged, "\"" + _graphPath + "\" is damaged (" + error + ")" + bakeHint);
+        return _fail(NavigationFailure::Damaged,
+                     "\"" + _graphPath + "\" is damaged (" + error + ")" + bakeHint);
     }
     if (data.sourceHash != *_sceneHash) {
-        return _fail(NavigationFailure::Stale, "\"" + _graphPath + "\" is stale: it was baked from another version of \"Scenes/" + _scene + "\"" +
-                     bakeHint);
+        return _fail(NavigationFailure::Stale,
+                     "\"" + _graphPath + "\" is stale: it was baked from another version of \"Scenes/" +
+                         _scene + "\"" + bakeHint);
     }
     const size_t tiles = data.tiles.size();
     std::unique_ptr<NavGraph> graph = NavGraph::Create(std::move(data), error);
     if (!graph) {
-        return _fail(NavigationFailure::CannotBeBuilt, "\"" + _graphPath + "\" cannot be built: " + error + bakeHint);
+        return _fail(NavigationFailure::CannotBeBuilt,
+                     "\"" + _graphPath + "\" cannot be built: " + error + bakeHint);
     }
     Unload();
     _graph = std::move(graph);
