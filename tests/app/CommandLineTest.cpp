@@ -130,6 +130,71 @@ TEST(CommandLine, ShippedTablesValidate) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+namespace {
+
+// The base address of a table server that has just stopped: every request to it is refused.
+std::string ClosedServerUrl() {
+    engine::TableServer server(kShippedTables);
+    EXPECT_TRUE(server.Start());
+    const std::string url = server.BaseUrl();
+    server.Stop();
+    return url;
+}
+
+}  // namespace
+
+TEST(CommandLine, ValidateCountsEveryTableThatDidNotLoadAndEveryFailingCell) {
+    const testing_support::TempDirectory scratch;
+    std::string troops = ReadFile(kShippedTables / "troop.txt");
+    const size_t row = troops.find('\n') + 1;  // the first troop, line 2
+    size_t hp = row;
+    for (int comma = 0; comma < 29; ++comma) {
+        hp = troops.find(',', hp) + 1;
+    }
+    troops.replace(hp, troops.find(',', hp) - hp, "12x");
+    std::filesystem::copy(kShippedTables, scratch.Path() / "edited");
+    scratch.Write("edited/troop.txt", troops);
+
+    const std::string closed = ClosedServerUrl();
+    struct Case {
+        std::string source;
+        std::string expected;
+        std::string count;
+    };
+    const std::vector<Case> cases = {
+        {"--source " + (scratch.Path() / "edited").string(),
+         "troop.txt line 2, column 30 HP (生命): \"12x\" is not a whole number", "\n1 problem\n"},
+        {"--table-server " + closed,
+         "endless.txt did not load from " + closed + "endless.txt: ", "\n23 problems\n"},
+        {"--table-server no-address/",
+         "troop.txt did not load from no-address/troop.txt: unsupported address", "\n23 problems\n"},
+    };
+    for (const Case& c : cases) {
+        const BinaryRun run =
+            RunBinary("tables validate " + c.source + " --data-dir " + scratch.Path().string());
+        EXPECT_EQ(run.exitCode, 1) << c.source;
+        EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.count), std::string::npos) << run.output;
+    }
+}
+
+TEST(CommandLine, DumpAndHeadlessSayWhichTablesDidNotLoad) {
+    const testing_support::TempDirectory scratch;
+    const std::string closed = ClosedServerUrl();
+    const std::filesystem::path errors = scratch.Path() / "errors.txt";
+    for (const std::string command : {"tables dump", "--headless"}) {
+        const BinaryRun run =
+            RunBinary(command + " --table-server " + closed + " --data-dir " + scratch.Path().string(),
+                      errors.string());
+        EXPECT_EQ(run.exitCode, 0) << command;  // loading goes on without the tables
+        const std::string said = ReadFile(errors);
+        EXPECT_NE(said.find("armorfront: 23 of the 23 tables did not load;"), std::string::npos) << said;
+        EXPECT_NE(said.find("\n  troop.txt did not load from " + closed + "troop.txt: "), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("\n  endless.txt did not load from "), std::string::npos) << said;
+    }
+}
+
 TEST(CommandLine, DumpIsTheSameFromResourcesFolderAndServer) {
     engine::TableServer server(kShippedTables);
     ASSERT_TRUE(server.Start());
