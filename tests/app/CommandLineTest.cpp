@@ -145,7 +145,7 @@ std::string ClosedServerUrl() {
 
 TEST(CommandLine, ValidateCountsEveryTableThatDidNotLoadAndEveryFailingCell) {
     const testing_support::TempDirectory scratch;
-    std::string troops = ReadFile(kShippedTables / "troop.txt");
+    std::string troops = testing_support::ReadFile(kShippedTables / "troop.txt");
     const size_t row = troops.find('\n') + 1;  // the first troop, line 2
     size_t hp = row;
     for (int comma = 0; comma < 29; ++comma) {
@@ -170,8 +170,7 @@ TEST(CommandLine, ValidateCountsEveryTableThatDidNotLoadAndEveryFailingCell) {
          "troop.txt did not load from no-address/troop.txt: unsupported address", "\n23 problems\n"},
     };
     for (const Case& c : cases) {
-        const BinaryRun run =
-            RunBinary("tables validate " + c.source + " --data-dir " + scratch.Path().string());
+        const BinaryRun run = RunBinary("tables validate " + c.source);
         EXPECT_EQ(run.exitCode, 1) << c.source;
         EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.count), std::string::npos) << run.output;
@@ -179,15 +178,11 @@ TEST(CommandLine, ValidateCountsEveryTableThatDidNotLoadAndEveryFailingCell) {
 }
 
 TEST(CommandLine, DumpAndHeadlessSayWhichTablesDidNotLoad) {
-    const testing_support::TempDirectory scratch;
     const std::string closed = ClosedServerUrl();
-    const std::filesystem::path errors = scratch.Path() / "errors.txt";
     for (const std::string command : {"tables dump", "--headless"}) {
-        const BinaryRun run =
-            RunBinary(command + " --table-server " + closed + " --data-dir " + scratch.Path().string(),
-                      errors.string());
+        const BinaryRun run = RunBinary(command + " --table-server " + closed);
         EXPECT_EQ(run.exitCode, 0) << command;  // loading goes on without the tables
-        const std::string said = ReadFile(errors);
+        const std::string& said = run.errors;
         EXPECT_NE(said.find("armorfront: 23 of the 23 tables did not load;"), std::string::npos) << said;
         EXPECT_NE(said.find("\n  troop.txt did not load from " + closed + "troop.txt: "), std::string::npos)
             << said;
