@@ -10,6 +10,7 @@
 #include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Particles.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/StoryController.h"
@@ -46,22 +47,6 @@ public:
     ~ParticlesOff() { engine::ParticleSystem::SetParticlesMade(true); }
     ParticlesOff(const ParticlesOff&) = delete;
     ParticlesOff& operator=(const ParticlesOff&) = delete;
-};
-
-// FNV-1a over the bytes of each value, in registry order.
-class StateHash {
-public:
-    template <class T>
-    void Add(const T& value) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            _hash = (_hash ^ bytes[i]) * 1099511628211ull;
-        }
-    }
-    uint64_t Value() const { return _hash; }
-
-private:
-    uint64_t _hash = 14695981039346656037ull;
 };
 
 std::string Hex(uint64_t value) {
@@ -246,14 +231,8 @@ void BattleSimulation::_fillReport(SimulationReport& report) const {
     }
     report.trained = _trained;
     report.funds = BaseManager::One->GetResource();
-    StateHash hash;
-    for (const TroopEntity* unit : battle.GetAllToops()) {
-        const engine::Vector3 position = unit->Owner().GetTransform().Position();
-        hash.Add(unit->GetInfo() ? unit->GetInfo()->ID : -1);
-        hash.Add(unit->IsMy());
-        hash.Add(position);
-        hash.Add(unit->GetCurrentHP());
-    }
+    engine::StateHash hash;
+    battle.Walk(hash);
     report.stateHash = hash.Value();
 }
 

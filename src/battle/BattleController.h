@@ -29,6 +29,9 @@ class StageInfo;
 class TroopInfo;
 class TroopEntity;
 class BarracksManager;
+namespace engine {
+class StateVisitor;
+}
 
 class BattleController : public BaseController<BattleController> {
 public:
@@ -58,7 +61,7 @@ public:
     /// that is neither a normal nor an endless battle state.
     BarracksManager* GetBarracksManager();
 
-    /// Registers a unit of either side.
+    /// Registers a unit of either side and gives it the next battle number.
     void AddTroops(TroopEntity* entity);
     /// Unregisters a dead unit: from the registry, from its side, counts an enemy loss, drops one
     /// head bar and tells every unit firing at it that its target is dead.
@@ -103,6 +106,13 @@ public:
     int GetDestroyTankCount() const { return _destroyTankCount; }
     int GetDestroyDenfenderCount() const { return _destroyDenfenderCount; }
 
+    /// Walks the whole battle, always in this order: the stage, the clock and the counters;
+    /// every unit of the registry; the player's base; the enemy barracks; the supports; the
+    /// production timers and buttons; the fort clocks; the projectiles in flight; the routines
+    /// of this controller and of the player's base; the random generator. Two runs of one battle
+    /// that walk the same words are in the same state (StateVisitor.h).
+    void Walk(engine::StateVisitor& state) const;
+
 protected:
     void InAwake() override;
 
@@ -124,4 +134,5 @@ private:
     std::shared_ptr<BarracksManager> _barracksManager;
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;
+    int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
 };

@@ -145,6 +145,10 @@ public:
     /// The mask routine's state, for tests: true while it runs.
     bool IsUpdateTicking() const { return _updateTicking; }
 
+    /// Walks the fort clocks (which decide captures and losses), each with its fort's record,
+    /// in the order they run; the rest of the HUD only shows the battle.
+    void Walk(engine::StateVisitor& state) const;
+
 protected:
     void InAwake() override;
 

@@ -22,6 +22,9 @@
 
 class TroopInfo;
 class SupportInfo;
+namespace engine {
+class StateVisitor;
+}
 
 class TroopItem : public engine::Component {
 public:
@@ -69,6 +72,8 @@ public:
     /// [s] start and end of the current run on the battle clock.
     float GetStartProduce() const { return _startProduce; }
     float GetEndProduce() const { return _endProduce; }
+    /// Walks the record and the run: whether one is under way, its start and end.
+    void Walk(engine::StateVisitor& state) const;
 
     void Awake() override;
     void OnEnable() override;
