@@ -31,7 +31,8 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
         engine::Resources::SetShared(options.assetRoot);
     }
     engine::Random::Shared().Seed(options.seed ? *options.seed : std::random_device{}());
-    const std::filesystem::path data = engine::ResolveDataDirectory(options.dataDirectory);
+    _dataDirectory = engine::ResolveDataDirectory(options.dataDirectory);
+    const std::filesystem::path& data = _dataDirectory;
     _settings = std::make_unique<engine::JsonSettings>(data);
     _http = std::make_unique<engine::CurlHttpClient>(_httpSettings(options));
     _statistics = std::make_unique<engine::FileStatisticsSink>(data);
@@ -92,8 +93,14 @@ void GameApp::BuildTableLoaders() {
 }
 
 void GameApp::StepFrame(double seconds) {
+    if (_frameWatcher) {
+        _frameWatcher->BeforeFrame(seconds);
+    }
     _http->Poll();
     _world.StepFrame(seconds);
+    if (_frameWatcher) {
+        _frameWatcher->AfterFrame();
+    }
 }
 
 bool GameApp::RunHeadlessUntil(const std::function<bool()>& done, double maxSeconds) {

@@ -102,6 +102,7 @@ void BattleController::LoadBattle(const StageInfo& stageInfo) {
     _currentStageInfo = &stageInfo;
     _allTroops.clear();
     _joinedUnits = 0;
+    _drivenSteps = 0;
     _prefabAssetDic.clear();
     StartRoutine(_coLoadBattle(), "_coLoadBattle");
 }
@@ -215,6 +216,7 @@ void BattleController::Heart(float deltaTime) {
     if (!UIController::One->IsLoadingProcessOver(false)) {
         return;
     }
+    ++_drivenSteps;
     BaseManager::One->Heart(deltaTime);
     if (BarracksManager* barracks = GetBarracksManager()) {
         barracks->Heart(deltaTime);
@@ -285,6 +287,7 @@ void BattleController::Walk(engine::StateVisitor& state) const {
     state.Field(_destroyTankCount);
     state.Field(_destroyDenfenderCount);
     state.Field(_joinedUnits);
+    state.Field(_drivenSteps);
     state.Field(_allTroops.size());
     for (const TroopEntity* unit : _allTroops) {
         unit->Walk(state);
@@ -459,5 +462,6 @@ void BattleController::BattleCleanUp() {
         engine::GameObject::Destroy(child.get());
     }
     _allTroops.clear();
+    _drivenSteps = 0;
     TimeSequenceController::One->ClearUp();
 }

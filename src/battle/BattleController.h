@@ -55,6 +55,8 @@ public:
     void Heart(float deltaTime);
     /// [s] battle clock: scaled game time since the player's base was set up.
     float GetBattlePass() const;
+    /// Fixed steps that have driven this battle (those past the loading screen's minimum time).
+    long long GetDrivenSteps() const { return _drivenSteps; }
     /// The stage being played; null before the first battle.
     const StageInfo* GetStageInfo() const { return _currentStageInfo; }
     /// The enemy side, made on first use by the run state (normal or endless); null in a state
@@ -135,4 +137,5 @@ private:
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;
     int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
+    long long _drivenSteps = 0;
 };
