@@ -84,7 +84,7 @@ void GameResultPanel::_showSaveReplay(bool saved) {
     if (!SaveReplayButton) {
         return;
     }
-    _showSaveReplay(false);
+    ShowWidget(SaveReplayButton, _replayKeeper != nullptr);
     SaveReplayButton->SetInteractable(!saved);
     if (auto* image = SaveReplayButton->Owner().GetComponent<engine::Image>()) {
         image->SetMaterial(saved ? UIController::One->ImageGreyMaterial : nullptr);
@@ -92,7 +92,7 @@ void GameResultPanel::_showSaveReplay(bool saved) {
 }
 
 void GameResultPanel::Show(bool win, const StageInfo& stageInfo, float time, int tank, int defender) {
-    ShowWidget(SaveReplayButton, _replayKeeper != nullptr);
+    _showSaveReplay(false);
     for (engine::GameObject* group : Star) {
         ShowWidget(group, false);
     }
