@@ -92,7 +92,9 @@ void BattleRecorder::BeforeFrame(double seconds) {
         _screenHeight = height;
         _replay.resizes.push_back({_frames, width, height});
     }
-    _reporter.NoteTrainedUnits();
+    if (_finished) {
+        _reporter.NoteTrainedUnits();  // only a battle that ends by itself needs its own report
+    }
     _replay.AddFrame(seconds);
     ++_frames;
 }

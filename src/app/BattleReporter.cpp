@@ -58,7 +58,7 @@ void BattleReporter::NoteTrainedUnits() {
         }
         const engine::ObjectId id = unit->Id();
         const unsigned long long key = (static_cast<unsigned long long>(id.generation) << 32) | id.index;
-        if (_seenUnits.emplace(key, true).second) {
+        if (_seenUnits.insert(key).second) {
             ++_trained[unit->GetInfo()->ID];
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 struct SimulationReport {
@@ -37,5 +38,5 @@ public:
 
 private:
     std::map<int, int> _trained;
-    std::map<unsigned long long, bool> _seenUnits;
+    std::set<unsigned long long> _seenUnits;  ///< (generation, index) of each unit noted
 };
