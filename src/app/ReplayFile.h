@@ -20,8 +20,8 @@ struct ReplayFile {
     static constexpr int kFormatVersion = 1;
     /// Fixed steps between two state hashes: one second of battle clock. A replay that parts from
     /// its recording is caught within a second of battle of the step where it happened, which
-    /// is near enough to look for the cause; hashing the whole battle once a second costs well
-    /// under one per cent of the battle's own work, and a half-hour battle keeps 1800 hashes.
+    /// is near enough to look for the cause; hashing the whole battle once a second costs under
+    /// one per cent of the battle's own work, and a half-hour battle keeps 1800 hashes.
     static constexpr long long kHashInterval = 50;
     /// More frames than a day of play at 1000 frames a second: such a file is not a battle.
     static constexpr long long kMaxFrames = 100'000'000;
