@@ -67,8 +67,8 @@ void BattleRecorder::_begin(bool endless) {
     _replay.screenWidth = _screenWidth;
     _replay.screenHeight = _screenHeight;
     const engine::Clock& clock = _game.World().GetClock();
-    _replay.clock = {clock.realTime, clock.scaledTime, clock.fixedTime, clock.accumulator, clock.frameCount,
-                     clock.timeScale};
+    _replay.clock = {clock.realTime,    clock.scaledTime, clock.fixedTime,
+                     clock.accumulator, clock.frameCount, clock.timeScale};
 }
 
 void BattleRecorder::_input(const engine::RawInput& input, bool duringFrame) {

@@ -38,7 +38,8 @@ bool BattleReplay::Run(ReplayVerdict& verdict) {
         return false;
     }
     _verdict.tablesDiffer = NetLoader::One->TableSetHash() != _replay.tableSetHash;
-    const StepHashSampler sampler(game.World(), [this](long long step, uint64_t hash) { _compare(step, hash); });
+    const StepHashSampler sampler(game.World(),
+                                  [this](long long step, uint64_t hash) { _compare(step, hash); });
     if (!_startBattle(game, battle) || !_playFrames(game, battle)) {
         return false;
     }
@@ -83,12 +84,14 @@ bool BattleReplay::_playFrames(GameApp& game, const HeadlessBattle& battle) {
                           << " after " << HeadlessBattle::kMaxRealSeconds << " s of real time\n";
                 return false;
             }
-            for (; nextResize < _replay.resizes.size() && _replay.resizes[nextResize].frame == frame; ++nextResize) {
+            for (; nextResize < _replay.resizes.size() && _replay.resizes[nextResize].frame == frame;
+                 ++nextResize) {
                 engine::Application::SetScreenSize(_replay.resizes[nextResize].width,
                                                    _replay.resizes[nextResize].height);
             }
             std::vector<engine::RawInput> duringFrame;
-            for (; nextInput < _replay.inputs.size() && _replay.inputs[nextInput].frame == frame; ++nextInput) {
+            for (; nextInput < _replay.inputs.size() && _replay.inputs[nextInput].frame == frame;
+                 ++nextInput) {
                 const ReplayFile::Input& input = _replay.inputs[nextInput];
                 if (input.duringFrame) {
                     duringFrame.push_back(input.raw);
@@ -162,19 +165,22 @@ int RunReplay(const std::filesystem::path& file, GameOptions options) {
     std::cout << verdict.report.ToJson() << "\n";
     const char* tables = verdict.tablesDiffer ? "; these tables differ from the recording's" : "";
     if (verdict.partedAt != 0) {
-        std::cerr << "armorfront replay: the battle parts from the recording at fixed step " << verdict.partedAt
-                  << " (state hash " << (verdict.hash != 0 ? Hex(verdict.hash) : "none") << ", recorded "
-                  << (verdict.recordedHash != 0 ? Hex(verdict.recordedHash) : "none") << ")" << tables << "\n";
-        return 1;
-    }
-    if (verdict.reportDiffers) {
-        std::cerr << "armorfront replay: every state hash agrees with the recording, but the report differs from "
-                     "the recorded one"
+        std::cerr << "armorfront replay: the battle parts from the recording at fixed step "
+                  << verdict.partedAt << " (state hash " << (verdict.hash != 0 ? Hex(verdict.hash) : "none")
+                  << ", recorded " << (verdict.recordedHash != 0 ? Hex(verdict.recordedHash) : "none") << ")"
                   << tables << "\n";
         return 1;
     }
+    if (verdict.reportDiffers) {
+        std::cerr
+            << "armorfront replay: every state hash agrees with the recording, but the report differs from "
+               "the recorded one"
+            << tables << "\n";
+        return 1;
+    }
     if (verdict.tablesDiffer) {
-        std::cerr << "armorfront replay: these tables differ from the recording's, yet the battle agrees with it\n";
+        std::cerr
+            << "armorfront replay: these tables differ from the recording's, yet the battle agrees with it\n";
     }
     return 0;
 }

@@ -53,7 +53,8 @@ bool BattleReporter::BattleEnded() {
 
 void BattleReporter::NoteTrainedUnits() {
     for (TroopEntity* unit : BattleController::One->GetAllToops()) {
-        if (!unit->IsMy() || unit->GetInfo() == nullptr || unit->GetInfo()->ID == TroopEntity::SpecialTroop_Base) {
+        if (!unit->IsMy() || unit->GetInfo() == nullptr ||
+            unit->GetInfo()->ID == TroopEntity::SpecialTroop_Base) {
             continue;
         }
         const engine::ObjectId id = unit->Id();
@@ -82,7 +83,8 @@ SimulationReport BattleReporter::Report(bool endless, uint64_t seed) const {
     report.destroyedTanks = battle.GetDestroyTankCount();
     report.destroyedDefenders = battle.GetDestroyDenfenderCount();
     if (endless) {
-        if (auto* barracks = dynamic_cast<EndlessBarracksManager*>(BattleController::One->GetBarracksManager())) {
+        if (auto* barracks =
+                dynamic_cast<EndlessBarracksManager*>(BattleController::One->GetBarracksManager())) {
             report.wave = barracks->GetWavesSent();
         }
     }

@@ -20,7 +20,7 @@ struct SimulationReport {
     int wave = 0;                ///< endless waves sent; 0 in a normal battle
     std::map<int, int> trained;  ///< record ID -> units of it that joined the player's side
     int funds = 0;
-    uint64_t stateHash = 0;      ///< of the whole battle state at the end (BattleController::Walk)
+    uint64_t stateHash = 0;  ///< of the whole battle state at the end (BattleController::Walk)
 
     std::string ToJson() const;
 };

@@ -90,8 +90,10 @@ bool BattleSimulation::_startBattle(GameApp& game, const HeadlessBattle& battle)
     }
     // A battle may be over in its first step (a stage with no enemy to beat): that is a result.
     game.RunHeadlessUntil(
-        [] { return GameController::One->IsInBattle() || BattleReporter::BattleEnded() ||
-                    GameController::One->LastBattleRefusal(); },
+        [] {
+            return GameController::One->IsInBattle() || BattleReporter::BattleEnded() ||
+                   GameController::One->LastBattleRefusal();
+        },
         HeadlessBattle::kMaxRealSeconds);
     if (battle.Refused()) {
         return false;
@@ -107,7 +109,8 @@ void BattleSimulation::_playUntilResult(GameApp& game, SimulatedPlayer* player) 
     game.RunHeadlessUntil(
         [&] {
             _reporter.NoteTrainedUnits();
-            if (BattleReporter::BattleEnded() || BattleController::One->GetBattlePass() >= _options.maxSeconds) {
+            if (BattleReporter::BattleEnded() ||
+                BattleController::One->GetBattlePass() >= _options.maxSeconds) {
                 return true;
             }
             CloseOpenStory();

@@ -27,18 +27,22 @@ ScratchDataDirectory::~ScratchDataDirectory() {
 
 // Nothing draws a headless battle: while one runs, its effects keep their timing but make no
 // particles.
-HeadlessBattle::HeadlessBattle(GameApp& game, std::string command) : _game(game), _command(std::move(command)) {
+HeadlessBattle::HeadlessBattle(GameApp& game, std::string command)
+    : _game(game), _command(std::move(command)) {
     engine::ParticleSystem::SetParticlesMade(false);
 }
 
-HeadlessBattle::~HeadlessBattle() { engine::ParticleSystem::SetParticlesMade(true); }
+HeadlessBattle::~HeadlessBattle() {
+    engine::ParticleSystem::SetParticlesMade(true);
+}
 
 bool HeadlessBattle::ReachHome() {
     if (!_game.BuildMainScene()) {
         return false;
     }
     const bool home = _game.RunHeadlessUntil(
-        [] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); }, kMaxRealSeconds);
+        [] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); },
+        kMaxRealSeconds);
     if (!home) {
         std::cerr << "armorfront " << _command << ": the home screen was not reached\n";
     }

@@ -117,7 +117,8 @@ public:
 
     bool Read() {
         if (_lines.empty() || Tokens(_lines[0])[0] != kMagic) {
-            return _fail("it is not an armorfront replay (it does not begin with \"" + std::string(kMagic) + "\")");
+            return _fail("it is not an armorfront replay (it does not begin with \"" + std::string(kMagic) +
+                         "\")");
         }
         const std::vector<std::string_view> first = Tokens(_lines[0]);
         int version = 0;
@@ -136,7 +137,9 @@ private:
         _error = what;
         return false;
     }
-    bool _failAt(size_t line, const std::string& what) { return _fail("line " + std::to_string(line + 1) + ": " + what); }
+    bool _failAt(size_t line, const std::string& what) {
+        return _fail("line " + std::to_string(line + 1) + ": " + what);
+    }
 
     bool _checkSum() {
         const std::vector<std::string_view> last = Tokens(_lines.back());
@@ -159,7 +162,8 @@ private:
         }
         tokens = Tokens(_lines[_at]);
         if (tokens[0] != key) {
-            return _failAt(_at, "expected \"" + std::string(key) + "\", not \"" + std::string(tokens[0]) + "\"");
+            return _failAt(_at,
+                           "expected \"" + std::string(key) + "\", not \"" + std::string(tokens[0]) + "\"");
         }
         if (tokens.size() != count + 1) {
             return _failAt(_at, "\"" + std::string(key) + "\" takes " + std::to_string(count) + " values");
@@ -189,9 +193,10 @@ private:
                           _screenSize(_replay.screenWidth, _replay.screenHeight),
                       "two sides of 1 to 16384 pixels") &&
                _expect("clock", 6, t) &&
-               _value(Parse(t[1], clock.realTime) && Parse(t[2], clock.scaledTime) && Parse(t[3], clock.fixedTime) &&
-                          Parse(t[4], clock.accumulator) && Parse(t[5], clock.frameCount) &&
-                          Parse(t[6], clock.timeScale) && clock.timeScale >= 0,
+               _value(Parse(t[1], clock.realTime) && Parse(t[2], clock.scaledTime) &&
+                          Parse(t[3], clock.fixedTime) && Parse(t[4], clock.accumulator) &&
+                          Parse(t[5], clock.frameCount) && Parse(t[6], clock.timeScale) &&
+                          clock.timeScale >= 0,
                       "four times in seconds, a frame count and a time scale") &&
                _expect("random", 1, t) && _value(Parse(t[1], _replay.randomDraws), "a whole number");
     }
@@ -231,13 +236,14 @@ private:
 
     bool _frames(const std::vector<std::string_view>& t) {
         ReplayFile::FrameRun run;
-        const bool read = t.size() == 3 && Parse(t[1], run.count) && Parse(t[2], run.seconds) && run.count > 0 &&
-                          run.seconds >= 0;
+        const bool read = t.size() == 3 && Parse(t[1], run.count) && Parse(t[2], run.seconds) &&
+                          run.count > 0 && run.seconds >= 0;
         if (!read) {
             return _failAt(_at, "\"frames\" takes a count above 0 and a length of 0 s or more");
         }
         if (run.count > ReplayFile::kMaxFrames - _frameCount) {
-            return _failAt(_at, "more than " + std::to_string(ReplayFile::kMaxFrames) + " frames: not a battle");
+            return _failAt(_at,
+                           "more than " + std::to_string(ReplayFile::kMaxFrames) + " frames: not a battle");
         }
         _frameCount += run.count;
         _replay.frames.push_back(run);
@@ -373,8 +379,9 @@ std::string ReplayFile::ToText() const {
     text << "seed " << seed << "\n";
     text << "start " << (endless ? "endless" : "normal " + std::to_string(stageIndex)) << "\n";
     text << "screen " << screenWidth << " " << screenHeight << "\n";
-    text << "clock " << Number(clock.realTime) << " " << Number(clock.scaledTime) << " " << Number(clock.fixedTime)
-         << " " << Number(clock.accumulator) << " " << clock.frameCount << " " << Number(clock.timeScale) << "\n";
+    text << "clock " << Number(clock.realTime) << " " << Number(clock.scaledTime) << " "
+         << Number(clock.fixedTime) << " " << Number(clock.accumulator) << " " << clock.frameCount << " "
+         << Number(clock.timeScale) << "\n";
     text << "random " << randomDraws << "\n";
     for (const FrameRun& run : frames) {
         text << "frames " << run.count << " " << Number(run.seconds) << "\n";
@@ -430,7 +437,8 @@ bool ReplayFile::Save(const std::filesystem::path& file, std::string& error) con
 bool ReplayFile::Load(const std::filesystem::path& file, ReplayFile& replay, std::string& error) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored)) {
-        error = file.string() + ": " + (std::filesystem::exists(file, ignored) ? "not a file" : "no such file");
+        error =
+            file.string() + ": " + (std::filesystem::exists(file, ignored) ? "not a file" : "no such file");
         return false;
     }
     std::ifstream in(file, std::ios::binary);

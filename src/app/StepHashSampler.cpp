@@ -5,11 +5,14 @@
 #include "engine_interfaces/StateVisitor.h"
 #include "platform/core/World.h"
 
-StepHashSampler::StepHashSampler(engine::World& world, Sample sample) : _world(world), _sample(std::move(sample)) {
+StepHashSampler::StepHashSampler(engine::World& world, Sample sample)
+    : _world(world), _sample(std::move(sample)) {
     _world.AddSystem(this, kOrder);
 }
 
-StepHashSampler::~StepHashSampler() { _world.RemoveSystem(this); }
+StepHashSampler::~StepHashSampler() {
+    _world.RemoveSystem(this);
+}
 
 void StepHashSampler::FixedUpdate(float /*fixedDeltaTime*/) {
     if (BattleController::One == nullptr) {

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
     app.add_option("--table-server", options.tableServer, "fetch the tables from this base address (ends in infos/)");
     auto* seedOption = app.add_option("--seed", seed, "seed of the random draws");
     std::string record;
-    auto* recordOption =
-        app.add_option("--record", record, "write the replay of each battle played (the window game, simulate)");
+    auto* recordOption = app.add_option("--record", record,
+                                        "write the replay of each battle played (the window game, simulate)");
     headlessFlag->excludes(recordOption);
 
     CLI::App* tables = app.add_subcommand("tables", "load the game tables and dump or check them");
@@ -132,12 +132,16 @@ int main(int argc, char** argv) {
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
-    CLI::App* replay = app.add_subcommand("replay", "play a recorded battle again headless and print its report");
+    CLI::App* replay =
+        app.add_subcommand("replay", "play a recorded battle again headless and print its report");
     std::string replayFile;
-    replay->add_option("FILE", replayFile, "the replay (written with --record or by the result screen)")->required();
-    auto* replaySource = replay->add_option("--source", tableSource, "read <table>.txt files from this folder")
-                             ->check(CLI::ExistingDirectory);
-    replaySource->excludes(replay->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
+    replay->add_option("FILE", replayFile, "the replay (written with --record or by the result screen)")
+        ->required();
+    auto* replaySource =
+        replay->add_option("--source", tableSource, "read <table>.txt files from this folder")
+            ->check(CLI::ExistingDirectory);
+    replaySource->excludes(
+        replay->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
     CLI11_PARSE(app, argc, argv);
     options.dataDirectory = dataDirectory;

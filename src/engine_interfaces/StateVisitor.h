@@ -35,10 +35,8 @@ public:
         Word(static_cast<uint64_t>(value));
     }
     template <class T>
-        requires std::is_enum_v<T>
-    void Field(T value) {
-        Field(static_cast<std::underlying_type_t<T>>(value));
-    }
+    requires std::is_enum_v<T>
+    void Field(T value) { Field(static_cast<std::underlying_type_t<T>>(value)); }
     void Field(float value) { Word(std::bit_cast<uint32_t>(value)); }
     void Field(double value) { Word(std::bit_cast<uint64_t>(value)); }
     void Field(const Vector2& value) {

@@ -401,9 +401,11 @@ TEST(CommandLine, ReplayPlaysARecordedBattleAgainToTheSameReport) {
     for (const std::string& player : {std::string("auto"), (scratch.Path() / "script.json").string()}) {
         const std::filesystem::path replay = scratch.Path() / "battle.replay";
         const BinaryRun recorded =
-            RunBinary("--record " + replay.string() + " simulate --stage 1 --seed 3 --max-seconds 60 --player " + player);
+            RunBinary("--record " + replay.string() +
+                      " simulate --stage 1 --seed 3 --max-seconds 60 --player " + player);
         ASSERT_EQ(recorded.exitCode, 0) << recorded.errors;
-        EXPECT_EQ(recorded.output, RunBinary("simulate --stage 1 --seed 3 --max-seconds 60 --player " + player).output)
+        EXPECT_EQ(recorded.output,
+                  RunBinary("simulate --stage 1 --seed 3 --max-seconds 60 --player " + player).output)
             << "recording changes nothing";
         const std::string text = testing_support::ReadFile(replay);
         EXPECT_NE(text.find("\ninput "), std::string::npos) << player;
@@ -442,8 +444,8 @@ TEST(CommandLine, ReplayOnAnEditedTableNamesTheFirstFixedStepWhereTheyPart) {
 
     const BinaryRun replayed = RunBinary("replay " + shipped.string() + tougherTank.Source());
     EXPECT_EQ(replayed.exitCode, 1);
-    EXPECT_EQ(replayed.errors.rfind("armorfront replay: the battle parts from the recording at fixed step " + step +
-                                        " (state hash ",
+    EXPECT_EQ(replayed.errors.rfind("armorfront replay: the battle parts from the recording at fixed step " +
+                                        step + " (state hash ",
                                     0),
               0u)
         << replayed.errors;
@@ -462,7 +464,9 @@ TEST(CommandLine, ReplayRefusesAFileItCannotPlayInOneLine) {
     otherVersion.replace(0, otherVersion.find('\n'), "armorfront-replay 2");
     scratch.Write("truncated", text.substr(0, text.size() / 2));
     scratch.Write("version", otherVersion);
-    scratch.Write("garbage", "\x7f" "ELF\x02\x01\x01 not a replay at all\n");
+    scratch.Write("garbage",
+                  "\x7f"
+                  "ELF\x02\x01\x01 not a replay at all\n");
     scratch.Write("damaged", digitChanged);
     const EditedTables oneStage([](const std::string& name, std::string& text) {
         if (name == "stage.txt") {
@@ -480,7 +484,8 @@ TEST(CommandLine, ReplayRefusesAFileItCannotPlayInOneLine) {
         {folder + "damaged", folder + "damaged: it is damaged (its check sum does not match its contents)"},
         {folder + "missing", folder + "missing: no such file"},
         {replay.string() + oneStage.Source(),
-         "the recorded stage 2 is not among the 1 normal stages of these tables (it was recorded with another "
+         "the recorded stage 2 is not among the 1 normal stages of these tables (it was recorded with "
+         "another "
          "table set)"},
     };
     for (const auto& c : cases) {

@@ -40,7 +40,9 @@ ReplayFile SmallReplay() {
     return replay;
 }
 
-bool SameBits(float a, float b) { return std::signbit(a) == std::signbit(b) && a == b; }
+bool SameBits(float a, float b) {
+    return std::signbit(a) == std::signbit(b) && a == b;
+}
 
 TEST(ReplayFileTest, ReadsBackExactlyWhatItWrote) {
     const ReplayFile written = SmallReplay();
@@ -74,17 +76,20 @@ TEST(ReplayFileTest, RefusesWhatNoRecordingSaysWithTheLineAtFault) {
     } cases[] = {
         {"an input past the end", [](ReplayFile& r) { r.inputs.back().frame = 3; },
          "an input comes after the last frame"},
-        {"a position that is not a number", [nan](ReplayFile& r) { r.inputs[0].raw.touches[0].position.x = nan; },
+        {"a position that is not a number",
+         [nan](ReplayFile& r) { r.inputs[0].raw.touches[0].position.x = nan; },
          "line 11: a finger is a whole number and a position two finite numbers"},
         {"a screen of no size", [](ReplayFile& r) { r.screenWidth = 0; }, "line 5: expected two sides"},
         {"a resize too large", [](ReplayFile& r) { r.resizes[0].width = 20000; },
          "line 10: \"resize\" takes a frame and two sides"},
-        {"hashes out of order", [](ReplayFile& r) { r.hashes[1].step = 50; }, "line 17: the hashes' steps must rise"},
+        {"hashes out of order", [](ReplayFile& r) { r.hashes[1].step = 50; },
+         "line 17: the hashes' steps must rise"},
         {"a frame that runs backwards", [](ReplayFile& r) { r.frames[1].seconds = -1; },
          "line 9: \"frames\" takes a count above 0 and a length of 0 s or more"},
         {"more frames than a battle has", [](ReplayFile& r) { r.frames[0].count = ReplayFile::kMaxFrames; },
          "line 9: more than 100000000 frames"},
-        {"a report on two lines", [](ReplayFile& r) { r.report += "\nmore"; }, "line 20: a line after the report"},
+        {"a report on two lines", [](ReplayFile& r) { r.report += "\nmore"; },
+         "line 20: a line after the report"},
     };
     for (const auto& c : cases) {
         ReplayFile replay = SmallReplay();

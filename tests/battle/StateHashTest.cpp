@@ -57,7 +57,10 @@ TEST_F(StateHashTest, EachKindOfStateMovesIt) {
         {"an attack boost", [&] { mine->AttackAddition(0.25f, 3); }},
         {"an upgrade clock", [&] { mine->StartUpdate(); }},
         {"experience", [&] { mine->AddExperience(1); }},
-        {"a waypoint", [&] { static_cast<MovableEntity*>(enemy)->Add2Path({3, 0, 3}); }},
+        {"a waypoint",
+         [&] {
+             static_cast<MovableEntity*>(enemy)->Add2Path({3, 0, 3});
+         }},
         {"the funds", [] { BaseManager::One->AddResource(1); }},
         {"the income", [] { BaseManager::One->AddEarning(1); }},
         {"the population limit", [] { BaseManager::One->AddStageSpaceLimit(1); }},

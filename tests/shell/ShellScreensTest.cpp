@@ -7,15 +7,15 @@
 #include "battle_ui/ScreensFixture.h"
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Particles.h"
-#include "platform/core/World.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
+#include "platform/core/World.h"
 #include "shell/CanvasScalerUtil.h"
+#include "shell/GameResultPanel.h"
 #include "shell/ParticlePlay.h"
 #include "shell/ReplayKeeper.h"
 #include "shell/ShowFPS.h"
-#include "shell/GameResultPanel.h"
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
@@ -291,13 +291,15 @@ TEST_F(ShellScreensTest, TheResultSavesItsReplayOnceThroughTheKeeperAndATipNames
     keeper.refuse = false;
     Click("GameResultPanel/SaveReplayButton");
     EXPECT_EQ(keeper.saves, 1);
-    EXPECT_EQ(Tips().back()->FindChild("Content")->GetComponent<engine::Text>()->GetText(), "录像已保存 replay-1.txt");
+    EXPECT_EQ(Tips().back()->FindChild("Content")->GetComponent<engine::Text>()->GetText(),
+              "录像已保存 replay-1.txt");
     EXPECT_FALSE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable()) << "saved once";
     EXPECT_TRUE(Grey("GameResultPanel/SaveReplayButton"));
 
     Shell().ShowGameResult(false, &Stage(1), 10, 0, 0);
     Frames(160);
-    EXPECT_TRUE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable()) << "the next result";
+    EXPECT_TRUE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable())
+        << "the next result";
     EXPECT_FALSE(Grey("GameResultPanel/SaveReplayButton"));
     Shell().GameResultPanel->SetReplayKeeper(nullptr);
 }
