@@ -9,18 +9,7 @@
 #include "tables/NetLoader.h"
 
 #include <chrono>
-#include <cstdio>
 #include <iostream>
-
-namespace {
-
-std::string Hex(uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
-}  // namespace
 
 BattleReplay::BattleReplay(ReplayFile replay, GameOptions options)
     : _replay(std::move(replay)), _options(std::move(options)) {
@@ -166,8 +155,8 @@ int RunReplay(const std::filesystem::path& file, GameOptions options) {
     const char* tables = verdict.tablesDiffer ? "; these tables differ from the recording's" : "";
     if (verdict.partedAt != 0) {
         std::cerr << "armorfront replay: the battle parts from the recording at fixed step "
-                  << verdict.partedAt << " (state hash " << (verdict.hash != 0 ? Hex(verdict.hash) : "none")
-                  << ", recorded " << (verdict.recordedHash != 0 ? Hex(verdict.recordedHash) : "none") << ")"
+                  << verdict.partedAt << " (state hash " << (verdict.hash != 0 ? HashText(verdict.hash) : "none")
+                  << ", recorded " << (verdict.recordedHash != 0 ? HashText(verdict.recordedHash) : "none") << ")"
                   << tables << "\n";
         return 1;
     }

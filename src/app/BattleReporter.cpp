@@ -14,15 +14,11 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-std::string Hex(uint64_t value) {
+std::string HashText(uint64_t hash) {
     char text[17];
-    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(value));
+    std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(hash));
     return text;
 }
-
-}  // namespace
 
 std::string SimulationReport::ToJson() const {
     nlohmann::ordered_json report;
@@ -42,7 +38,7 @@ std::string SimulationReport::ToJson() const {
     }
     report["trained"] = trainedList;
     report["funds"] = funds;
-    report["stateHash"] = Hex(stateHash);
+    report["stateHash"] = HashText(stateHash);
     return report.dump();
 }
 

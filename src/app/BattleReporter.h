@@ -25,6 +25,9 @@ struct SimulationReport {
     std::string ToJson() const;
 };
 
+/// A 64-bit hash as it is shown and stored: 16 lowercase hexadecimal digits.
+std::string HashText(uint64_t hash);
+
 class BattleReporter {
 public:
     /// Notes the player's units that have joined the battle since the last call. Call it before

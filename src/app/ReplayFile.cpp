@@ -1,5 +1,8 @@
 #include "app/ReplayFile.h"
 
+#include "app/BattleReporter.h"
+#include "engine_interfaces/StateVisitor.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -12,22 +15,6 @@ constexpr std::string_view kMagic = "armorfront-replay";
 constexpr int kLargestScreenSide = 16384;
 
 using engine::RawInput;
-
-// FNV-1a over the bytes: the check sum of the file's text before its last line.
-uint64_t CheckSum(std::string_view bytes) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char byte : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
-    }
-    return hash;
-}
-
-std::string Hex(uint64_t value) {
-    char text[17];
-    const auto [end, error] = std::to_chars(text, text + sizeof(text), value, 16);
-    const std::string digits(text, end);
-    return std::string(16 - digits.size(), '0') + digits;
-}
 
 // The shortest digits that read back to the same value (a float's own, not its double's).
 template <class T>
@@ -148,7 +135,7 @@ private:
         }
         uint64_t sum = 0;
         const size_t body = static_cast<size_t>(_lines.back().data() - _text.data());
-        if (last.size() != 2 || !Parse(last[1], sum, 16) || sum != CheckSum(_text.substr(0, body))) {
+        if (last.size() != 2 || !Parse(last[1], sum, 16) || sum != engine::HashBytes(_text.substr(0, body))) {
             return _fail("it is damaged (its check sum does not match its contents)");
         }
         _lines.pop_back();
@@ -375,7 +362,7 @@ void ReplayFile::AddFrame(double seconds) {
 std::string ReplayFile::ToText() const {
     std::ostringstream text;
     text << kMagic << " " << kFormatVersion << "\n";
-    text << "tables " << Hex(tableSetHash) << "\n";
+    text << "tables " << HashText(tableSetHash) << "\n";
     text << "seed " << seed << "\n";
     text << "start " << (endless ? "endless" : "normal " + std::to_string(stageIndex)) << "\n";
     text << "screen " << screenWidth << " " << screenHeight << "\n";
@@ -393,12 +380,12 @@ std::string ReplayFile::ToText() const {
         text << InputLine(input) << "\n";
     }
     for (const StepHash& hash : hashes) {
-        text << "hash " << hash.step << " " << Hex(hash.hash) << "\n";
+        text << "hash " << hash.step << " " << HashText(hash.hash) << "\n";
     }
     text << "end " << FrameCount() << " " << endSteps << "\n";
     text << "report " << report << "\n";
     const std::string body = text.str();
-    return body + "check " + Hex(CheckSum(body)) + "\n";
+    return body + "check " + HashText(engine::HashBytes(body)) + "\n";
 }
 
 bool ReplayFile::FromText(std::string_view text, ReplayFile& replay, std::string& error) {

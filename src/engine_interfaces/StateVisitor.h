@@ -18,6 +18,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -84,5 +85,15 @@ private:
     static constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ull;  ///< odd: each step is reversible
     uint64_t _hash = 0xcbf29ce484222325ull;
 };
+
+/// FNV-1a (64 bits) of `bytes`, going on from `hash`: a hash of text, such as a whole file, where
+/// one changed byte must show.
+inline constexpr uint64_t kBytesHashStart = 0xcbf29ce484222325ull;
+inline uint64_t HashBytes(std::string_view bytes, uint64_t hash = kBytesHashStart) {
+    for (const char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
+    }
+    return hash;
+}
 
 }  // namespace engine

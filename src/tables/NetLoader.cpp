@@ -174,7 +174,7 @@ void NetLoader::InAwake() {
     Process = 0;
     Total = kTableCount;
     _loadProblems.clear();
-    _tableSetHash = kHashOffset;
+    _tableSetHash = engine::kBytesHashStart;
 }
 
 std::vector<TableProblem> NetLoader::CheckTables(const InfoManager& registry) const {
@@ -227,18 +227,13 @@ void NetLoader::_loadTable(const Table& table, std::string_view text) {
 }
 
 void NetLoader::_hashTable(const Table& table, const std::string_view* text) {
-    auto fold = [this](std::string_view bytes) {
-        for (const char byte : bytes) {
-            _tableSetHash = (_tableSetHash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ull;
-        }
-    };
-    fold(*table.Name);
+    _tableSetHash = engine::HashBytes(*table.Name, _tableSetHash);
     // The length keeps a table's end apart from the next one's name; a table that did not load
     // has none.
     const std::string length = text != nullptr ? std::to_string(text->size()) : "-";
-    fold(std::string_view(length.c_str(), length.size() + 1));
+    _tableSetHash = engine::HashBytes(std::string_view(length.c_str(), length.size() + 1), _tableSetHash);
     if (text != nullptr) {
-        fold(*text);
+        _tableSetHash = engine::HashBytes(*text, _tableSetHash);
     }
 }
 

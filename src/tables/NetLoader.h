@@ -6,6 +6,7 @@
 
 #include "engine_interfaces/HttpClient.h"
 #include "engine_interfaces/Routine.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/BaseController.h"
 #include "tables/TableProblem.h"
 
@@ -138,6 +139,5 @@ private:
 
     engine::HttpClient* _http = nullptr;
     std::vector<TableProblem> _loadProblems;
-    uint64_t _tableSetHash = kHashOffset;
-    static constexpr uint64_t kHashOffset = 0xcbf29ce484222325ull;
+    uint64_t _tableSetHash = engine::kBytesHashStart;
 };
