@@ -142,6 +142,21 @@ void GameController::UnLoadRunScene() {
     StartRoutine(_coUnLoadRunScene(_battleSceneName), "_coUnLoadRunScene");
 }
 
+void GameController::RestartBattle() {
+    if (!IsInBattle()) {
+        return;
+    }
+    const bool endless = IsInEndlessBattle();
+    // The unload is queued before the load, so the map scene found once loading is done is
+    // the new one.
+    StartRoutine(_coUnLoadRunScene(_battleSceneName), "_coUnLoadRunScene");
+    if (endless) {
+        LoadEndlessBattle();
+    } else {
+        LoadNormalBattle();
+    }
+}
+
 bool GameController::IsInBattle() const { return IsInNormalBattle() || IsInEndlessBattle(); }
 
 bool GameController::IsInNormalBattle() const {

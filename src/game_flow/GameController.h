@@ -47,6 +47,10 @@ public:
     void StartBattle();
     void BattleResult();
     void UnLoadRunScene();
+    /// Loads the battle being played again (its map scene unloaded first, no home music in
+    /// between): the normal stage or the endless map, by the run state. Nothing outside a
+    /// battle.
+    void RestartBattle();
     bool IsInBattle() const;
     bool IsInNormalBattle() const;
     bool IsInEndlessBattle() const;
