@@ -82,7 +82,8 @@ protected:
     }
 
     int Load(const std::string& name, double seconds) {
-        return backend->LoadChunk(files.Write(name, ToneWav(seconds)));
+        const std::string wav = ToneWav(seconds);
+        return backend->LoadChunk(files.Path() / name, wav);
     }
 
     TempDirectory files;
@@ -95,9 +96,9 @@ TEST_F(MixerAudioBackendTest, ChunksLoadWithTheirLengthAndBadFilesAreRefusedWith
     EXPECT_NEAR(backend->ChunkLength(tone), 0.5, 0.01);
 
     engine::LogCapture log;
-    const std::filesystem::path junk = files.Write("junk.wav", "RIFF....not a sound");
-    EXPECT_EQ(backend->LoadChunk(junk), -1);
-    EXPECT_EQ(backend->LoadChunk(files.Path() / "missing.wav"), -1);
+    const std::filesystem::path junk = files.Path() / "junk.wav";
+    EXPECT_EQ(backend->LoadChunk(junk, "RIFF....not a sound"), -1);
+    EXPECT_EQ(backend->LoadChunk(files.Path() / "empty.wav", ""), -1);
     EXPECT_EQ(log.CountStartingWith("audio: cannot load " + junk.string() + ": "), 1);
 
     backend->FreeChunk(tone);

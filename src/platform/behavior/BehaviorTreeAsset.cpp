@@ -43,20 +43,18 @@ void BehaviorTreeAsset::LayOutRunState() {
 
 std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const std::string& path) {
     const Resources& resources = Resources::Shared();
-    const std::optional<std::filesystem::path> file = resources.Find(path, ResourceKind::Behavior);
+    // The same path under another asset root is another tree.
+    const std::string key = resources.Root().string() + '\n' + path;
+    if (auto cached = Cache().find(key); cached != Cache().end()) {
+        return cached->second;
+    }
+    const std::optional<ResourceFile> file = resources.Load(path, ResourceKind::Behavior);
     if (!file) {
         Log::Error("behaviour tree " + path + " not found");
         return nullptr;
     }
-    const std::string key = file->string();
-    if (auto cached = Cache().find(key); cached != Cache().end()) {
-        return cached->second;
-    }
-    std::shared_ptr<const BehaviorTreeAsset> asset;
-    if (const std::optional<std::string> text = resources.LoadText(path, ResourceKind::Behavior)) {
-        const std::string label = file->lexically_relative(resources.Root()).generic_string();
-        asset = BehaviorTreeParser(*text, label).Parse();
-    }
+    const std::string label = file->Path.lexically_relative(resources.Root()).generic_string();
+    std::shared_ptr<const BehaviorTreeAsset> asset = BehaviorTreeParser(file->Bytes, label).Parse();
     Cache()[key] = asset;
     return asset;
 }

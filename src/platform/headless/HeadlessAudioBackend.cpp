@@ -5,10 +5,8 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <variant>
 
 namespace engine {
@@ -25,17 +23,16 @@ double Now() {
 
 float Volume01(float volume) { return std::clamp(volume, 0.0f, 1.0f); }
 
-// [s] the length of `file`, or why it cannot be played. OGG is recognised but not decoded.
-std::variant<float, std::string> ReadLength(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::array<char, 4> magic{};
-    if (!in.read(magic.data(), magic.size())) {
-        return std::string("cannot read the file");
+// [s] the length of the sound in `bytes`, or why it cannot be played. OGG is recognised but
+// not decoded.
+std::variant<float, std::string> ReadLength(std::string_view bytes) {
+    if (bytes.size() < 4) {
+        return std::string("too short for a sound file");
     }
-    if (std::memcmp(magic.data(), "OggS", 4) == 0) {
+    if (bytes.substr(0, 4) == "OggS") {
         return 0.0f;
     }
-    in.seekg(0);
+    std::istringstream in{std::string(bytes)};
     auto header = ReadWavHeader(in);
     if (const auto* reason = std::get_if<std::string>(&header)) {
         return *reason;
@@ -47,8 +44,8 @@ bool Sounds(double end, double now) { return now < end; }
 
 }  // namespace
 
-int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file) {
-    auto length = ReadLength(file);
+int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file, std::string_view bytes) {
+    auto length = ReadLength(bytes);
     if (const auto* reason = std::get_if<std::string>(&length)) {
         Log::Error("audio: cannot load " + file.string() + ": " + *reason);
         return -1;
