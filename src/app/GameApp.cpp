@@ -12,8 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <string_view>
+#include <iostream>
 #include <random>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -32,7 +33,11 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
     }
     engine::Random::Shared().Seed(options.seed ? *options.seed : std::random_device{}());
     const std::filesystem::path data = engine::ResolveDataDirectory(options.dataDirectory);
-    _settings = std::make_unique<engine::JsonSettings>(data);
+    // The debug log is off by default: a run that keeps nothing says so where it is seen.
+    _settings = std::make_unique<engine::JsonSettings>(data, [data](const std::string& reason) {
+        std::cerr << "armorfront: progress cannot be saved in " << data.string() << " (" << reason
+                  << "); nothing of this run will be kept\n";
+    });
     _http = std::make_unique<engine::CurlHttpClient>(_httpSettings(options));
     _statistics = std::make_unique<engine::FileStatisticsSink>(data);
     engine::Services::Install(_settings.get(), _http.get(), _statistics.get());

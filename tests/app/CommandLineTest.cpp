@@ -1,5 +1,6 @@
 // The armorfront binary's table tools and its built-in player on the shipped tables.
 
+#include "platform/TempDirectory.h"
 #include "platform/http/TableServer.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,29 @@ TEST(CommandLine, AutoPlayerPlaysTheSameBattleEveryTimeAndUnlikeIdle) {
     ASSERT_EQ(first.exitCode, 0);
     EXPECT_EQ(first.output, second.output);
     EXPECT_NE(first.output, idle.output) << "the player did nothing";
+}
+
+TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingItFails) {
+    const testing_support::TempDirectory scratch;
+    const std::string blocked = (scratch.Write("not-a-directory", "") / "armorfront").string();
+    const std::filesystem::path errors = scratch.Path() / "errors.txt";
+    const auto sayings = [&] {
+        const std::string text = ReadFile(errors);
+        int count = 0;
+        for (size_t at = text.find("progress cannot be saved in " + blocked); at != std::string::npos;
+             at = text.find("progress cannot be saved in", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+
+    const BinaryRun headless = RunBinary("--headless --data-dir " + blocked, errors.string());
+    EXPECT_EQ(headless.exitCode, 0) << "the game itself plays on";
+    EXPECT_EQ(sayings(), 1) << ReadFile(errors);
+
+    const BinaryRun simulate =
+        RunBinary("simulate --stage 0 --player idle --max-seconds 5 --data-dir " + blocked, errors.string());
+    EXPECT_NE(simulate.exitCode, 0);
+    EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
+    EXPECT_EQ(sayings(), 1) << ReadFile(errors);
 }

@@ -4,12 +4,14 @@
 #include "app/GameApp.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Time.h"
+#include "engine_interfaces/UI.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
+#include "platform/TempDirectory.h"
+#include "shell/GameTips.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
-#include "platform/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,17 @@ namespace {
 bool HomeShown() {
     return UIController::One && UIController::One->HomePanel->ActiveSelf() &&
            UIController::One->LoadBattle->ActiveSelf();
+}
+
+// The texts of the floating tips showing now (the hidden template beside them is not one).
+std::vector<std::string> ShownTips() {
+    std::vector<std::string> texts;
+    for (const auto& tip : UIController::One->TipsObj->Owner().Parent()->Children()) {
+        if (tip->ActiveSelf() && !tip->IsDestroying()) {
+            texts.push_back(tip->FindChild("Content")->GetComponent<engine::Text>()->GetText());
+        }
+    }
+    return texts;
 }
 
 class GameFlowTest : public ::testing::Test {
@@ -140,4 +153,19 @@ TEST_F(GameFlowTest, AStoredStageIndexOutsideTheListFallsBackToTheFirstStage) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded, InfoManager::One->NormalStageList[0]);
     EXPECT_EQ(log.CountStartingWith("stored stage index 9999"), 1);
+}
+
+TEST_F(GameFlowTest, ProgressThatCannotBeSavedIsToldOnceWithATipAtHome) {
+    GameOptions options = Options();
+    options.dataDirectory = data.Write("not-a-directory", "") / "armorfront";
+    GameApp game(options);
+    EXPECT_FALSE(game.DataDirectoryFailure().empty());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    EXPECT_EQ(ShownTips(), std::vector<std::string>{PlayerData::ProgressNotSaved});
+
+    game.RunHeadlessUntil([] { return ShownTips().empty(); }, 10);
+    PlayerData::One->SetCurrentStageIndex(1);  // a victory that cannot be stored
+    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1) << "the run goes on with it";
+    EXPECT_TRUE(ShownTips().empty()) << "told once a run";
 }

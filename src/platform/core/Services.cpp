@@ -35,6 +35,7 @@ public:
         _strings.erase(key);
         return true;
     }
+    std::string WriteFailure() const override { return ""; }
 
 private:
     std::map<std::string, int32_t> _ints;
