@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int32_t kDefaultTableLoadTimeoutMs = 30000;
+
 bool LogRequested(const GameOptions& options) {
     const char* environment = std::getenv("ARMORFRONT_LOG");
     return options.log || (environment && std::string_view(environment) == "debug");
@@ -63,6 +65,8 @@ engine::HttpSettings GameApp::_httpSettings(const GameOptions& options) const {
     settings.totalTimeoutMs = _settings->GetInt("HttpTotalTimeoutMs", static_cast<int32_t>(settings.totalTimeoutMs));
     const int32_t maxBody = _settings->GetInt("HttpMaxBodyBytes", static_cast<int32_t>(settings.maxBodyBytes));
     settings.maxBodyBytes = maxBody > 0 ? static_cast<size_t>(maxBody) : settings.maxBodyBytes;
+    settings.stallSeconds =
+        _settings->GetInt("HttpStallSeconds", static_cast<int32_t>(settings.stallSeconds));
     return settings;
 }
 
@@ -73,6 +77,8 @@ void GameApp::_applyTableSource(const GameOptions& options) {
         NetLoader::URL = options.tableServer;
     }
     NetLoader::LocalDirectory = options.tableSource;
+    const int32_t loadTimeout = _settings->GetInt("TableLoadTimeoutMs", kDefaultTableLoadTimeoutMs);
+    NetLoader::LoadTimeoutMs = loadTimeout > 0 ? loadTimeout : kDefaultTableLoadTimeoutMs;
 }
 
 bool GameApp::BuildMainScene() {

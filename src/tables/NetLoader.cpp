@@ -202,9 +202,17 @@ void NetLoader::_readLocalTable(const Table& table) {
 
 engine::Routine NetLoader::_loadFromServer() {
     engine::Log::Debug("_loadFromServer");
-    // Strictly one request at a time, in table order.
+    // Strictly one request at a time, in table order. The time spent is the requests' own, by
+    // the HTTP client's wall clock: headless frames run on a virtual one.
+    long spentMs = 0;
     for (const Table& table : Tables()) {
-        std::shared_ptr<engine::HttpRequest> request = _requestTable(*table.Name);
+        if (spentMs >= LoadTimeoutMs) {
+            ++Process;
+            engine::Log::Error("table " + *table.Name + " is skipped: the table load has taken its " +
+                               engine::FormatFloat(static_cast<float>(LoadTimeoutMs) / 1000.0f) + " s");
+            continue;
+        }
+        std::shared_ptr<engine::HttpRequest> request = _requestTable(*table.Name, LoadTimeoutMs - spentMs);
         // A named awaiter: GCC 12 can destroy temporaries of a co_await expression twice.
         engine::WaitUntil completed([http = _http, pending = request.get()] {
             if (pending == nullptr) {
@@ -215,18 +223,19 @@ engine::Routine NetLoader::_loadFromServer() {
         });
         co_await completed;
         ++Process;
+        spentMs += request ? request->ElapsedMs() : 0;
         _takeResponse(table, request.get());
     }
     engine::Log::Debug("info size = " + std::to_string(Process));
 }
 
-std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& name) {
+std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& name, long timeLimitMs) {
     const std::string url = _getUrl(name);
     if (_http == nullptr) {
         engine::Log::Debug("no HTTP client to fetch " + url);
         return nullptr;
     }
-    return _http->Get(url);
+    return _http->GetWithin(url, timeLimitMs);
 }
 
 void NetLoader::_takeResponse(const Table& table, const engine::HttpRequest* request) {

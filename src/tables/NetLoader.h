@@ -23,6 +23,10 @@ public:
     /// When set, reading from resources takes <LocalDirectory>/<name>.txt in place of the
     /// resource "Infos/" + name (designers' tables on disk); empty: the resources.
     static inline std::filesystem::path LocalDirectory;
+    /// [ms] time the whole load from the server may take (a setting). Each request gets what
+    /// is left; once it is spent, the tables not yet fetched are skipped at once, each with a
+    /// log line, and loading ends as usual.
+    static inline long LoadTimeoutMs = 30000;
 
     static inline const std::string TroopUrl = "troop";
     static inline const std::string AttackUrl = "attack";
@@ -106,8 +110,9 @@ protected:
     void InAwake() override;
 
 private:
-    /// Starts the GET of one table; null (logged) without an HTTP client.
-    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& name);
+    /// Starts the GET of one table, to end within `timeLimitMs`; null (logged) without an HTTP
+    /// client.
+    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& name, long timeLimitMs);
     /// Hands a completed response to the table's loader; a failed request (or none) is logged
     /// and the table skipped.
     void _takeResponse(const Table& table, const engine::HttpRequest* request);

@@ -49,6 +49,7 @@ public:
     long Status() const override { return 0; }
     const std::string& Body() const override { return _empty; }
     const std::string& ErrorText() const override { return _error; }
+    long ElapsedMs() const override { return 0; }
 
 private:
     std::string _empty;
@@ -57,7 +58,9 @@ private:
 
 class OfflineHttp : public HttpClient {
 public:
-    std::shared_ptr<HttpRequest> Get(const std::string&) override { return std::make_shared<FailedRequest>(); }
+    std::shared_ptr<HttpRequest> GetWithin(const std::string&, long) override {
+        return std::make_shared<FailedRequest>();
+    }
     void Poll() override {}
     int PendingCount() const override { return 0; }
 };
