@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine_interfaces/Log.h"
+#include "platform/core/OpenBeneath.h"
 
 namespace engine {
 namespace {
@@ -28,21 +29,12 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text, std::st
         error = ErrnoText("open");
         return false;
     }
-    char buffer[8192];
-    ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof(buffer))) != 0) {
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            error = ErrnoText("read");
-            ::close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(count));
+    const bool read = ReadAll(fd, text);
+    if (!read) {
+        error = ErrnoText("read");
     }
     ::close(fd);
-    return true;
+    return read;
 }
 
 bool WriteAll(int fd, std::string_view text) {
