@@ -382,7 +382,8 @@ TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingIt
     EXPECT_EQ(headless.exitCode, 0) << "the game itself plays on";
     EXPECT_EQ(sayings(headless.errors), 1) << headless.errors;
 
-    const BinaryRun simulate = RunBinary("simulate --stage 0 --player idle --max-seconds 5 --data-dir " + blocked);
+    const BinaryRun simulate =
+        RunBinary("simulate --stage 0 --player idle --max-seconds 5 --data-dir " + blocked);
     EXPECT_NE(simulate.exitCode, 0);
     EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
     EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
