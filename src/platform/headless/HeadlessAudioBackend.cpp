@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessAudioBackend.h"
 
 #include "engine_interfaces/Log.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/core/World.h"
 
@@ -23,21 +24,25 @@ double Now() {
 
 float Volume01(float volume) { return std::clamp(volume, 0.0f, 1.0f); }
 
-// [s] the length of the sound in `bytes`, or why it cannot be played. OGG is recognised but
-// not decoded.
+// [s] the length a header gives, or the reason it was refused.
+template <typename Format>
+std::variant<float, std::string> Seconds(const std::variant<Format, std::string>& header) {
+    if (const auto* reason = std::get_if<std::string>(&header)) {
+        return *reason;
+    }
+    return static_cast<float>(std::get<Format>(header).Seconds());
+}
+
+// [s] the length of the WAV or Ogg Vorbis sound in `bytes`, or why it cannot be played.
 std::variant<float, std::string> ReadLength(std::string_view bytes) {
     if (bytes.size() < 4) {
         return std::string("too short for a sound file");
     }
-    if (bytes.substr(0, 4) == "OggS") {
-        return 0.0f;
-    }
     std::istringstream in{std::string(bytes)};
-    auto header = ReadWavHeader(in);
-    if (const auto* reason = std::get_if<std::string>(&header)) {
-        return *reason;
+    if (bytes.substr(0, 4) == "OggS") {
+        return Seconds(ReadOggVorbisHeader(in));
     }
-    return static_cast<float>(std::get<WavFormat>(header).Seconds());
+    return Seconds(ReadWavHeader(in));
 }
 
 bool Sounds(double end, double now) { return now < end; }
