@@ -351,7 +351,8 @@ Handle<AudioSource> AudioController::_playTroopSoundLoopAndForce(SourceList sour
     source->SetClip(_getAudioClip(id));
     source->SetLoop(true);
     source->Play();
-    std::erase_if(_loops, [](const Handle<AudioSource>& loop) { return !loop.Get() || !loop.Get()->IsPlaying(); });
+    std::erase_if(_loops,
+                  [](const Handle<AudioSource>& loop) { return !loop.Get() || !loop.Get()->IsPlaying(); });
     _loops.emplace_back(source);
     return source;
 }

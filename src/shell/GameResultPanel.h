@@ -25,9 +25,9 @@ public:
     static inline const std::string FailedTitle = "失败";
 
     engine::Image* Header = nullptr;
-    engine::Text* Title = nullptr;      ///< on the header: VictoryTitle or FailedTitle
-    engine::Text* StageName = nullptr;  ///< the stage's Name
-    engine::Text* StageWar = nullptr;   ///< the stage's War (its campaign and chapter)
+    engine::Text* Title = nullptr;          ///< on the header: VictoryTitle or FailedTitle
+    engine::Text* StageName = nullptr;      ///< the stage's Name
+    engine::Text* StageWar = nullptr;       ///< the stage's War (its campaign and chapter)
     std::vector<engine::GameObject*> Star;  ///< star group per stage level (index Level − 1)
     engine::Image* ResultImage = nullptr;
     engine::Text* TankCount = nullptr;

@@ -20,7 +20,9 @@ void PlayButtonSound() {
     }
 }
 
-bool BattleRuns() { return GameController::One && GameController::One->IsInBattle() && BattleController::One; }
+bool BattleRuns() {
+    return GameController::One && GameController::One->IsInBattle() && BattleController::One;
+}
 
 }  // namespace
 
@@ -101,7 +103,9 @@ void PauseMenu::_initButtons() {
     speedButton(FastSpeed, BattleController::kFastSpeed);
 }
 
-bool PauseMenu::IsOpen() const { return Panel && Panel->ActiveSelf(); }
+bool PauseMenu::IsOpen() const {
+    return Panel && Panel->ActiveSelf();
+}
 
 void PauseMenu::Open() {
     if (IsOpen() || !BattleRuns()) {
@@ -126,7 +130,9 @@ void PauseMenu::Resume() {
     }
 }
 
-void PauseMenu::_hide() { ShowWidget(Panel, false); }
+void PauseMenu::_hide() {
+    ShowWidget(Panel, false);
+}
 
 void PauseMenu::_onKey(engine::Key /*key*/) {
     // Every key the game hears stands for pause: Escape (back), P and Space alike.
@@ -184,7 +190,8 @@ void PauseMenu::_refresh() {
     const bool soundOn = !AudioController::One || AudioController::One->IsSoundOn();
     show(MusicSwitch, musicOn, musicOn ? kOnLabel : kOffLabel);
     show(SoundSwitch, soundOn, soundOn ? kOnLabel : kOffLabel);
-    const bool fast = BattleController::One && BattleController::One->GetBattleSpeed() == BattleController::kFastSpeed;
+    const bool fast =
+        BattleController::One && BattleController::One->GetBattleSpeed() == BattleController::kFastSpeed;
     show(NormalSpeed, !fast, nullptr);
     show(FastSpeed, fast, nullptr);
 }

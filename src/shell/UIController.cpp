@@ -258,7 +258,8 @@ engine::Routine UIController::_coShowGameResult(bool win, const StageInfo* stage
 }
 
 void UIController::OpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack) {
-    _storyRoutines.push_back(StartRoutine(_coOpenStoryPanel(stageInfo, pos, std::move(actBack)), "_coOpenStoryPanel"));
+    _storyRoutines.push_back(
+        StartRoutine(_coOpenStoryPanel(stageInfo, pos, std::move(actBack)), "_coOpenStoryPanel"));
 }
 
 engine::Routine UIController::_coOpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack) {

@@ -130,7 +130,8 @@ TEST_F(PauseMenuTest, RestartingPlaysTheStageAfreshAndQuittingLeavesItAllWithThe
     Click("PauseMenu/Box/Restart");
     EXPECT_FALSE(MenuOpen());
     EXPECT_EQ(GameController::One->CurrentState, RunState::LoadNormalBattle);
-    ASSERT_TRUE(world.RunUntil([] { return GameController::One->CurrentState == RunState::NormalBattleStart; }, 1000));
+    ASSERT_TRUE(world.RunUntil(
+        [] { return GameController::One->CurrentState == RunState::NormalBattleStart; }, 1000));
     EXPECT_EQ(Battle().GetStageInfo(), &Stage(1));
     EXPECT_LT(Battle().GetBattlePass(), 0.1f);
     EXPECT_EQ(BaseManager::One->GetResource(), funds) << "a fresh start: the funds of the stage";
@@ -175,7 +176,8 @@ TEST_F(PauseMenuTest, TheSwitchesShowTheirStateAndAreKeptInTheSettings) {
 TEST_F(PauseMenuTest, AnOpenDialogKeepsTapsDragsAndTheWheelFromTheBattleUnderIt) {
     OpenStoryStage();
     TroopItem* card = TroopListController::One->AllItems().front();
-    const engine::Vector2 cardCentre = card->Owner().GetComponent<engine::LayoutRect>()->ScreenRect().Center();
+    const engine::Vector2 cardCentre =
+        card->Owner().GetComponent<engine::LayoutRect>()->ScreenRect().Center();
     const int funds = BaseManager::One->GetResource();
     const engine::Vector3 camera = engine::Camera::Main()->Owner().GetTransform().Position();
     engine::Gestures::Tap(cardCentre);

@@ -30,10 +30,18 @@ using window_test::GameWindowFixture;
 constexpr int kStageSpaceColumn = 16;
 constexpr int kPrepareStoryColumn = 29;
 
-bool StoryOpen() { return StoryController::One && StoryController::One->IsOpen(); }
-bool MenuOpen() { return PauseMenu::One->IsOpen(); }
-float BattleClock() { return BattleController::One->GetBattlePass(); }
-bool InState(RunState state) { return GameController::One->CurrentState == state; }
+bool StoryOpen() {
+    return StoryController::One && StoryController::One->IsOpen();
+}
+bool MenuOpen() {
+    return PauseMenu::One->IsOpen();
+}
+float BattleClock() {
+    return BattleController::One->GetBattlePass();
+}
+bool InState(RunState state) {
+    return GameController::One->CurrentState == state;
+}
 
 class BattleFlowWindowTest : public GameWindowFixture {
 protected:
@@ -66,7 +74,8 @@ TEST_F(BattleFlowWindowTest, ThePauseMenuHoldsTheBattleDoublesItsPaceRestartsAnd
     EXPECT_NEAR(BattlePace(), 2, 0.1) << "x2 doubles the battle time per real second";
 
     ASSERT_TRUE(RunWhile("key Escape", MenuOpen));
-    ASSERT_TRUE(RunWhile(ClickOn("PauseMenu/Box/Restart"), [] { return InState(RunState::LoadNormalBattle); }));
+    ASSERT_TRUE(
+        RunWhile(ClickOn("PauseMenu/Box/Restart"), [] { return InState(RunState::LoadNormalBattle); }));
     ASSERT_TRUE(RunUntil([] { return InState(RunState::NormalBattleStart); }, kFastPace));
     EXPECT_EQ(BattleController::One->GetStageInfo(), stage) << "the same stage again";
     EXPECT_LT(BattleClock(), 1);
@@ -95,7 +104,8 @@ TEST_F(BattleFlowWindowTest, AWonAndALostBattleSayItInWordsOnTheResultPanelsHead
         const char* title;
         bool crimson;  ///< the header's ribbon in colour (victory) or in grey (defeat)
     };
-    const std::array<Outcome, 2> outcomes{{{"Result_Victory", "胜利", true}, {"Result_Failed", "失败", false}}};
+    const std::array<Outcome, 2> outcomes{
+        {{"Result_Victory", "胜利", true}, {"Result_Failed", "失败", false}}};
     for (const Outcome& outcome : outcomes) {
         EnterBattle();
         if (!outcome.crimson) {
@@ -106,15 +116,18 @@ TEST_F(BattleFlowWindowTest, AWonAndALostBattleSayItInWordsOnTheResultPanelsHead
         RunFor(0.1);  // a frame drawn with the panel in place
         EXPECT_EQ(Widget("GameResultPanel/ResultImage")->GetComponent<engine::Image>()->GetSprite()->Path(),
                   std::string("Prefabs/Running/UI/") + outcome.sprite);
-        EXPECT_EQ(Widget("GameResultPanel/Header/Title")->GetComponent<engine::Text>()->GetText(), outcome.title);
+        EXPECT_EQ(Widget("GameResultPanel/Header/Title")->GetComponent<engine::Text>()->GetText(),
+                  outcome.title);
 
         // The header as drawn: its ribbon crimson or grey, and the title's glyphs over it.
-        const engine::Rect header = Widget("GameResultPanel/Header")->GetComponent<engine::LayoutRect>()->ScreenRect();
+        const engine::Rect header =
+            Widget("GameResultPanel/Header")->GetComponent<engine::LayoutRect>()->ScreenRect();
         int crimson = 0;
         int grey = 0;
         int glyph = 0;
         for (int y = static_cast<int>(header.min.y) + 4; y < static_cast<int>(header.max.y) - 4; ++y) {
-            for (int x = static_cast<int>(header.Center().x) - 120; x < static_cast<int>(header.Center().x) + 120; ++x) {
+            for (int x = static_cast<int>(header.Center().x) - 120;
+                 x < static_cast<int>(header.Center().x) + 120; ++x) {
                 const uint8_t* rgb = &lastFrame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
                 const int r = rgb[0], g = rgb[1], b = rgb[2];
                 crimson += r > 120 && r > g + 60 && r > b + 60;
@@ -130,7 +143,8 @@ TEST_F(BattleFlowWindowTest, AWonAndALostBattleSayItInWordsOnTheResultPanelsHead
             EXPECT_EQ(crimson, 0) << "no crimson in a defeat";
             EXPECT_GT(grey, area / 3) << "a grey ribbon for the defeat";
         }
-        ASSERT_TRUE(RunWhile(ClickOn("GameResultPanel/ContinueButton"), [] { return InState(RunState::BattleStage); }));
+        ASSERT_TRUE(RunWhile(ClickOn("GameResultPanel/ContinueButton"),
+                             [] { return InState(RunState::BattleStage); }));
     }
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1) << "the win moved on, the defeat did not";
 }

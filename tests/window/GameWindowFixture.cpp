@@ -47,8 +47,8 @@ void GameWindowFixture::SetUp() {
     START_XVFB_OR_SKIP(server);
     windowTitle = "armorfront-game-test-" + std::to_string(getpid());
     std::string error;
-    window = engine::SdlWindow::Open(engine::WindowSettings{.width = kWidth, .height = kHeight, .title = windowTitle},
-                                     error);
+    window = engine::SdlWindow::Open(
+        engine::WindowSettings{.width = kWidth, .height = kHeight, .title = windowTitle}, error);
     ASSERT_NE(window, nullptr) << error;
     drawer = engine::WorldDrawer::Create(error);
     ASSERT_NE(drawer, nullptr) << error;
@@ -89,8 +89,9 @@ void GameWindowFixture::StartGame() {
     game = std::make_unique<GameApp>(options);
     engine::Application::SetScreenSize(window->Width(), window->Height());
     ASSERT_TRUE(game->BuildMainScene());
-    ASSERT_TRUE(RunUntil([] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); },
-                         kFastPace));
+    ASSERT_TRUE(
+        RunUntil([] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); },
+                 kFastPace));
 }
 
 bool GameWindowFixture::RunUntil(const std::function<bool()>& done, double pace) {
@@ -134,10 +135,13 @@ void GameWindowFixture::EnterBattle() {
         ASSERT_TRUE(RunWhile(ClickOn("HomePanel/LoadBattle"), [] { return Shown("StageSelectPanel"); }));
     }
     // A battle won at once may have ended in the frame it began.
-    ASSERT_TRUE(RunWhile(ClickOn("StageSelectPanel/StageSelect"), [] {
-        const RunState state = GameController::One->CurrentState;
-        return state == RunState::NormalBattleStart || state == RunState::NormalBattleResult;
-    }, kFastPace));
+    ASSERT_TRUE(RunWhile(
+        ClickOn("StageSelectPanel/StageSelect"),
+        [] {
+            const RunState state = GameController::One->CurrentState;
+            return state == RunState::NormalBattleStart || state == RunState::NormalBattleResult;
+        },
+        kFastPace));
 }
 
 engine::GameObject* GameWindowFixture::Widget(std::string_view path) {
@@ -151,7 +155,9 @@ bool GameWindowFixture::Shown(std::string_view path) {
     return object && object->ActiveInHierarchy();
 }
 
-std::string GameWindowFixture::ClickOn(std::string_view path) { return ClickOn(Widget(path)); }
+std::string GameWindowFixture::ClickOn(std::string_view path) {
+    return ClickOn(Widget(path));
+}
 
 std::string GameWindowFixture::ClickOn(const engine::GameObject* widget) {
     auto* rect = widget ? widget->GetComponent<engine::LayoutRect>() : nullptr;
@@ -166,6 +172,8 @@ std::string GameWindowFixture::ClickOn(const engine::GameObject* widget) {
     return "mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " click 1 ";
 }
 
-double GameWindowFixture::RealTime() { return engine::Time::RealTime(); }
+double GameWindowFixture::RealTime() {
+    return engine::Time::RealTime();
+}
 
 }  // namespace window_test

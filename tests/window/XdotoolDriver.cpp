@@ -2,7 +2,8 @@
 
 namespace window_test {
 
-XdotoolDriver::XdotoolDriver(const XvfbServer& server, const std::string& windowTitle, std::string arguments) {
+XdotoolDriver::XdotoolDriver(const XvfbServer& server, const std::string& windowTitle,
+                             std::string arguments) {
     _thread = std::thread([this, &server, windowTitle, arguments = std::move(arguments)] {
         const std::string id =
             CaptureOnDisplay(server, "timeout 30 xdotool search --sync --name '^" + windowTitle + "$'");
@@ -15,7 +16,9 @@ XdotoolDriver::XdotoolDriver(const XvfbServer& server, const std::string& window
     });
 }
 
-XdotoolDriver::~XdotoolDriver() { Finish(); }
+XdotoolDriver::~XdotoolDriver() {
+    Finish();
+}
 
 int XdotoolDriver::Finish() {
     if (_thread.joinable()) {

@@ -431,11 +431,17 @@ void World::_notify(Event AppListener::*event, Args... args) {
     }
 }
 
-void World::NotifyPause(bool paused) { _notify(&AppListener::pause, paused); }
+void World::NotifyPause(bool paused) {
+    _notify(&AppListener::pause, paused);
+}
 
-void World::NotifyFocus(bool focused) { _notify(&AppListener::focus, focused); }
+void World::NotifyFocus(bool focused) {
+    _notify(&AppListener::focus, focused);
+}
 
-void World::NotifyKey(Key key) { _notify(&AppListener::key, key); }
+void World::NotifyKey(Key key) {
+    _notify(&AppListener::key, key);
+}
 
 void World::NotifyQuit() {
     if (_quitNotified) {
