@@ -49,6 +49,17 @@ protected:
     static engine::Vector2 CentreOf(std::string_view path) {
         return Widget<engine::LayoutRect>(path)->ScreenRect().Center();
     }
+    /// Where the panel `name` stands among the canvas's children: later ones are drawn over.
+    static int PanelIndex(std::string_view name) {
+        const auto& panels = UIController::One->Owner().Children();
+        for (size_t i = 0; i < panels.size(); ++i) {
+            if (panels[i]->Name() == name) {
+                return static_cast<int>(i);
+            }
+        }
+        ADD_FAILURE() << "no panel " << name;
+        return -1;
+    }
 };
 
 TEST_F(PauseMenuTest, TheButtonTheKeysAndLosingTheWindowOpenItAndTheBattleStandsUntilItCloses) {
@@ -139,6 +150,15 @@ TEST_F(PauseMenuTest, RestartingPlaysTheStageAfreshAndQuittingLeavesItAllWithThe
     EXPECT_EQ(engine::SceneManager::FindScene("TinyField"), engine::SceneManager::ActiveScene());
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 0);
 
+    // The endless mode restarts as the endless mode.
+    LeaveBattle();
+    StartBattle(RunState::LoadEndlessBattle);
+    world.NotifyKey(Key::Escape);
+    Click("PauseMenu/Box/Restart");
+    EXPECT_EQ(GameController::One->CurrentState, RunState::LoadEndlessBattle);
+    ASSERT_TRUE(world.RunUntil([] { return GameController::One->CurrentState == RunState::EndlessBattleStart; }, 1000));
+    EXPECT_EQ(Battle().GetStageInfo(), &Stage(battle_test::kEndlessStage));
+
     // Quitting before the opening story of stage 2 shows: no story over the stage selection.
     LeaveBattle();
     PlayerData::One->SetCurrentStageIndex(1);
@@ -189,6 +209,11 @@ TEST_F(PauseMenuTest, AnOpenDialogKeepsTapsDragsAndTheWheelFromTheBattleUnderIt)
     EXPECT_FALSE(card->IsProducing());
     EXPECT_EQ(engine::Camera::Main()->Owner().GetTransform().Position(), camera);
 
+    // A tip of that moment is drawn under the dialog, never over its button.
+    UIController::One->ShowGameTips("资金不足");
+    EXPECT_LT(PanelIndex("TipsLayer"), PanelIndex("StoryPanel"));
+    EXPECT_LT(PanelIndex("TipsLayer"), PanelIndex("PauseMenu"));
+    EXPECT_LT(PanelIndex("TipsLayer"), PanelIndex("GameResultPanel"));
     engine::Gestures::Tap(CentreOf("StoryPanel/Box/Close"));
     EXPECT_FALSE(Shown("StoryPanel")) << "the dialog's own button takes the tap";
 
