@@ -11,6 +11,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/AudioController.h"
@@ -109,7 +110,7 @@ engine::Routine BattleController::_coLoadBattle() {
     const std::string& scene = _currentStageInfo->Scene;
     LogNavigationFailure(engine::Navigation::SnapToScene(scene));
     co_await engine::NextFrame{};
-    LogNavigationFailure(engine::Navigation::LoadCachedData("Graphs/" + scene));
+    LogNavigationFailure(engine::Navigation::LoadCachedData(AssetPaths::NavigationGraphs + scene));
     co_await engine::NextFrame{};
     LogNavigationFailure(engine::Navigation::BuildFromCachedData());
     co_await engine::NextFrame{};
@@ -250,9 +251,9 @@ TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const 
 
 engine::GameObject* BattleController::LoadEntityWraper() {
     if (!_entityWraper) {
-        _entityWraper = engine::Templates::Load(std::string(_assetFolder(kTroopAssets)) + EntityWraperName);
+        _entityWraper = engine::Templates::Load(_assetFolder(kTroopAssets) + AssetPaths::EntityWraper);
         if (!_entityWraper) {
-            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName +
+            engine::Log::Error("BattleController: the unit wrapper template " + AssetPaths::EntityWraper +
                                " is missing");
             return nullptr;
         }
@@ -297,16 +298,17 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
     return unit;
 }
 
-const char* BattleController::_assetFolder(int type) {
+const std::string& BattleController::_assetFolder(int type) {
+    static const std::string none;
     switch (type) {
         case kTroopAssets:
-            return "Prefabs/Running/Troops/";
+            return AssetPaths::TroopTemplates;
         case kEffectAssets:
-            return "Prefabs/Running/Effects/";
+            return AssetPaths::EffectTemplates;
         case kSceneAssets:
-            return "Prefabs/Running/Scenes/";
+            return AssetPaths::SceneTemplates;
         default:
-            return "";
+            return none;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
 #include "engine_interfaces/Tween.h"
+#include "game_flow/AssetPaths.h"
 #include "tables/TroopEffectInfo.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitContext.h"
@@ -23,8 +24,6 @@ constexpr float kMaxAcceleration = 90;
 constexpr float kWallForce = 10;
 constexpr float kWallDistance = 1;
 
-const std::string kMyTreePath = "Behaviors/MyMovableBehavior";
-const std::string kEnemyTreePath = "Behaviors/EnemyMovableBehavior";
 const std::string kMoveEvent = "Move";
 
 BattleDrawPlane* DrawPlane() {
@@ -53,7 +52,7 @@ void MovableEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = true;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(IsMy() ? kMyTreePath : kEnemyTreePath);
+        _behaviorTree->SetExternalBehavior(IsMy() ? AssetPaths::MyMovableTree : AssetPaths::EnemyMovableTree);
         _behaviorTree->EnableBehavior();
     }
     units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });

@@ -56,6 +56,10 @@ TEST_F(GameFlowTest, StartUpShowsTheLogoThenLoadsTablesThenOpensHome) {
     // Polled every 0.2 s until the quotient reaches 1 (24 steps of 23 when reading resources).
     EXPECT_GT(log.CountStartingWith("loading .. "), 1);
     EXPECT_TRUE(log.Contains("loading .. " + engine::FormatFloat(24.0f / 23.0f)));
+    // Nothing the main scene names is missing: a lost sprite or clip is only an error line.
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    }
 }
 
 TEST_F(GameFlowTest, StateChangesFollowTheirRules) {
