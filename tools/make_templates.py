@@ -458,7 +458,7 @@ def ring_marker(diameter, color, particle_color):
                                             radius=diameter / 2, spread=10, blend="additive")])]
 
 
-def tap_ripple(dots=16, start=0.2, end=1.0, seconds=0.4):
+def tap_ripple(dots=32, start=0.4, end=3.0, seconds=0.45):
     """The tap marker: a ring of dots that runs out from the tapped point and fades, over a soft
     flash that swells and fades with it. Each dot is a one-particle burst of its own, sent
     straight outward, so together they stay a circle (a single system would spray a dome)."""
@@ -468,10 +468,10 @@ def tap_ripple(dots=16, start=0.2, end=1.0, seconds=0.4):
         angle = 2 * math.pi * index / dots
         outward = [math.sin(angle), 0, math.cos(angle)]
         ring.append(node(f"Dot{index:02d}", [start * outward[0], 0.05, start * outward[2]], components=[
-            burst(1, seconds, (end - start) / seconds, [0.3, 0.12], color, spread=0, direction=outward,
+            burst(1, seconds, (end - start) / seconds, [0.8, 0.5], color, spread=0, direction=outward,
                   blend="additive")]))
-    flash = node("Flash", [0, 0.05, 0], components=[burst(1, seconds * 0.9, 0, [0.5, 2.2 * end],
-                                                          ["#FFFFFF90", "#A0FFB000"], spread=0,
+    flash = node("Flash", [0, 0.05, 0], components=[burst(1, seconds * 0.9, 0, [1.0, 1.4 * end],
+                                                          ["#FFFFFF60", "#A0FFB000"], spread=0,
                                                           blend="additive")])
     return [flash] + ring
 
