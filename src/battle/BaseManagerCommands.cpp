@@ -8,6 +8,7 @@
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Templates.h"
 #include "game_flow/AssetPaths.h"
@@ -15,8 +16,6 @@
 #include "units/BaseEntity.h"
 #include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
-
-#include <glm/geometric.hpp>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/AssetPaths.h"
@@ -23,7 +24,6 @@
 #include "units/TankEntity.h"
 
 #include <algorithm>
-#include <glm/geometric.hpp>
 
 namespace {
 

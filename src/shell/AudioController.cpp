@@ -2,11 +2,10 @@
 
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
 #include "tables/InfoManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>

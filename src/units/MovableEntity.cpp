@@ -3,6 +3,7 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
@@ -13,8 +14,6 @@
 #include "units/UnitContext.h"
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
-
-#include <glm/geometric.hpp>
 
 namespace {
 
