@@ -46,12 +46,12 @@ TEST_F(LifecycleTest, VictoryAdvancesTheStoredStageAndWrapsAfterTheLast) {
 }
 
 TEST_F(LifecycleTest, DefeatLeavesTheStoredStage) {
-    PlayerData::One->SetCurrentStageIndex(0);
+    PlayerData::One->SetCurrentStageIndex(1);  // not the first stage: a defeat that reset it would show
     StartBattle();
     battle().BattleFailure();
     EXPECT_TRUE(log.Contains("BattleFailure....."));
     EXPECT_EQ(State(), RunState::NormalBattleResult);
-    EXPECT_EQ(StageIndex(), 0);
+    EXPECT_EQ(StageIndex(), 1);
 }
 
 TEST_F(LifecycleTest, EnemyLossesAreCountedByKindAndOwnLossesNowhere) {

@@ -110,7 +110,7 @@ StageInfo MakeStage(int id, int stageType) {
     stage.Level = 1;
     stage.SpaceLimit = 20;
     stage.Resources = 100;
-    stage.Earnings = 5;
+    stage.Earnings = 3;
     stage.StageSpace = 20;
     stage.StartDelay = 10;
     stage.ProduceInterval = 30;
@@ -189,6 +189,18 @@ BattleFixture::BattleFixture()
     // routine is stopped at once.
     world.StepFrame(0.02);
     UIController::One->StopAllRoutines();
+}
+
+const std::filesystem::path& BattleFixture::OwnAssetRoot() {
+    if (!_ownAssets) {
+        _ownAssets = std::make_unique<testing_support::TempDirectory>();
+        std::filesystem::copy(FixtureAssetRoot(), _ownAssets->Path(),
+                              std::filesystem::copy_options::recursive);
+        engine::Resources::SetShared(_ownAssets->Path());
+        engine::Templates::ClearCache();
+        engine::BehaviorTree::ClearAssetCache();
+    }
+    return _ownAssets->Path();
 }
 
 BattleFixture::~BattleFixture() {
@@ -297,6 +309,7 @@ void BattleFixture::_addRecords() {
     rank.ID = 0;
     rank.Resources = 50;
     rank.Space = 5;
+    rank.Earnings = 2;
     rank.BaseHP = 100;
     tables.RankDic.TryAdd(0, rank);
 
