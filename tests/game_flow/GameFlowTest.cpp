@@ -1,5 +1,5 @@
-// The run-state machine from start-up to the home screen, its state rules, and the stored
-// player progress, on the shipped tables and a scratch data directory.
+// The run-state machine from start-up to the home screen, its state rules, the stored player
+// progress and the usage statistics, on the shipped tables and a scratch data directory.
 
 #include "app/GameApp.h"
 #include "engine_interfaces/Log.h"
@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,47 @@ TEST_F(GameFlowTest, ProgressAndUserIdSurviveRestarts) {
               std::string::npos);
     EXPECT_NE(statistics.find(R"({"event":"setUser","user":")" + firstUser + "\"}"), std::string::npos);
     EXPECT_NE(statistics.find(R"({"event":"stop"})"), std::string::npos) << "quitting tells the client";
+}
+
+TEST_F(GameFlowTest, PausingAndResumingTellTheStatisticsClient) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    game.World().StepFrame(0.02);  // the statistics client starts with the scene
+    engine::LogCapture log;
+    const auto statistics = [&] { return testing_support::ReadFile(data.Path() / "statistics.jsonl"); };
+    const std::string started = statistics();
+
+    game.World().NotifyPause(true);
+    EXPECT_EQ(statistics(), started + "{\"event\":\"stop\"}\n");
+    game.World().NotifyPause(false);
+    EXPECT_EQ(statistics(), started + "{\"event\":\"stop\"}\n{\"event\":\"resume\"}\n");
+    EXPECT_EQ(log.CountStartingWith("OnApplicationPause"), 2);
+}
+
+TEST_F(GameFlowTest, ANormalStageTellsTheStatisticsItsIndexAndTheEndlessMapNothing) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    int loads = 0;
+    GameController::One->SetBattleHooks([&](const StageInfo&) { ++loads; }, nullptr);
+    const auto levels = [&] {
+        std::vector<std::string> found;
+        std::istringstream lines(testing_support::ReadFile(data.Path() / "statistics.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("\"setLevel\"") != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+
+    PlayerData::One->SetCurrentStageIndex(2);
+    GameController::One->LoadNormalBattle();
+    ASSERT_TRUE(game.RunHeadlessUntil([&] { return loads == 1; }, 10));
+    EXPECT_EQ(levels(), std::vector<std::string>{R"({"event":"setLevel","level":2})"});
+    GameController::One->LoadEndlessBattle();
+    ASSERT_TRUE(game.RunHeadlessUntil([&] { return loads == 2; }, 10));
+    EXPECT_EQ(levels().size(), 1u);
 }
 
 TEST_F(GameFlowTest, AStoredStageIndexOutsideTheListFallsBackToTheFirstStage) {
