@@ -13,11 +13,6 @@
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
 
-namespace {
-
-
-}  // namespace
-
 void DefenderEntity::InitAfter() {
     if (auto* follower = Owner().GetComponent<engine::PathFollower>()) {
         follower->radius = 0;

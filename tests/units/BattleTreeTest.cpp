@@ -21,10 +21,11 @@ class BattleTreeTest : public BattleFixture {
 protected:
     BattleTreeTest() {
         // The game's trees, for the battle and for the units the enemy sends, in this test's own
-        // asset root: the other tests' units run no tree.
+        // asset root: the other tests' units keep the fixture's idle trees.
         const std::filesystem::path shipped = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Behaviors";
-        std::filesystem::copy(shipped, OwnAssetRoot() / "Behaviors",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            shipped, OwnAssetRoot() / "Behaviors",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         battleTree = BattleController::One->Owner().GetComponent<engine::BehaviorTree>();
         battleTree->restartWhenComplete = true;
         EXPECT_TRUE(battleTree->SetExternalBehavior("Behaviors/BattleBehavior"));
