@@ -45,7 +45,7 @@ TEST_F(ShippedAssetsTest, EveryAssetTheTablesAndTheCodeNameIsShipped) {
     std::map<engine::ResourceKind, int> kinds;
     for (const NamedAsset& asset : named) {
         ++kinds[asset.kind];
-        const bool found = engine::Resources::Shared().Find(asset.path, asset.kind).has_value();
+        const bool found = engine::Resources::Shared().Load(asset.path, asset.kind).has_value();
         // A clip must also decode: an empty or broken file plays nothing.
         const bool plays =
             asset.kind != engine::ResourceKind::Audio || (found && engine::AudioClip::Load(asset.path) &&
