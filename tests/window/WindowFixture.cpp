@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 namespace window_test {
 namespace {
@@ -33,24 +32,10 @@ void WindowFixture::TearDown() {
 }
 
 bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
-    // xdotool finds the window by its title (unique to this process) first, so that what follows
-    // acts through the X server's test extension, as a real pointer would, and not by events
-    // sent to the window. Each xdotool call is bounded: a search that never finds the window
-    // would otherwise keep the test waiting on the driver thread until the test runner kills it.
-    std::string command;
-    int xdotoolExit = -1;
-    std::thread driver([&] {
-        const std::string id =
-            CaptureOnDisplay(*server, "timeout 30 xdotool search --sync --name '^" + windowTitle + "$'");
-        command = "timeout 30 xdotool " + xdotoolArguments;
-        for (size_t at = command.find("%1"); at != std::string::npos; at = command.find("%1", at)) {
-            command.replace(at, 2, id);
-        }
-        xdotoolExit = id.empty() ? -1 : RunOnDisplay(*server, command);
-    });
-    const bool held = RunUntil(done);
-    driver.join();
-    EXPECT_EQ(xdotoolExit, 0) << command;
+    bool held = false;
+    const XdotoolRun run =
+        DriveWindowWhile(*server, windowTitle, xdotoolArguments, [&] { held = RunUntil(done); });
+    EXPECT_EQ(run.exitCode, 0) << run.command;
     return held;
 }
 
