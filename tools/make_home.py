@@ -23,10 +23,10 @@ import sys
 from pathlib import Path
 
 from generated_files import report, write_or_check
-from make_maps import (CRATE, EARTH, GRASS, GRASS_DARK, GRASS_LIGHT, HAY, HEDGE, IRON, MEADOW, PAVING,
-                       PINE, PLASTER, PLASTER_GREY, ROAD, ROOF_BROWN, ROOF_RED, ROOF_SLATE, SANDBAG,
-                       STONE, STONE_DARK, STUBBLE, TRACK, TREE, TRUNK, WHEAT, WHEAT_RIPE, Rect, disc,
-                       dump_scene, field, group, node, num, patch, renderer, road, vec)
+from make_maps import (CRATE, GRASS, GRASS_LIGHT, HAY, HEDGE, IRON, MEADOW, PINE, PLASTER, PLASTER_GREY,
+                       ROAD, ROOF_BROWN, ROOF_RED, ROOF_SLATE, SANDBAG, STONE, STONE_DARK, STUBBLE, TRACK,
+                       TREE, TRUNK, WHEAT, WHEAT_RIPE, Rect, dump_scene, field, group, node, patch, renderer,
+                       road, vec)
 
 SCENE = "Home"
 GRAVEL = "#A39679"
@@ -45,12 +45,12 @@ WOOD = "#7A5A3E"
 # The home camera: from the south, tilted down over the compound. The pan area bounds its
 # position (not the point it looks at), so it is the compound's span moved back by the camera's
 # reach; zooming moves it along with the camera.
-CAMERA_POSITION = (0, 52, -31)
+CAMERA_POSITION = (0, 76, -48)
 CAMERA_PITCH = 55
 CAMERA_FIELD_OF_VIEW = 45
 PAN_X = (-16, 16)
-PAN_Z = (-58, -14)
-ZOOM_HEIGHTS = (25, 80)
+PAN_Z = (-73, -28)
+ZOOM_HEIGHTS = (25, 100)
 GLIDE_ON = 6     # the glide goes on six last pan steps
 GLIDE_SPEED = 5  # of the remaining way, per second
 
@@ -61,13 +61,13 @@ GLIDE_SPEED = 5  # of the remaining way, per second
 class Looks:
     """The player's unit looks and the headquarters, by troop record ID, from the troop table."""
 
-    PREFAB, PREFAB1, PREFAB2 = 18, 19, 20
+    PREFABS = slice(18, 21)  # the columns Prefab, Prefab1, Prefab2
 
     def __init__(self, assets):
         self.assets = assets
         rows = [line.split(",") for line in (assets / "Infos" / "troop.txt").read_text(encoding="utf-8").splitlines()[1:]
                 if line.strip()]
-        self.parts = {int(row[0]): [name for name in row[self.PREFAB:self.PREFAB2 + 1] if name] for row in rows}
+        self.parts = {int(row[0]): [name for name in row[self.PREFABS] if name] for row in rows}
 
     def _template(self, name):
         for folder in ("Troops", "Scenes"):
@@ -124,8 +124,8 @@ def block(name, cx, cz, width, depth, height, color, yaw=0.0):
 def gabled_house(name, cx, cz, width, depth, height, wall_color, roof_color, yaw=0.0):
     """A house with a ridge along x: walls and two roof slopes."""
     pitch = 24
-    slope = depth / 2 / 0.91 + 0.3
-    rise = depth / 4 * 0.45
+    slope = depth / 2 / math.cos(math.radians(pitch)) + 0.3  # with the eaves
+    rise = depth / 4 * math.tan(math.radians(pitch))  # the middle of a slope over the walls
     return node(name, (cx, 0, cz), yaw=yaw, children=[
         look(name + "_Walls", (0, height / 2, 0), "box", (width, height, depth), wall_color),
         look(name + "_RoofN", (0, height + rise, depth / 4), "box", (width + 0.6, 0.18, slope), roof_color, (pitch, 0, 0)),
