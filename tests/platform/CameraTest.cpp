@@ -133,7 +133,8 @@ TEST_F(CameraTest, TemplateValuesAndRefusals) {
     engine::RegisterCameraComponents();
     engine::GameObject* object = engine::GameObject::Create("Camera");
     auto* camera = object->AddComponent<engine::Camera>();
-    camera->Load(nlohmann::json::parse(R"({"main": true, "depth": 2, "fieldOfView": 45, "near": 1, "far": 500})"));
+    camera->Load(
+        nlohmann::json::parse(R"({"main": true, "depth": 2, "fieldOfView": 45, "near": 1, "far": 500})"));
     EXPECT_TRUE(camera->IsMain());
     EXPECT_FLOAT_EQ(camera->Depth(), 2);
     EXPECT_FLOAT_EQ(camera->FieldOfView(), 45);

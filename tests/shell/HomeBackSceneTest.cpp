@@ -15,12 +15,14 @@
 #include "platform/core/World.h"
 #include "shell/HomeBackScene.h"
 #include "shell/SceneCameraView.h"
+#include "support/GeneratorCheck.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -112,7 +114,8 @@ TEST_F(ShippedHomeSceneTest, TheHomeCameraHasGroundUnderEveryViewAndTheHeadquart
     EXPECT_GT(view->lerpMoveSpeed, 0);
     EXPECT_LT(view->scaleMinY, start.y);
     EXPECT_GT(view->scaleMaxY, start.y);
-    EXPECT_NEAR(view->distance, (start.y - 0) / -eye.Forward().y, 0.05f) << "the ground was measured on waking";
+    EXPECT_NEAR(view->distance, start.y / -eye.Forward().y, 0.05f)
+        << "the ground (its top at y 0) was measured on waking";
 
     // From every corner of the pan area, at both ends of the zoom (which carries the area along
     // the line of sight), the corners of the widest (tablet) view fall on the ground.
@@ -150,13 +153,11 @@ TEST_F(ShippedHomeSceneTest, TheHomeCameraHasGroundUnderEveryViewAndTheHeadquart
 }
 
 TEST(ShippedHomeScene, TheCommittedSceneIsWhatTheGeneratorMakes) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (!testing_support::HasPython()) {
         GTEST_SKIP() << "python3 is not installed";
     }
-    const std::string assets = ARMORFRONT_SOURCE_ASSETS;
-    const std::string command =
-        "python3 " + assets + "/../tools/make_home.py --check --assets " + assets + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 tools/make_home.py and commit its output";
+    EXPECT_TRUE(testing_support::GeneratedOutputIsCurrent("make_home.py"))
+        << "run python3 tools/make_home.py and commit its output";
 }
 
 }  // namespace

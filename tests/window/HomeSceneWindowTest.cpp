@@ -1,7 +1,7 @@
 // The game's home screen in a real window: the player's base behind the home panel moves under
 // a mouse drag and the wheel, and the panel's entry button still takes its click first.
 
-#include "window/XvfbServer.h"
+#include "window/WindowFixture.h"
 
 #include "app/GameApp.h"
 #include "engine_interfaces/Application.h"
@@ -13,7 +13,6 @@
 #include "game_flow/GameController.h"
 #include "platform/TempDirectory.h"
 #include "platform/sdl/FrameLoop.h"
-#include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/WorldDrawer.h"
 #include "shell/SceneCameraView.h"
 #include "shell/UIController.h"
@@ -45,12 +44,8 @@ class HomeSceneWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         START_XVFB_OR_SKIP(server);
-        engine::WindowSettings settings;
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.title = title;
         std::string error;
-        window = engine::SdlWindow::Open(settings, error);
+        window = window_test::OpenTestWindow(kWidth, kHeight, title, error);
         ASSERT_NE(window, nullptr) << error;
         drawer = engine::WorldDrawer::Create(error);
         ASSERT_NE(drawer, nullptr) << error;
@@ -108,7 +103,8 @@ protected:
 
 private:
     bool _runFrames(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxRunSeconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kMaxRunSeconds);
         engine::FrameLoop loop(*window);
         const engine::FrameCallbacks callbacks{
             [&](double seconds) {
@@ -140,12 +136,13 @@ TEST_F(HomeSceneWindowTest, ADragAndTheWheelMoveTheBaseAndTheEntryButtonStillOpe
 
     // A drag up the screen: the ground follows the finger, so the camera goes back (-z), and
     // glides on after the release until it settles.
-    ASSERT_TRUE(RunWhile("mousemove --window %1 270 560 mousedown 1 mousemove --window %1 270 500 sleep 0.1 "
-                         "mousemove --window %1 270 400 sleep 0.1 mouseup 1",
-                         [&] {
-                             return engine::Gestures::TouchCount() == 0 && !view->lerpMove &&
-                                    view->GetTransform().Position() != start;
-                         }));
+    ASSERT_TRUE(
+        RunWhile("mousemove --window %1 270 560 mousedown 1 mousemove --window %1 270 500 sleep 0.1 "
+                 "mousemove --window %1 270 400 sleep 0.1 mouseup 1",
+                 [&] {
+                     return engine::Gestures::TouchCount() == 0 && !view->lerpMove &&
+                            view->GetTransform().Position() != start;
+                 }));
     const engine::Vector3 dragged = view->GetTransform().Position();
     EXPECT_LT(dragged.z, start.z - 5);
     EXPECT_NEAR(dragged.x, start.x, 0.5f);

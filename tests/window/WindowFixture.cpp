@@ -14,15 +14,20 @@ constexpr double kMaxRunSeconds = 10;
 
 }  // namespace
 
+std::unique_ptr<engine::SdlWindow> OpenTestWindow(int width, int height, const std::string& title,
+                                                  std::string& error) {
+    engine::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.title = title;
+    return engine::SdlWindow::Open(settings, error);
+}
+
 void WindowFixture::SetUp() {
     START_XVFB_OR_SKIP(server);
     windowTitle = "armorfront-window-test-" + std::to_string(getpid());
-    engine::WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.title = windowTitle;
     std::string error;
-    window = engine::SdlWindow::Open(settings, error);
+    window = OpenTestWindow(kWidth, kHeight, windowTitle, error);
     ASSERT_NE(window, nullptr) << error;
     engine::Application::SetScreenSize(kWidth, kHeight);
 }
