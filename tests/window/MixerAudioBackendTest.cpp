@@ -2,6 +2,7 @@
 // which writes the mixed output to a file so what reaches the speakers can be checked.
 
 #include "platform/TempDirectory.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/PlaybackRate.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -104,6 +106,17 @@ TEST_F(MixerAudioBackendTest, ChunksLoadWithTheirLengthAndBadFilesAreRefusedWith
     EXPECT_EQ(backend->ChunkLength(tone), 0);
     backend->FreeChunk(tone);  // twice, or an id never handed out: nothing happens
     backend->FreeChunk(12345);
+}
+
+TEST_F(MixerAudioBackendTest, TheShippedOggMusicDecodesToTheLengthItsHeaderGives) {
+    const std::filesystem::path music =
+        std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Prefabs/Running/Audio/bgm_home.ogg";
+    auto header = engine::ReadOggVorbisHeader(music);
+    ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header)) << std::get<std::string>(header);
+    const int chunk = backend->LoadChunk(music);
+    ASSERT_GT(chunk, 0);
+    EXPECT_GE(backend->ChunkLength(chunk), 60.0f);
+    EXPECT_NEAR(backend->ChunkLength(chunk), std::get<engine::OggVorbisFormat>(header).Seconds(), 1e-3);
 }
 
 TEST_F(MixerAudioBackendTest, ASourceIsBusyWhileItsClipOrAOneShotSounds) {

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessAudioBackend.h"
 
 #include "engine_interfaces/Log.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/core/World.h"
 
@@ -25,22 +26,27 @@ double Now() {
 
 float Volume01(float volume) { return std::clamp(volume, 0.0f, 1.0f); }
 
-// [s] the length of `file`, or why it cannot be played. OGG is recognised but not decoded.
+// [s] the length a header gives, or the reason it was refused.
+template <typename Format>
+std::variant<float, std::string> Seconds(const std::variant<Format, std::string>& header) {
+    if (const auto* reason = std::get_if<std::string>(&header)) {
+        return *reason;
+    }
+    return static_cast<float>(std::get<Format>(header).Seconds());
+}
+
+// [s] the length of a WAV or Ogg Vorbis `file`, or why it cannot be played.
 std::variant<float, std::string> ReadLength(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::array<char, 4> magic{};
     if (!in.read(magic.data(), magic.size())) {
         return std::string("cannot read the file");
     }
-    if (std::memcmp(magic.data(), "OggS", 4) == 0) {
-        return 0.0f;
-    }
     in.seekg(0);
-    auto header = ReadWavHeader(in);
-    if (const auto* reason = std::get_if<std::string>(&header)) {
-        return *reason;
+    if (std::memcmp(magic.data(), "OggS", 4) == 0) {
+        return Seconds(ReadOggVorbisHeader(in));
     }
-    return static_cast<float>(std::get<WavFormat>(header).Seconds());
+    return Seconds(ReadWavHeader(in));
 }
 
 bool Sounds(double end, double now) { return now < end; }
