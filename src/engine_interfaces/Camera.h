@@ -86,8 +86,8 @@ public:
     /// (y up), w = depth, z from −w at the near plane to +w at the far plane.
     glm::mat4 ProjectionMatrix() const;
 
-    /// Reads "main" (bool), "depth", "fieldOfView" (degrees), "near" and "far" (world units); bad values
-    /// are logged and leave the field as it was.
+    /// Reads "main" (bool), "depth", "fieldOfView" (degrees), "near" and "far" (world units);
+    /// bad values are logged and leave the field as it was.
     void Load(const nlohmann::json& properties) override;
 
     void OnEnable() override;

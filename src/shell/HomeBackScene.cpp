@@ -8,19 +8,9 @@ void HomeBackScene::Load(const nlohmann::json& properties) {
 }
 
 void HomeBackScene::OnEnable() {
-    if (_loaded) {
-        return;
-    }
-    // A scene that fails to build is logged by the loader and stays loaded empty, so the
-    // unload below is still owed.
+    // A scene that fails to build is logged by the loader and stays loaded, empty, so the
+    // unload when the panel hides is owed all the same.
     engine::SceneManager::LoadSceneAdditive(_sceneName);
-    _loaded = true;
 }
 
-void HomeBackScene::OnDisable() {
-    if (!_loaded) {
-        return;
-    }
-    engine::SceneManager::UnloadSceneAsync(_sceneName);
-    _loaded = false;
-}
+void HomeBackScene::OnDisable() { engine::SceneManager::UnloadSceneAsync(_sceneName); }

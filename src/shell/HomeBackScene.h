@@ -16,14 +16,10 @@
 
 class HomeBackScene : public engine::Component {
 public:
-    /// The scene's name ("Scenes/" + name is its file); "Home" unless the template names one.
-    const std::string& SceneName() const { return _sceneName; }
-
     void Load(const nlohmann::json& properties) override;
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    std::string _sceneName = "Home";
-    bool _loaded = false;  ///< this component built the scene and has not asked to unload it yet
+    std::string _sceneName = "Home";  ///< "Scenes/" + the name is its file
 };
