@@ -13,4 +13,6 @@ void HomeBackScene::OnEnable() {
     engine::SceneManager::LoadSceneAdditive(_sceneName);
 }
 
-void HomeBackScene::OnDisable() { engine::SceneManager::UnloadSceneAsync(_sceneName); }
+void HomeBackScene::OnDisable() {
+    engine::SceneManager::UnloadSceneAsync(_sceneName);
+}
