@@ -235,10 +235,17 @@ void NetLoader::_reportMissingTable(const Table& table, const std::string& sourc
 
 engine::Routine NetLoader::_loadFromServer() {
     engine::Log::Debug("_loadFromServer");
-    // Strictly one request at a time, in table order.
+    // Strictly one request at a time, in table order. The time spent is the requests' own, by
+    // the HTTP client's wall clock: headless frames run on a virtual one.
+    long spentMs = 0;
     for (const Table& table : Tables()) {
+        if (spentMs >= LoadTimeoutMs) {
+            ++Process;
+            _skipLateTable(table);
+            continue;
+        }
         const std::string url = _getUrl(*table.Name);
-        std::shared_ptr<engine::HttpRequest> request = _requestTable(url);
+        std::shared_ptr<engine::HttpRequest> request = _requestTable(url, LoadTimeoutMs - spentMs);
         // A named awaiter: GCC 12 can destroy temporaries of a co_await expression twice.
         engine::WaitUntil completed([http = _http, pending = request.get()] {
             if (pending == nullptr) {
@@ -249,17 +256,25 @@ engine::Routine NetLoader::_loadFromServer() {
         });
         co_await completed;
         ++Process;
+        spentMs += request ? request->ElapsedMs() : 0;
         _takeResponse(table, url, request.get());
     }
     engine::Log::Debug("info size = " + std::to_string(Process));
 }
 
-std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& url) {
+std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& url, long timeLimitMs) {
     if (_http == nullptr) {
         engine::Log::Debug("no HTTP client to fetch " + url);
         return nullptr;
     }
-    return _http->Get(url);
+    return _http->GetWithin(url, timeLimitMs);
+}
+
+void NetLoader::_skipLateTable(const Table& table) {
+    const std::string reason = "the table load has taken its " +
+                               engine::FormatFloat(static_cast<float>(LoadTimeoutMs) / 1000.0f) + " s";
+    engine::Log::Error("table " + *table.Name + " is skipped: " + reason);
+    _reportMissingTable(table, URL + *table.Name + ".txt", reason);
 }
 
 void NetLoader::_takeResponse(const Table& table, const std::string& url,

@@ -163,6 +163,21 @@ TEST_F(GameFlowTest, AStoredStageIndexOutsideTheListFallsBackToTheFirstStage) {
     EXPECT_EQ(log.CountStartingWith("stored stage index 9999"), 1);
 }
 
+TEST_F(GameFlowTest, ProgressThatCannotBeSavedIsToldOnceWithATipAtHome) {
+    GameOptions options = Options();
+    options.dataDirectory = data.Write("not-a-directory", "") / "armorfront";
+    GameApp game(options);
+    EXPECT_FALSE(game.DataDirectoryFailure().empty());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    EXPECT_EQ(ShownTips(), std::vector<std::string>{PlayerData::ProgressNotSaved});
+
+    game.RunHeadlessUntil([] { return ShownTips().empty(); }, 10);
+    PlayerData::One->SetCurrentStageIndex(1);  // a victory that cannot be stored
+    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1) << "the run goes on with it";
+    EXPECT_TRUE(ShownTips().empty()) << "told once a run";
+}
+
 // Every table failed to arrive: neither battle button can start a battle, and each says why,
 // back on the stage selection with the home music.
 TEST_F(GameFlowTest, BattleButtonsWithoutStagesRefuseWithATipAndBringBackTheHomeMusic) {

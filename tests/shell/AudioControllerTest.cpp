@@ -361,7 +361,7 @@ TEST(ShippedSoundsTest, EveryTableSoundAndMusicHasAPlayableFile) {
         sound.Parse(cells[0] + "," + cells[1] + "," + cells[2] + "," + cells[3]);
         if (sound.shot) {
             const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
-            EXPECT_TRUE(engine::Resources::Shared().Find(file, engine::ResourceKind::File)) << file;
+            EXPECT_TRUE(engine::Resources::Shared().Load(file, engine::ResourceKind::File)) << file;
             ++shortSounds;
         } else {
             clips.insert(AudioController::kClipFolder + sound.Name);
