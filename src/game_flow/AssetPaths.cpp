@@ -4,6 +4,7 @@ std::vector<AssetPaths::Named> AssetPaths::Fixed() {
     using engine::ResourceKind;
     std::vector<Named> named = {
         {MainScene, ResourceKind::Scene},
+        {MapScenes + HomeScene, ResourceKind::Scene},
         {TroopTemplates + EntityWraper, ResourceKind::Prefab},
         {EffectTemplates + TapMarker, ResourceKind::Prefab},
         {EffectTemplates + TargetMarker, ResourceKind::Prefab},

@@ -35,6 +35,8 @@ public:
     // --- names the code gives ---
     /// The scene of every controller (resource kind Scene).
     static inline const std::string MainScene = MapScenes + "Main";
+    /// The player's base behind the home screen (under MapScenes).
+    static inline const std::string HomeScene = "Home";
     /// Template every unit is built on (under TroopTemplates).
     static inline const std::string EntityWraper = "EntityWraper";
     /// Marker of a tap on the ground (under EffectTemplates).

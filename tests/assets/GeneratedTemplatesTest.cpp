@@ -9,8 +9,8 @@
 #include "engine_interfaces/MeshRenderer.h"
 #include "engine_interfaces/Particles.h"
 #include "game_flow/AssetPaths.h"
+#include "support/GeneratorCheck.h"
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,13 +134,11 @@ TEST_F(GeneratedTemplatesTest, DeathsLastOneToTwoSecondsAndReloadsMatchTheirSoun
 }
 
 TEST_F(GeneratedTemplatesTest, TheCommittedOutputIsWhatTheGeneratorMakes) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (!testing_support::HasPython()) {
         GTEST_SKIP() << "python3 is not installed";
     }
-    const std::string assets = ARMORFRONT_SOURCE_ASSETS;
-    const std::string command =
-        "python3 " + assets + "/../tools/make_templates.py --check --assets " + assets + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 tools/make_templates.py and commit its output";
+    EXPECT_TRUE(testing_support::GeneratedOutputIsCurrent("make_templates.py"))
+        << "run python3 tools/make_templates.py and commit its output";
 }
 
 }  // namespace
