@@ -19,9 +19,11 @@
 #include "tables/InfoManager.h"
 #include "units/ArmoredEntity.h"
 #include "units/DefenderEntity.h"
+#include "units/MovableEntity.h"
 #include "units/TankEntity.h"
 
 #include <algorithm>
+#include <functional>
 #include <glm/geometric.hpp>
 
 namespace {
@@ -74,12 +76,6 @@ TroopEntity* AddUnitClass(engine::GameObject& wrapper, UnitClass unitClass) {
     return nullptr;
 }
 
-void LogNavigationFailure(const engine::NavigationStatus& status) {
-    if (!status) {
-        engine::Log::Error(status.message);
-    }
-}
-
 }  // namespace
 
 void BattleController::InAwake() {
@@ -105,14 +101,26 @@ void BattleController::LoadBattle(const StageInfo& stageInfo) {
 }
 
 engine::Routine BattleController::_coLoadBattle() {
-    // Spread over frames while the loading screen shows.
+    if (const std::string problem = _behaviorTreeProblem(); !problem.empty()) {
+        GameController::One->RefuseBattle(BattleRefusalReason::BehaviorTree, problem);
+        co_return;
+    }
+    // Spread over frames while the loading screen shows. A battle without its graph would have
+    // units that cannot move: the first step that fails gives the battle up.
     const std::string& scene = _currentStageInfo->Scene;
-    LogNavigationFailure(engine::Navigation::SnapToScene(scene));
-    co_await engine::NextFrame{};
-    LogNavigationFailure(engine::Navigation::LoadCachedData("Graphs/" + scene));
-    co_await engine::NextFrame{};
-    LogNavigationFailure(engine::Navigation::BuildFromCachedData());
-    co_await engine::NextFrame{};
+    const std::function<engine::NavigationStatus()> graphSteps[] = {
+        [&scene] { return engine::Navigation::SnapToScene(scene); },
+        [&scene] { return engine::Navigation::LoadCachedData("Graphs/" + scene); },
+        [] { return engine::Navigation::BuildFromCachedData(); },
+    };
+    for (const auto& step : graphSteps) {
+        const engine::NavigationStatus status = step();
+        if (!status) {
+            GameController::One->RefuseBattle(BattleRefusalReason::NavigationGraph, status.message);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
     CameraController::One->IntoBattle(_currentStageInfo);
     co_await engine::NextFrame{};
     if (BarracksManager* barracks = GetBarracksManager()) {
@@ -130,6 +138,23 @@ engine::Routine BattleController::_coLoadBattle() {
     _finishLoading();
     co_await engine::NextFrame{};
     _startBattle();
+}
+
+std::string BattleController::_behaviorTreeProblem() const {
+    const auto* battleTree = Owner().GetComponent<engine::BehaviorTree>();
+    if (battleTree == nullptr) {
+        return "the battle controller has no behaviour tree";
+    }
+    if (!battleTree->LoadError().empty()) {
+        return battleTree->LoadError();
+    }
+    for (const std::string* unitTree :
+         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+        if (std::string error = engine::BehaviorTree::CheckAsset(*unitTree); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
 }
 
 void BattleController::_finishLoading() {
@@ -151,9 +176,7 @@ void BattleController::_startBattle() {
         barracks->StartBattle();
     }
     GameController::One->StartBattle();
-    if (auto* tree = Owner().GetComponent<engine::BehaviorTree>()) {
-        tree->EnableBehavior();
-    }
+    Owner().GetComponent<engine::BehaviorTree>()->EnableBehavior();
     _destroyTankCount = 0;
     _destroyDenfenderCount = 0;
     UIController::One->OpenStoryPanel(_currentStageInfo, 0, nullptr);

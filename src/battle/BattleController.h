@@ -43,7 +43,9 @@ public:
     engine::GameObject* TroopsParent = nullptr;
 
     /// Begins loading the battle of `stageInfo` (its map scene is loaded and active). A new
-    /// empty registry and template cache replace the previous battle's.
+    /// empty registry and template cache replace the previous battle's. A battle whose
+    /// behaviour trees or navigation graph do not load is refused (GameController::RefuseBattle)
+    /// before anything of it is set up.
     void LoadBattle(const StageInfo& stageInfo);
     /// One fixed step of the battle [s]; does nothing until the loading screen's minimum
     /// battle time has passed.
@@ -106,6 +108,9 @@ protected:
 
 private:
     engine::Routine _coLoadBattle();
+    /// Why a behaviour tree the battle runs (its own, or one of its units') does not load; empty
+    /// when all of them do.
+    std::string _behaviorTreeProblem() const;
     void _finishLoading();
     void _startBattle();
     void _battleOver();

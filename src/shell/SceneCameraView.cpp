@@ -196,6 +196,11 @@ void SceneCameraView::_pinch(const engine::Gesture& gesture) {
             for (engine::Vector3& corner : rect) {
                 corner += shift;
             }
+            // A glide still under way (the second finger came down just after a pan) goes on
+            // from the zoomed view; aimed where it was, it would take the zoom back.
+            if (lerpMoveTarget != engine::Vector3(0, 0, 0)) {
+                lerpMoveTarget += shift;
+            }
         }
     }
     GetCameraToTargetDistance();

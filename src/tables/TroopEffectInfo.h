@@ -68,4 +68,6 @@ public:
     /// the same coordinate of the previous slot (0 in the first). An id that EffectDic does not
     /// hold is logged and leaves the name empty. False when `ID` fails.
     bool Parse(std::string_view infos);
+    /// The name of a cell of the row: "ID", a slot's id ("Attack") or coordinate ("AttackPos.x").
+    static std::string ColumnName(int column);
 };

@@ -12,12 +12,6 @@
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
 
-namespace {
-
-const std::string kDefenderTreePath = "Behaviors/DefenderBehavior";
-
-}  // namespace
-
 void DefenderEntity::InitAfter() {
     if (auto* follower = Owner().GetComponent<engine::PathFollower>()) {
         follower->radius = 0;
@@ -26,7 +20,7 @@ void DefenderEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = false;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(kDefenderTreePath);
+        _behaviorTree->SetExternalBehavior(TreePath);
         _behaviorTree->DisableBehavior();
     }
     if (RangeCircle) {

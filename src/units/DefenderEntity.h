@@ -12,6 +12,8 @@
 #include "engine_interfaces/Tween.h"
 #include "units/TroopEntity.h"
 
+#include <string>
+
 namespace engine {
 class BehaviorTree;
 class GameObject;
@@ -20,6 +22,9 @@ class TroopItem;
 
 class DefenderEntity : public TroopEntity {
 public:
+    /// Behaviour tree of the defence buildings of both sides.
+    static inline const std::string TreePath = "Behaviors/DefenderBehavior";
+
     void InitAfter() override;
     void Heart(float deltaTime) override;
     /// -1 when not building; else the built fraction, 0..1.

@@ -23,8 +23,6 @@ constexpr float kMaxAcceleration = 90;
 constexpr float kWallForce = 10;
 constexpr float kWallDistance = 1;
 
-const std::string kMyTreePath = "Behaviors/MyMovableBehavior";
-const std::string kEnemyTreePath = "Behaviors/EnemyMovableBehavior";
 const std::string kMoveEvent = "Move";
 
 BattleDrawPlane* DrawPlane() {
@@ -53,7 +51,7 @@ void MovableEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = true;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(IsMy() ? kMyTreePath : kEnemyTreePath);
+        _behaviorTree->SetExternalBehavior(IsMy() ? MyTreePath : EnemyTreePath);
         _behaviorTree->EnableBehavior();
     }
     units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });

@@ -15,12 +15,12 @@
 #include "engine_interfaces/Templates.h"
 #include "platform/core/World.h"
 #include "platform/headless/HeadlessAudioBackend.h"
+#include "support/GeneratorCheck.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -207,13 +207,11 @@ TEST_F(GeneratedTemplatesTest, DeathsLastOneToTwoSecondsAndReloadsMatchTheirSoun
 }
 
 TEST_F(GeneratedTemplatesTest, TheCommittedOutputIsWhatTheGeneratorMakes) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (!testing_support::HasPython()) {
         GTEST_SKIP() << "python3 is not installed";
     }
-    const std::string assets = ARMORFRONT_SOURCE_ASSETS;
-    const std::string command =
-        "python3 " + assets + "/../tools/make_templates.py --check --assets " + assets + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 tools/make_templates.py and commit its output";
+    EXPECT_TRUE(testing_support::GeneratedOutputIsCurrent("make_templates.py"))
+        << "run python3 tools/make_templates.py and commit its output";
 }
 
 }  // namespace

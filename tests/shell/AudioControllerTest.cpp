@@ -1,4 +1,5 @@
 #include "platform/AudioFixture.h"
+#include "platform/OggBuilder.h"
 #include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 
@@ -39,8 +40,9 @@ const std::map<int, std::string> kHitSounds = {
 class AudioControllerTest : public AudioFixture {
 protected:
     AudioControllerTest() {
-        WriteWav("Prefabs/Running/Audio/bgm_home.wav", 3);
-        WriteWav("Prefabs/Running/Audio/bgm_battle.wav", 3);
+        // The music is Ogg Vorbis, as shipped.
+        assets.Write("Prefabs/Running/Audio/bgm_home.ogg", testing_support::OggOfSeconds(3));
+        assets.Write("Prefabs/Running/Audio/bgm_battle.ogg", testing_support::OggOfSeconds(3));
         WriteWav("Prefabs/Running/Audio/button.wav", 0.1);
         WriteWav("Prefabs/Running/Audio/reload.wav", 2);
         WriteWav("Prefabs/Running/Audio/engine.wav", 1);
@@ -133,7 +135,7 @@ TEST_F(AudioControllerTest, HomeMusicLoopsAndBattleMusicKeepsTheLoopFlag) {
 
     controller->PlayHome();
     AudioEvent home = EventsOf(AudioEvent::Kind::Play).back();
-    EXPECT_EQ(home.file.filename(), "bgm_home.wav");
+    EXPECT_EQ(home.file.filename(), "bgm_home.ogg");
     EXPECT_TRUE(home.loop);
     EXPECT_EQ(home.channel, ChannelOf(controller->Music));
 
@@ -142,7 +144,7 @@ TEST_F(AudioControllerTest, HomeMusicLoopsAndBattleMusicKeepsTheLoopFlag) {
     controller->PlayBattle("bgm_battle");
     ASSERT_EQ(audio->Events().size(), 2u);
     EXPECT_EQ(audio->Events()[0].kind, AudioEvent::Kind::Stop);
-    EXPECT_EQ(audio->Events()[1].file.filename(), "bgm_battle.wav");
+    EXPECT_EQ(audio->Events()[1].file.filename(), "bgm_battle.ogg");
     EXPECT_FALSE(audio->Events()[1].loop);
 
     controller->StopMusic();
@@ -359,7 +361,7 @@ TEST(ShippedSoundsTest, EveryTableSoundAndMusicHasAPlayableFile) {
         sound.Parse(cells[0] + "," + cells[1] + "," + cells[2] + "," + cells[3]);
         if (sound.shot) {
             const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
-            EXPECT_TRUE(engine::Resources::Shared().Find(file, engine::ResourceKind::File)) << file;
+            EXPECT_TRUE(engine::Resources::Shared().Load(file, engine::ResourceKind::File)) << file;
             ++shortSounds;
         } else {
             clips.insert(AudioController::kClipFolder + sound.Name);

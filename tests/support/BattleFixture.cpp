@@ -28,6 +28,7 @@
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
+#include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
 #include "units/TroopEntity.h"
 
@@ -38,6 +39,9 @@ namespace battle_test {
 namespace {
 
 const std::filesystem::path kShippedAssets = ARMORFRONT_SOURCE_ASSETS;
+
+const char* const kIdleTree =
+    R"(<root BTCPP_format="4"><BehaviorTree ID="Idle"><AlwaysFailure/></BehaviorTree></root>)";
 
 /// A template of one empty node (a visual part, an effect, a look).
 std::string EmptyNode(const std::string& name) {
@@ -58,13 +62,22 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     }
     root.Write("Prefabs/Running/Scenes/Crater.prefab.json",
                R"({"name": "Crater", "components": [{"type": "MeshRenderer", "primitive": "disc"}]})");
-    // 80 x 120 of open ground: units drive, taps hit the ground.
-    root.Write("Scenes/TinyField.scene.json", R"({"name": "TinyField", "objects": [
+    // 80 x 120 of open ground: units drive, taps hit the ground. The same ground unbaked is a
+    // map without its navigation graph.
+    for (const char* field : {"TinyField", "UnbakedField"}) {
+        root.Write(std::string("Scenes/") + field + ".scene.json", R"({"name": ")" + std::string(field) +
+                                                                       R"(", "objects": [
         {"name": "Ground", "layer": "MapBottom", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [80, 1, 120]}]}]})");
+    }
     std::ostringstream out, err;
     engine::BakeNavMeshCommand("TinyField", root.Path(), out, err);
     EXPECT_EQ(err.str(), "");
+    // The units' trees do nothing: every test drives its units itself.
+    for (const std::string* tree :
+         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+        root.Write(*tree + ".xml", kIdleTree);
+    }
 }
 
 TroopInfo MakeTroop(int id, int bid, int tid, int star, const std::string& prefab,

@@ -3,8 +3,9 @@
 //
 // The controllers of the main scene stand on bare objects (the HUD and shell find none of
 // their widgets and say so in the log, which changes nothing here). The asset root holds the
-// shipped unit wrapper, a few one-node templates named by the fixture records, and the tiny
-// field "TinyField" baked into a navigation graph; it is written once per test run.
+// shipped unit wrapper, a few one-node templates named by the fixture records, unit behaviour
+// trees that do nothing, the tiny field "TinyField" baked into a navigation graph and the same
+// field as "UnbakedField" without one; it is written once per test run.
 //
 // Records (ids):
 //   troops   1000 headquarters; 1 infantry (cost 10, space 2, 5 s); 2 tank (two parts, TID 2
