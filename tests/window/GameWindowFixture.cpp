@@ -7,7 +7,6 @@
 #include "platform/sdl/FrameLoop.h"
 #include "platform/sdl/Screenshot.h"
 #include "shell/UIController.h"
-#include "window/XdotoolDriver.h"
 
 #include <unistd.h>
 
@@ -119,9 +118,10 @@ bool GameWindowFixture::RunUntil(const std::function<bool()>& done, double pace)
 
 bool GameWindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done,
                                  double pace) {
-    XdotoolDriver driver(*server, windowTitle, xdotoolArguments);
-    const bool held = RunUntil(done, pace);
-    EXPECT_EQ(driver.Finish(), 0) << driver.Command();
+    bool held = false;
+    const XdotoolRun run =
+        DriveWindowWhile(*server, windowTitle, xdotoolArguments, [&] { held = RunUntil(done, pace); });
+    EXPECT_EQ(run.exitCode, 0) << run.command;
     return held;
 }
 

@@ -1,7 +1,5 @@
 #include "window/WindowFixture.h"
 
-#include "window/XdotoolDriver.h"
-
 #include "engine_interfaces/Application.h"
 
 #include <epoxy/gl.h>
@@ -16,15 +14,20 @@ constexpr double kMaxRunSeconds = 10;
 
 }  // namespace
 
+std::unique_ptr<engine::SdlWindow> OpenTestWindow(int width, int height, const std::string& title,
+                                                  std::string& error) {
+    engine::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.title = title;
+    return engine::SdlWindow::Open(settings, error);
+}
+
 void WindowFixture::SetUp() {
     START_XVFB_OR_SKIP(server);
     windowTitle = "armorfront-window-test-" + std::to_string(getpid());
-    engine::WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.title = windowTitle;
     std::string error;
-    window = engine::SdlWindow::Open(settings, error);
+    window = OpenTestWindow(kWidth, kHeight, windowTitle, error);
     ASSERT_NE(window, nullptr) << error;
     engine::Application::SetScreenSize(kWidth, kHeight);
 }
@@ -34,9 +37,10 @@ void WindowFixture::TearDown() {
 }
 
 bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
-    XdotoolDriver driver(*server, windowTitle, xdotoolArguments);
-    const bool held = RunUntil(done);
-    EXPECT_EQ(driver.Finish(), 0) << driver.Command();
+    bool held = false;
+    const XdotoolRun run =
+        DriveWindowWhile(*server, windowTitle, xdotoolArguments, [&] { held = RunUntil(done); });
+    EXPECT_EQ(run.exitCode, 0) << run.command;
     return held;
 }
 
