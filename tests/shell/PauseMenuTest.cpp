@@ -156,7 +156,8 @@ TEST_F(PauseMenuTest, RestartingPlaysTheStageAfreshAndQuittingLeavesItAllWithThe
     world.NotifyKey(Key::Escape);
     Click("PauseMenu/Box/Restart");
     EXPECT_EQ(GameController::One->CurrentState, RunState::LoadEndlessBattle);
-    ASSERT_TRUE(world.RunUntil([] { return GameController::One->CurrentState == RunState::EndlessBattleStart; }, 1000));
+    ASSERT_TRUE(world.RunUntil(
+        [] { return GameController::One->CurrentState == RunState::EndlessBattleStart; }, 1000));
     EXPECT_EQ(Battle().GetStageInfo(), &Stage(battle_test::kEndlessStage));
 
     // Quitting before the opening story of stage 2 shows: no story over the stage selection.

@@ -1,5 +1,7 @@
 #include "window/GameWindowFixture.h"
 
+#include "window/WindowFixture.h"
+
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Time.h"
 #include "engine_interfaces/ui/LayoutRect.h"
@@ -46,8 +48,7 @@ void GameWindowFixture::SetUp() {
     START_XVFB_OR_SKIP(server);
     windowTitle = "armorfront-game-test-" + std::to_string(getpid());
     std::string error;
-    window = engine::SdlWindow::Open(
-        engine::WindowSettings{.width = kWidth, .height = kHeight, .title = windowTitle}, error);
+    window = OpenTestWindow(kWidth, kHeight, windowTitle, error);
     ASSERT_NE(window, nullptr) << error;
     drawer = engine::WorldDrawer::Create(error);
     ASSERT_NE(drawer, nullptr) << error;
@@ -88,9 +89,9 @@ void GameWindowFixture::StartGame() {
     game = std::make_unique<GameApp>(options);
     engine::Application::SetScreenSize(window->Width(), window->Height());
     ASSERT_TRUE(game->BuildMainScene());
-    ASSERT_TRUE(
-        RunUntil([] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); },
-                 kFastPace));
+    // The logo and the loading screen pass on the headless clock; the window takes over at home.
+    ASSERT_TRUE(game->RunHeadlessUntil(
+        [] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); }, 60));
 }
 
 bool GameWindowFixture::RunUntil(const std::function<bool()>& done, double pace) {

@@ -4,9 +4,9 @@
 // game per test, in this process, so the test can read the game's state as it plays.
 //
 // Data: a scratch data directory; the tables are the shipped ones, or a copy the test edits
-// before the game starts (EditTable). The game's clocks may be made to run faster than the
-// wall clock (`pace`), so that the logo and the loading screens, which the tests do not watch,
-// pass quickly.
+// before the game starts (EditTable). The logo and the start-up load pass on the headless
+// clock; after that the game's clocks may be made to run faster than the wall clock (`pace`),
+// so that the battle's loading screen, which the tests do not watch, passes quickly.
 
 #include "app/GameApp.h"
 #include "platform/TempDirectory.h"
@@ -38,7 +38,7 @@ protected:
     /// Sets cell `column` (counted from 0) of the row whose first cell is `id` in the game's
     /// table `table`, in a copy of the shipped tables that the game then reads.
     void EditTable(const std::string& table, int id, int column, const std::string& value);
-    /// Builds the game and runs it (at kFastPace) to the home screen.
+    /// Builds the game (with `options`) and runs it on the headless clock to the home screen.
     void StartGame();
     /// Runs frames, the game's clocks at `pace` times the wall clock, until `done` holds or
     /// 20 s of wall clock passed; returns whether `done` held.
