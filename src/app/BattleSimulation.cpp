@@ -57,6 +57,9 @@ bool BattleSimulation::Run(SimulationReport& report) {
         player = std::make_unique<ScriptedPlayer>(std::move(script));
     }
     GameApp game(_options.game);
+    if (!game.DataDirectoryFailure().empty()) {
+        return false;  // said on standard error: a battle whose progress would be lost is not played
+    }
     HeadlessBattle battle(game, "simulate");
     if (!battle.ReachHome()) {
         return false;

@@ -33,7 +33,9 @@
 #include "shell/CanvasScalerUtil.h"
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
+#include "shell/HomeBackScene.h"
 #include "shell/ParticlePlay.h"
+#include "shell/PauseMenu.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
 #include "shell/StoryController.h"
@@ -70,6 +72,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<AudioController>("AudioController");
     ComponentRegistry::Register<CameraController>("CameraController");
     ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
+    ComponentRegistry::Register<HomeBackScene>("HomeBackScene");
     ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");
@@ -94,6 +97,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CanvasScalerUtil>("CanvasScalerUtil");
     ComponentRegistry::Register<GameResultPanel>("GameResultPanel");
     ComponentRegistry::Register<StoryController>("StoryController");
+    ComponentRegistry::Register<PauseMenu>("PauseMenu");
     ComponentRegistry::Register<GameTips>("GameTips");
     ComponentRegistry::Register<ShowFPS>("ShowFPS");
     ComponentRegistry::Register<ParticlePlay>("ParticlePlay");

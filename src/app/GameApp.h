@@ -56,6 +56,9 @@ public:
     engine::World& World() { return _world; }
     /// Where settings and statistics are kept (the options' folder, or the default one).
     const std::filesystem::path& DataDirectory() const { return _dataDirectory; }
+    /// Why the data directory keeps nothing (said once on standard error when first found), or
+    /// empty while it can be written.
+    std::string DataDirectoryFailure() const { return _settings->WriteFailure(); }
 
 private:
     void _applyTableSource(const GameOptions& options);

@@ -151,7 +151,7 @@ void GestureRecognizer::_touchDown(int finger, const Vector2& screen) {
     }
     Finger touch{finger, screen, screen, Time::RealTime(), {}, {}, false};
     const TouchTarget target = FindTouchTargetAt(screen);
-    if (target.button || target.view) {
+    if (target.Taken()) {
         touch.button = target.button;
         touch.view = target.view;
         _widgetFingers.push_back(touch);
@@ -221,8 +221,7 @@ void GestureRecognizer::_cancelTouches() {
 }
 
 void GestureRecognizer::_wheel(const Vector2& screen, float deltaPinch) {
-    const TouchTarget target = FindTouchTargetAt(screen);
-    if (target.button || target.view) {
+    if (FindTouchTargetAt(screen).Taken()) {
         return;
     }
     Gesture gesture;
