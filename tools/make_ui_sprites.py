@@ -457,6 +457,9 @@ def round_button(colour, mark):
     if mark == "check":
         p.line(30, 52, 44, 66, 9, LIGHT)
         p.line(44, 66, 72, 36, 9, LIGHT)
+    elif mark == "home":  # a house: the camera goes back to the base
+        p.polygon([(50, 24), (76, 48), (68, 48), (68, 74), (32, 74), (32, 48), (24, 48)], LIGHT)
+        p.rect(44, 56, 56, 74, mix(base, INK, 0.2))
     else:
         p.line(34, 34, 66, 66, 9, LIGHT)
         p.line(66, 34, 34, 66, 9, LIGHT)
@@ -550,6 +553,44 @@ def shield_icon():
     p = Picture(32, 32)
     p.polygon([(16, 1), (30, 6), (28, 20), (16, 31), (4, 20), (2, 6)], rgba("#4DA3FF"))
     p.polygon([(16, 6), (25, 9), (24, 19), (16, 26)], rgba("#BFE0FF"))
+    return p
+
+
+def edge_flash():
+    """Red glow along the screen's edges, clear in the middle: the warning flash, stretched over
+    the whole screen."""
+    w, h = 64, 128
+    p = Picture(w, h)
+    red = rgba("#E0281C")
+    for y in range(h):
+        for x in range(w):
+            edge = min((x + 0.5) / w, (w - x - 0.5) / w, (y + 0.5) / h * 2, (h - y - 0.5) / h * 2)
+            strength = max(0.0, 1 - edge / 0.22) ** 1.6
+            p.blend(x, y, red, 0.85 * strength)
+    return p
+
+
+def clock_icon():
+    p = Picture(32, 32)
+    p.circle(16, 16, 14, rgba("#C8D2DA"))
+    p.circle(16, 16, 10.5, rgba("#24313D"))
+    p.line(16, 16, 16, 9, 3, rgba("#C8D2DA"))
+    p.line(16, 16, 21, 19, 3, rgba("#C8D2DA"))
+    return p
+
+
+def boost_icon():
+    p = Picture(32, 32)
+    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba("#FF8A3D"))
+    return p
+
+
+def scroll_arrow():
+    """A chevron pointing right: more cards lie that way (flipped for the left side)."""
+    p = Picture(48, 96)
+    p.round_rect(0, 0, 48, 96, 14, rgba("#24313D", 0.85))
+    p.line(16, 26, 32, 48, 8, GOLD)
+    p.line(32, 48, 16, 70, 8, GOLD)
     return p
 
 
@@ -700,6 +741,11 @@ def fixed_sprites():
         "Icon_Upgrade": upgrade_icon,
         "Icon_Shield": shield_icon,
         "Arrow_Toggle": toggle_arrow,
+        "Arrow_Scroll": scroll_arrow,
+        "Btn_Home": lambda: round_button("#3C6FA8", "home"),
+        "Edge_Flash": edge_flash,
+        "Icon_Clock": clock_icon,
+        "Icon_Boost": boost_icon,
         "Star_Icon": lambda: star_sprite("#F2C94C", 48),
         "Result_Star": lambda: star_sprite("#F2C94C", 128, "#8A5A14"),
         "Result_Victory": lambda: result_banner(True),
