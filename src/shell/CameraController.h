@@ -23,6 +23,10 @@ class StageInfo;
 
 class CameraController : public BaseController<CameraController> {
 public:
+    /// Share of the screen's height between the shown troop panel's top and the headquarters'
+    /// ground point: room for the building and its bar above the panel and its arrow.
+    static constexpr float kHomeLift = 0.1f;
+
     /// The second camera, which the line facility draws 3D circles with; null when the scene
     /// has none.
     engine::Camera* BlankCamera = nullptr;
@@ -71,9 +75,6 @@ private:
     /// (within the limits), x at the headquarters'.
     engine::Vector3 _homeFraming(const engine::Vector3& homePos) const;
 
-    /// Share of the screen's height between the shown troop panel's top and the headquarters'
-    /// ground point: room for the building and its bar above the panel and its arrow.
-    static constexpr float kHomeLift = 0.1f;
 
     engine::Camera* _camera = nullptr;
     engine::Vector3 _originPosition{0, 0, 0};  ///< [world] the camera's place when the object woke
