@@ -543,9 +543,10 @@ def enemy_icon():
     return p
 
 
-def upgrade_icon():
+def up_arrow(colour):
+    """The upgrade arrow (green) and the attack boost marker (orange)."""
     p = Picture(32, 32)
-    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba("#4CD964"))
+    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba(colour))
     return p
 
 
@@ -576,12 +577,6 @@ def clock_icon():
     p.circle(16, 16, 10.5, rgba("#24313D"))
     p.line(16, 16, 16, 9, 3, rgba("#C8D2DA"))
     p.line(16, 16, 21, 19, 3, rgba("#C8D2DA"))
-    return p
-
-
-def boost_icon():
-    p = Picture(32, 32)
-    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba("#FF8A3D"))
     return p
 
 
@@ -738,14 +733,14 @@ def fixed_sprites():
         "Icon_Coin": coin_icon,
         "Icon_Space": space_icon,
         "Icon_Enemy": enemy_icon,
-        "Icon_Upgrade": upgrade_icon,
+        "Icon_Upgrade": lambda: up_arrow("#4CD964"),
         "Icon_Shield": shield_icon,
         "Arrow_Toggle": toggle_arrow,
         "Arrow_Scroll": scroll_arrow,
         "Btn_Home": lambda: round_button("#3C6FA8", "home"),
         "Edge_Flash": edge_flash,
         "Icon_Clock": clock_icon,
-        "Icon_Boost": boost_icon,
+        "Icon_Boost": lambda: up_arrow("#FF8A3D"),
         "Star_Icon": lambda: star_sprite("#F2C94C", 48),
         "Result_Star": lambda: star_sprite("#F2C94C", 128, "#8A5A14"),
         "Result_Victory": lambda: result_banner(True),

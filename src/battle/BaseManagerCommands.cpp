@@ -103,12 +103,15 @@ TroopEntity* BaseManager::_unitNearTap(const engine::Vector2& screen) const {
     TroopEntity* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (TroopEntity* unit : BattleController::One->GetAllToops()) {
-        const SelectBox* box = unit->IsDead() || unit == _prepareDefender ? nullptr : unit->Owner().GetComponentInChildren<SelectBox>();
+        const SelectBox* box = unit->IsDead() || unit == _prepareDefender
+                                   ? nullptr
+                                   : unit->Owner().GetComponentInChildren<SelectBox>();
         const auto* collider = box ? box->Owner().GetComponent<engine::BoxCollider>() : nullptr;
         if (collider == nullptr) {
             continue;
         }
-        const engine::Vector3 middle = camera->WorldToScreenPoint(box->Owner().GetTransform().TransformPoint(collider->Center()));
+        const engine::Vector3 middle =
+            camera->WorldToScreenPoint(box->Owner().GetTransform().TransformPoint(collider->Center()));
         const float dx = std::abs(middle.x - screen.x);
         const float dy = std::abs(middle.y - screen.y);
         if (middle.z > 0 && dx <= kTapArea / 2 && dy <= kTapArea / 2 && std::hypot(dx, dy) < best) {

@@ -25,7 +25,8 @@ void BaseHealthBar::Find(const engine::GameObject& root, std::shared_ptr<const e
 }
 
 void BaseHealthBar::Show(int current, int full) {
-    const float fraction = full > 0 ? std::clamp(static_cast<float>(current) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
+    const float fraction =
+        full > 0 ? std::clamp(static_cast<float>(current) / static_cast<float>(full), 0.0f, 1.0f) : 0.0f;
     if (_bar) {
         _bar->SetSize(fraction);
     }

@@ -49,7 +49,8 @@ void BattleAlarm::_warn(const std::string& tip) {
     flash.SetActive(true);
     _edgeFlash->SetAlpha(0);
     engine::Sequence glow = engine::Tweens::NewSequence();
-    glow.Append(engine::Tweens::Fade(*_edgeFlash, 1, kFlashIn)).Append(engine::Tweens::Fade(*_edgeFlash, 0, kFlashOut));
+    glow.Append(engine::Tweens::Fade(*_edgeFlash, 1, kFlashIn))
+        .Append(engine::Tweens::Fade(*_edgeFlash, 0, kFlashOut));
     glow.SetTarget(flash).SetUnscaled();  // a pause must not leave the screen red
     glow.OnComplete([handle = engine::Handle<engine::GameObject>(&flash)] {
         if (engine::GameObject* object = handle.Get()) {

@@ -26,7 +26,9 @@ void StripScrollHint::Start() {
     Refresh();
 }
 
-void StripScrollHint::Update(float /*deltaTime*/) { Refresh(); }
+void StripScrollHint::Update(float /*deltaTime*/) {
+    Refresh();
+}
 
 void StripScrollHint::Refresh() {
     const float range = _view ? _view->ScrollRange() : 0.0f;

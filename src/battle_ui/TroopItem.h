@@ -53,8 +53,8 @@ public:
     engine::Image* SelectAnimation = nullptr;
     engine::Image* Mask = nullptr;  ///< filled image over the button while a run is under way
     engine::GameObject* SupportLines = nullptr;  ///< shown on support buttons only
-    engine::Text* Effect = nullptr;             ///< what the support does, in a few words
-    engine::Text* CoolDown = nullptr;           ///< the support's cool-down, "90秒"
+    engine::Text* Effect = nullptr;              ///< what the support does, in a few words
+    engine::Text* CoolDown = nullptr;            ///< the support's cool-down, "90秒"
 
     /// A troop button.
     void SetInfo(const TroopInfo* info);
@@ -110,6 +110,6 @@ private:
     bool _producing = false;
     int _support = 0;  ///< 0 troop button, 1 support button
     int _clickToken = 0;
-    engine::Vector4 _costColor{1, 1, 1, 1};   ///< the template's price colours
+    engine::Vector4 _costColor{1, 1, 1, 1};  ///< the template's price colours
     engine::Vector4 _spaceColor{1, 1, 1, 1};
 };

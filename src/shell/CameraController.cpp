@@ -90,8 +90,8 @@ engine::Vector3 CameraController::_homeFraming(const engine::Vector3& homePos) c
     }
     // The camera keeps its pitch, so sliding it along z slides what it sees by the same
     // amount: find the ground under the wanted screen point and shift by what is missing.
-    const engine::Ray ray = _camera->ScreenPointToRay(
-        {static_cast<float>(_camera->PixelWidth()) * 0.5f, HomeScreenHeight()});
+    const engine::Ray ray =
+        _camera->ScreenPointToRay({static_cast<float>(_camera->PixelWidth()) * 0.5f, HomeScreenHeight()});
     if (ray.direction.y >= 0) {
         return position;  // that screen point looks above the horizon
     }

@@ -75,7 +75,6 @@ private:
     /// (within the limits), x at the headquarters'.
     engine::Vector3 _homeFraming(const engine::Vector3& homePos) const;
 
-
     engine::Camera* _camera = nullptr;
     engine::Vector3 _originPosition{0, 0, 0};  ///< [world] the camera's place when the object woke
     MapEdge _mapEdge;

@@ -68,7 +68,8 @@ void TroopEntity::_checkAttackAddition() {
 }
 
 float TroopEntity::GetAttackAdditionRate() const {
-    return _endAttackAdditionTime > 0 && _endAttackAdditionTime > units::BattleClock() ? _attackAdditionRate : 0.0f;
+    return _endAttackAdditionTime > 0 && _endAttackAdditionTime > units::BattleClock() ? _attackAdditionRate
+                                                                                       : 0.0f;
 }
 
 int TroopEntity::_damageAddition(int damage) const {

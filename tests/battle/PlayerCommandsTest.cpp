@@ -149,7 +149,9 @@ TEST_F(PlayerCommandsTest, ATapWithinASmallUnitsTapAreaPicksTheNearestLivingUnit
     TroopEntity* unit = Spawn(kInfantry, true, {6, 0, 0});
     TroopEntity* other = Spawn(kInfantry, true, {-6, 0, 0});
     TroopEntity* enemy = Spawn(kEnemySmall, false, {6, 0, 12});
-    const auto middle = [](const TroopEntity* troop) { return ScreenOf(troop->GetPosition() + Vector3(0, 1, 0)); };
+    const auto middle = [](const TroopEntity* troop) {
+        return ScreenOf(troop->GetPosition() + Vector3(0, 1, 0));
+    };
     const auto tapBeside = [&](const TroopEntity* troop, const Vector2& offset) {
         BaseManager::One->SelectBase();
         TapAt(other->GetPosition());
@@ -157,7 +159,8 @@ TEST_F(PlayerCommandsTest, ATapWithinASmallUnitsTapAreaPicksTheNearestLivingUnit
         engine::Gestures::Tap(middle(troop) + offset);
     };
     const engine::GameObject* picked = engine::Gestures::Pick(middle(unit) + Vector2(15, 0));
-    ASSERT_TRUE(picked == nullptr || picked->GetComponent<SelectBox>() == nullptr) << "the tap would hit the box";
+    ASSERT_TRUE(picked == nullptr || picked->GetComponent<SelectBox>() == nullptr)
+        << "the tap would hit the box";
     const struct {
         Vector2 offset;
         bool picked;

@@ -194,7 +194,6 @@ TEST_F(BattleHudTest, AnUpgradeTooDearShowsTheTipAndAnotherSelectionStopsTheMask
     EXPECT_TRUE(tank->IsUpdating()) << "the unit finishes its upgrade by itself";
 }
 
-
 // ---- the base's bar, the warnings, the endless counters and the unit panel's attack ----
 
 /// Floating tips on screen now that show `text`.
@@ -202,7 +201,8 @@ int TipsSaying(const std::string& text) {
     int count = 0;
     for (const auto& child : UIController::One->TipsObj->Owner().Parent()->Children()) {
         const auto* tip = child->GetComponent<GameTips>();
-        count += child->ActiveSelf() && !child->IsDestroying() && tip && tip->Content->GetText() == text ? 1 : 0;
+        count +=
+            child->ActiveSelf() && !child->IsDestroying() && tip && tip->Content->GetText() == text ? 1 : 0;
     }
     return count;
 }
@@ -258,7 +258,8 @@ TEST_F(BattleHudTest, TheEndlessTopShowsTheFundsAndPopulationBesideTheWaves) {
     Hud().AddTroopSpace(3);
     Hud().AddStageLimit(4);
     for (const std::string& shown : {top, kTop}) {
-        EXPECT_EQ(TextOf(shown + "Resources/CurrentResoucesText"), TextOf(kTop + "Resources/CurrentResoucesText"));
+        EXPECT_EQ(TextOf(shown + "Resources/CurrentResoucesText"),
+                  TextOf(kTop + "Resources/CurrentResoucesText"));
         EXPECT_EQ(TextOf(shown + "Space/CurrentSpaceText"), "3") << shown;
         EXPECT_EQ(TextOf(shown + "Space/TotalSpaceText"), TextOf(kTop + "Space/TotalSpaceText"));
     }
@@ -310,7 +311,8 @@ TEST_F(BattleHudTest, ACollapsedPanelShowsItsFacesTopRowWholeAndNothingCutInHalf
             }
             const engine::Rect onScreen = rect->ScreenRect();
             EXPECT_TRUE(onScreen.min.y >= 0 || onScreen.max.y <= 0)
-                << face << ": " << object->Name() << " shows from " << onScreen.min.y << " to " << onScreen.max.y;
+                << face << ": " << object->Name() << " shows from " << onScreen.min.y << " to "
+                << onScreen.max.y;
             whole += onScreen.min.y >= 0 ? 1 : 0;
         }
         return whole;
@@ -331,7 +333,8 @@ TEST_F(BattleHudTest, ATabOfACollapsedPanelBringsItUpAndTheHomeButtonFramesTheBa
     StartBattle();
     Click(kPanel + "TroopPanelButton");
     Click(kPanel + "TroopListPanel/Tabs/Tank");
-    EXPECT_EQ(Widget<engine::LayoutRect>("RunningPanel/TroopPanel")->AnchoredPosition(), engine::Vector2(0, 245));
+    EXPECT_EQ(Widget<engine::LayoutRect>("RunningPanel/TroopPanel")->AnchoredPosition(),
+              engine::Vector2(0, 245));
 
     CameraController& camera = *CameraController::One;
     const engine::Vector3 start = camera.GetTransform().Position();

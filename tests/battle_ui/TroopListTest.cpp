@@ -227,7 +227,9 @@ TEST_F(TroopListTest, SupportButtonsSayWhatTheyDoTheirCoolDownAndThatTheyAreFree
     const struct {
         int id;
         const char* effect;
-    } cases[] = {{battle_test::kSpaceSupport, "人口上限+"}, {kFundsSupport, "资金+"}, {kBombardment, "炮击"},
+    } cases[] = {{battle_test::kSpaceSupport, "人口上限+"},
+                 {kFundsSupport, "资金+"},
+                 {kBombardment, "炮击"},
                  {battle_test::kNoEffectSupport, "暂无效果"}};
     for (const auto& c : cases) {
         TroopItem* item = Button(4, c.id);
@@ -236,10 +238,12 @@ TEST_F(TroopListTest, SupportButtonsSayWhatTheyDoTheirCoolDownAndThatTheyAreFree
         EXPECT_EQ(item->Effect->GetText().rfind(c.effect, 0), 0u) << item->Effect->GetText();
         EXPECT_EQ(item->CoolDown->GetText(), std::to_string(info.Traning) + "秒");
     }
-    EXPECT_EQ(Button(4, kFundsSupport)->Effect->GetText(), "资金+" + std::to_string(Support(kFundsSupport).Resource));
+    EXPECT_EQ(Button(4, kFundsSupport)->Effect->GetText(),
+              "资金+" + std::to_string(Support(kFundsSupport).Resource));
     EXPECT_EQ(Button(4, kBombardment)->Effect->GetText(),
               "炮击" + std::to_string(Support(kBombardment).BulletCount) + "发");
-    EXPECT_FALSE(Button(0, kInfantry)->SupportLines->ActiveSelf()) << "troop buttons show their prices instead";
+    EXPECT_FALSE(Button(0, kInfantry)->SupportLines->ActiveSelf())
+        << "troop buttons show their prices instead";
 }
 
 TEST_F(TroopListTest, ArrowsShowWhichEndOfTheStripHidesButtons) {

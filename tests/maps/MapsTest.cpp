@@ -18,8 +18,8 @@
 #include "engine_interfaces/Scene.h"
 #include "game_flow/GameController.h"
 #include "game_flow/SceneMarkers.h"
-#include "shell/CameraController.h"
 #include "platform/core/World.h"
+#include "shell/CameraController.h"
 #include "tables/AttachmentInfo.h"
 #include "tables/FortInfo.h"
 #include "tables/InfoManager.h"
@@ -347,7 +347,8 @@ TEST_F(MapCameraTest, EveryStageKeepsTheFieldUnderTheMiddleAndLandToTheCornersAt
         ASSERT_NE(plane, nullptr) << name << " has no Backdrop plane";
         const Vector3 centre = backdrop->GetTransform().Position();
         const Vector3 size = plane->Size();
-        const Land land{centre.x - size.x / 2, centre.z - size.z / 2, centre.x + size.x / 2, centre.z + size.z / 2};
+        const Land land{centre.x - size.x / 2, centre.z - size.z / 2, centre.x + size.x / 2,
+                        centre.z + size.z / 2};
         for (const StageInfo* stage : Stages()) {
             if (stage->Scene != name) {
                 continue;
@@ -358,17 +359,19 @@ TEST_F(MapCameraTest, EveryStageKeepsTheFieldUnderTheMiddleAndLandToTheCornersAt
                 const float h = static_cast<float>(screen.height);
                 const auto check = [&](const Vector3& place, const std::string& where) {
                     Place(place);
-                    const std::string trace = Describe(*stage) + " on a " + screen.what + ", camera " + where +
-                                              " at " + Where(place) + " height " + std::to_string(place.y);
-                    for (const engine::Vector2 corner : {engine::Vector2(0, 0), engine::Vector2(w, 0), engine::Vector2(0, h),
-                                                         engine::Vector2(w, h)}) {
+                    const std::string trace = Describe(*stage) + " on a " + screen.what + ", camera " +
+                                              where + " at " + Where(place) + " height " +
+                                              std::to_string(place.y);
+                    for (const engine::Vector2 corner : {engine::Vector2(0, 0), engine::Vector2(w, 0),
+                                                         engine::Vector2(0, h), engine::Vector2(w, h)}) {
                         const std::optional<Vector3> seen = GroundAt(corner);
-                        EXPECT_TRUE(seen && land.Holds(*seen)) << trace << ": the corner (" << corner.x << ", "
-                                                               << corner.y << ") shows no land";
+                        EXPECT_TRUE(seen && land.Holds(*seen))
+                            << trace << ": the corner (" << corner.x << ", " << corner.y << ") shows no land";
                     }
                     const std::optional<Vector3> middle = GroundAt({w / 2, h / 2});
                     engine::RaycastHit hit;
-                    EXPECT_TRUE(middle && engine::Physics::Raycast(*middle + Vector3(0, 50, 0), {0, -1, 0}, 100, ground, hit))
+                    EXPECT_TRUE(middle && engine::Physics::Raycast(*middle + Vector3(0, 50, 0), {0, -1, 0},
+                                                                   100, ground, hit))
                         << trace << ": the middle of the screen shows no field";
                 };
                 controller->IntoBattle(stage);
@@ -406,11 +409,13 @@ TEST_F(MapCameraTest, EveryStagePointCanBeBroughtIntoTheOpenViewAtTheStartHeight
             engine::Application::SetScreenSize(screen.width, screen.height);
             controller->IntoBattle(stage);
             const MapEdge& edge = controller->GetMapEdge();
-            const float tilt = std::tan(30 * 3.14159265f / 180);  // the view's middle lies this far ahead per unit of height
+            const float tilt =
+                std::tan(30 * 3.14159265f / 180);  // the view's middle lies this far ahead per unit of height
             for (const StagePoint& point : PointsOf(*stage)) {
                 const Vector3& p = point.position;
                 // The camera slides as near as its limits let it to having the point in the middle.
-                Place({std::clamp(p.x, edge.Left, edge.Right), 80, std::clamp(p.z - 80 * tilt, edge.Bottom, edge.Top)});
+                Place({std::clamp(p.x, edge.Left, edge.Right), 80,
+                       std::clamp(p.z - 80 * tilt, edge.Bottom, edge.Top)});
                 const Vector3 shown = engine::Camera::Main()->WorldToScreenPoint(p);
                 // Off the screen's edges, above the troop panel and below the top bar.
                 const bool open = shown.x > 0.05f * screen.width && shown.x < 0.95f * screen.width &&

@@ -14,11 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
-#include <vector>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,7 +65,8 @@ void WriteLines(const std::filesystem::path& file, const std::vector<std::string
     }
 }
 // Sets cells of the table row whose first cell is `id`: column -> value.
-void EditRow(const std::filesystem::path& table, const std::string& id, const std::map<int, std::string>& cells) {
+void EditRow(const std::filesystem::path& table, const std::string& id,
+             const std::map<int, std::string>& cells) {
     std::vector<std::string> lines = ReadLines(table);
     for (std::string& line : lines) {
         std::vector<std::string> row;
@@ -86,7 +87,6 @@ void EditRow(const std::filesystem::path& table, const std::string& id, const st
     }
     WriteLines(table, lines);
 }
-
 
 TEST(WindowedRun, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {
     TempDirectory data;
@@ -154,7 +154,8 @@ TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
     // apart, from just in front of the base (0, -50), and no story to close or pause it.
     const std::filesystem::path assets = folder.Path() / "assets";
     std::filesystem::copy(ARMORFRONT_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
-    EditRow(assets / "Infos/stage.txt", "1", {{17, "0"}, {18, "2"}, {20, "12"}, {21, "13"}, {29, "-1"}, {30, "-1"}});
+    EditRow(assets / "Infos/stage.txt", "1",
+            {{17, "0"}, {18, "2"}, {20, "12"}, {21, "13"}, {29, "-1"}, {30, "-1"}});
     std::map<int, std::string> nearBarracks;
     for (int i = 0; i < 5; ++i) {
         nearBarracks[10 + 2 * i] = std::to_string(-800 + 400 * i);
@@ -164,13 +165,14 @@ TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
 
     // Home, then the stage selection's first button; the picture some 18 s into the battle.
     const std::filesystem::path file = folder.Path() / "battle.png";
-    const std::string game = std::string(ARMORFRONT_BINARY) + " --window 540x960 --assets " + assets.string() +
-                             " --data-dir " + folder.Path().string() + " --screenshot " + file.string() +
-                             " --screenshot-at 32";
+    const std::string game = std::string(ARMORFRONT_BINARY) + " --window 540x960 --assets " +
+                             assets.string() + " --data-dir " + folder.Path().string() + " --screenshot " +
+                             file.string() + " --screenshot-at 32";
     const std::string click = "xdotool mousemove --window $w ";
-    const BinaryRun run = RunCommand("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=dummy sh -c '" + game +
-                                     " & pid=$!; w=$(xdotool search --sync --name \"^Armorfront$\" | head -1); sleep 8; " +
-                                     click + "270 777 click 1; sleep 1.5; " + click + "270 427 click 1; wait $pid' 2>&1");
+    const BinaryRun run =
+        RunCommand("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=dummy sh -c '" + game +
+                   " & pid=$!; w=$(xdotool search --sync --name \"^Armorfront$\" | head -1); sleep 8; " +
+                   click + "270 777 click 1; sleep 1.5; " + click + "270 427 click 1; wait $pid' 2>&1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(IMG_Load(file.c_str()), SDL_FreeSurface);
