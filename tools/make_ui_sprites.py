@@ -407,6 +407,24 @@ def landscape(size, theme):
     return p
 
 
+def home_frame(size):
+    """The home screen's frame over the 3D base: clear in the middle, shaded towards the top
+    (behind the title) and the bottom (behind the entry button and the line under it)."""
+    w, h = size
+    p = Picture(w, h)
+    top, bottom = h * 0.3, h * 0.62
+    for y in range(h):
+        if y < top:
+            alpha = 0.5 * (1 - y / top) ** 1.6
+        elif y > bottom:
+            alpha = 0.72 * ((y - bottom) / (h - bottom)) ** 1.4
+        else:
+            continue
+        row = bytes((int(INK[0]), int(INK[1]), int(INK[2]), int(round(alpha * 255)))) * w
+        p.px[y * w * 4:(y + 1) * w * 4] = row
+    return p
+
+
 def tank_emblem(p, cx, cy, s, colour):
     p.round_rect(cx - 90 * s, cy, cx + 90 * s, cy + 40 * s, 20 * s, colour)
     p.round_rect(cx - 70 * s, cy - 16 * s, cx + 70 * s, cy + 4 * s, 6 * s, colour)
@@ -703,8 +721,8 @@ def fixed_sprites():
         "Logo_Pad": lambda: backdrop(PAD, "#0E1A24", "#1F3A2E"),
         "Loading_Phone": lambda: backdrop(PHONE, "#14212C", "#2E3F2A", stripes=True),
         "Loading_Pad": lambda: backdrop(PAD, "#14212C", "#2E3F2A", stripes=True),
-        "Home_Back_Phone": lambda: landscape(PHONE, "Plains"),
-        "Home_Back_Pad": lambda: landscape(PAD, "Plains"),
+        "Home_Back_Phone": lambda: home_frame(PHONE),
+        "Home_Back_Pad": lambda: home_frame(PAD),
         "Stage_BG_Phone": lambda: backdrop(PHONE, "#1C2A22", "#33412C", emblem=False, stripes=True),
         "Btn_Green": lambda: button_back("#3E9A4A"),
         "Btn_Blue": lambda: button_back("#3C6FA8"),

@@ -135,6 +135,9 @@ bool BattleSimulation::Run(SimulationReport& report) {
     }
     const ParticlesOff particlesOff;
     GameApp game(_options.game);
+    if (!game.DataDirectoryFailure().empty()) {
+        return false;  // said on standard error: a battle whose progress would be lost is not played
+    }
     if (!_reachHome(game) || !_startBattle(game)) {
         return false;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Generous: a table server may take its full time-out on every one of the 23 requests.
+// A guard only: loading from a table server keeps to its own deadline ("TableLoadTimeoutMs").
 constexpr double kMaxLoadingSeconds = 900;
 
 bool LoadTables(GameApp& game) {

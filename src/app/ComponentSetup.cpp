@@ -34,6 +34,7 @@
 #include "shell/CanvasScalerUtil.h"
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
+#include "shell/HomeBackScene.h"
 #include "shell/ParticlePlay.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
@@ -71,6 +72,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<AudioController>("AudioController");
     ComponentRegistry::Register<CameraController>("CameraController");
     ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
+    ComponentRegistry::Register<HomeBackScene>("HomeBackScene");
     ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");

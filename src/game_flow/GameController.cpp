@@ -209,6 +209,9 @@ engine::Routine GameController::_coGameLoadingProcess() {
     InfoManager::One->Validate();
     UIController::One->OpenHomePanel();
     UIController::One->GameLoadOver();
+    if (PlayerData::One) {
+        PlayerData::One->TellIfProgressIsNotSaved();
+    }
 }
 
 engine::Routine GameController::_coLoadNormalRunScene() {

@@ -3,11 +3,10 @@
 #include "battle/BaseManager.h"
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "game_flow/GameController.h"
 #include "tables/StageInfo.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 #include "tables/TableReading.h"
@@ -204,12 +205,13 @@ engine::Routine NetLoader::_loadFromLocal() {
 
 void NetLoader::_readLocalTable(const Table& table) {
     const bool fromResources = LocalDirectory.empty();
-    std::optional<std::string> text = fromResources
-                                          ? engine::Resources::Shared().LoadText("Infos/" + *table.Name)
-                                          : engine::Resources(LocalDirectory).LoadText(*table.Name);
+    std::optional<std::string> text =
+        fromResources ? engine::Resources::Shared().LoadText(AssetPaths::Tables + *table.Name)
+                      : engine::Resources(LocalDirectory).LoadText(*table.Name);
     if (!text) {
         const std::filesystem::path file = LocalDirectory / (*table.Name + ".txt");
-        const std::string where = fromResources ? "resource Infos/" + *table.Name : file.string();
+        const std::string where =
+            fromResources ? "resource " + AssetPaths::Tables + *table.Name : file.string();
         engine::Log::Error("no table " + where + "; the table is skipped");
         const bool unreadable = !fromResources && std::filesystem::exists(file);
         _reportMissingTable(table, fromResources ? "the " + where : where,
@@ -235,10 +237,17 @@ void NetLoader::_reportMissingTable(const Table& table, const std::string& sourc
 
 engine::Routine NetLoader::_loadFromServer() {
     engine::Log::Debug("_loadFromServer");
-    // Strictly one request at a time, in table order.
+    // Strictly one request at a time, in table order. The time spent is the requests' own, by
+    // the HTTP client's wall clock: headless frames run on a virtual one.
+    long spentMs = 0;
     for (const Table& table : Tables()) {
+        if (spentMs >= LoadTimeoutMs) {
+            ++Process;
+            _skipLateTable(table);
+            continue;
+        }
         const std::string url = _getUrl(*table.Name);
-        std::shared_ptr<engine::HttpRequest> request = _requestTable(url);
+        std::shared_ptr<engine::HttpRequest> request = _requestTable(url, LoadTimeoutMs - spentMs);
         // A named awaiter: GCC 12 can destroy temporaries of a co_await expression twice.
         engine::WaitUntil completed([http = _http, pending = request.get()] {
             if (pending == nullptr) {
@@ -249,17 +258,25 @@ engine::Routine NetLoader::_loadFromServer() {
         });
         co_await completed;
         ++Process;
+        spentMs += request ? request->ElapsedMs() : 0;
         _takeResponse(table, url, request.get());
     }
     engine::Log::Debug("info size = " + std::to_string(Process));
 }
 
-std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& url) {
+std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& url, long timeLimitMs) {
     if (_http == nullptr) {
         engine::Log::Debug("no HTTP client to fetch " + url);
         return nullptr;
     }
-    return _http->Get(url);
+    return _http->GetWithin(url, timeLimitMs);
+}
+
+void NetLoader::_skipLateTable(const Table& table) {
+    const std::string reason = "the table load has taken its " +
+                               engine::FormatFloat(static_cast<float>(LoadTimeoutMs) / 1000.0f) + " s";
+    engine::Log::Error("table " + *table.Name + " is skipped: " + reason);
+    _reportMissingTable(table, URL + *table.Name + ".txt", reason);
 }
 
 void NetLoader::_takeResponse(const Table& table, const std::string& url,

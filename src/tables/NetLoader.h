@@ -27,6 +27,10 @@ public:
     /// When set, reading from resources takes <LocalDirectory>/<name>.txt in place of the
     /// resource "Infos/" + name (designers' tables on disk); empty: the resources.
     static inline std::filesystem::path LocalDirectory;
+    /// [ms] time the whole load from the server may take (a setting). Each request gets what
+    /// is left; once it is spent, the tables not yet fetched are skipped at once, each with a
+    /// log line, and loading ends as usual.
+    static inline long LoadTimeoutMs = 30000;
 
     static inline const std::string TroopUrl = "troop";
     static inline const std::string AttackUrl = "attack";
@@ -118,8 +122,12 @@ protected:
     void InAwake() override;
 
 private:
-    /// Starts the GET of one table from `url`; null (logged) without an HTTP client.
-    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& url);
+    /// Starts the GET of one table from `url`, to end within `timeLimitMs`; null (logged)
+    /// without an HTTP client.
+    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& url, long timeLimitMs);
+    /// Skips a table that the load's deadline left no time for: one log line, and filed as a
+    /// table that did not arrive.
+    void _skipLateTable(const Table& table);
     /// Hands a completed response to the table's loader; a failed request (or none) is logged
     /// and the table skipped.
     void _takeResponse(const Table& table, const std::string& url, const engine::HttpRequest* request);

@@ -366,3 +366,26 @@ TEST(CommandLine, AutoPlayerPlaysTheSameBattleEveryTimeAndUnlikeIdle) {
     EXPECT_EQ(first.output, second.output);
     EXPECT_NE(first.output, idle.output) << "the player did nothing";
 }
+
+TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingItFails) {
+    const testing_support::TempDirectory scratch;
+    const std::string blocked = (scratch.Write("not-a-directory", "") / "armorfront").string();
+    const auto sayings = [&blocked](const std::string& errors) {
+        int count = 0;
+        for (size_t at = errors.find("progress cannot be saved in " + blocked); at != std::string::npos;
+             at = errors.find("progress cannot be saved in", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+
+    const BinaryRun headless = RunBinary("--headless --data-dir " + blocked);
+    EXPECT_EQ(headless.exitCode, 0) << "the game itself plays on";
+    EXPECT_EQ(sayings(headless.errors), 1) << headless.errors;
+
+    const BinaryRun simulate =
+        RunBinary("simulate --stage 0 --player idle --max-seconds 5 --data-dir " + blocked);
+    EXPECT_NE(simulate.exitCode, 0);
+    EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
+    EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
+}

@@ -95,8 +95,8 @@ private:
         _confirm = confirm->AddComponent<engine::Button>();
         BattleUIController& hud = *BattleUIController::One;
         hud.PrepareDefenderConfirm = _confirm;
-        hud.NormalConfirmSprite = std::make_shared<engine::Sprite>("Normal", "", Vector2(80, 80));
-        hud.DisableConfirmSprite = std::make_shared<engine::Sprite>("Disable", "", Vector2(80, 80));
+        hud.NormalConfirmSprite = std::make_shared<engine::Sprite>("Normal", "", "", Vector2(80, 80));
+        hud.DisableConfirmSprite = std::make_shared<engine::Sprite>("Disable", "", "", Vector2(80, 80));
         hud.ShowPrepareDefenderTips(false);
     }
 

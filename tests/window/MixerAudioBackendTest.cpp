@@ -84,7 +84,8 @@ protected:
     }
 
     int Load(const std::string& name, double seconds) {
-        return backend->LoadChunk(files.Write(name, ToneWav(seconds)));
+        const std::string wav = ToneWav(seconds);
+        return backend->LoadChunk(files.Path() / name, wav);
     }
 
     TempDirectory files;
@@ -97,9 +98,9 @@ TEST_F(MixerAudioBackendTest, ChunksLoadWithTheirLengthAndBadFilesAreRefusedWith
     EXPECT_NEAR(backend->ChunkLength(tone), 0.5, 0.01);
 
     engine::LogCapture log;
-    const std::filesystem::path junk = files.Write("junk.wav", "RIFF....not a sound");
-    EXPECT_EQ(backend->LoadChunk(junk), -1);
-    EXPECT_EQ(backend->LoadChunk(files.Path() / "missing.wav"), -1);
+    const std::filesystem::path junk = files.Path() / "junk.wav";
+    EXPECT_EQ(backend->LoadChunk(junk, "RIFF....not a sound"), -1);
+    EXPECT_EQ(backend->LoadChunk(files.Path() / "empty.wav", ""), -1);
     EXPECT_EQ(log.CountStartingWith("audio: cannot load " + junk.string() + ": "), 1);
 
     backend->FreeChunk(tone);
@@ -113,7 +114,7 @@ TEST_F(MixerAudioBackendTest, TheShippedOggMusicDecodesToTheLengthItsHeaderGives
         std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Prefabs/Running/Audio/bgm_home.ogg";
     auto header = engine::ReadOggVorbisHeader(music);
     ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header)) << std::get<std::string>(header);
-    const int chunk = backend->LoadChunk(music);
+    const int chunk = backend->LoadChunk(music, testing_support::ReadFile(music));
     ASSERT_GT(chunk, 0);
     EXPECT_GE(backend->ChunkLength(chunk), 60.0f);
     EXPECT_NEAR(backend->ChunkLength(chunk), std::get<engine::OggVorbisFormat>(header).Seconds(), 1e-3);

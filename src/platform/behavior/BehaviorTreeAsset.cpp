@@ -42,21 +42,20 @@ void BehaviorTreeAsset::LayOutRunState() {
 
 BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
     const Resources& resources = Resources::Shared();
-    const std::optional<std::filesystem::path> file = resources.Find(path, ResourceKind::Behavior);
-    if (!file) {
-        return {nullptr, "behaviour tree " + path + " not found"};
-    }
-    const std::string key = file->string();
+    // The same path under another asset root is another tree.
+    const std::string key = resources.Root().string() + '\n' + path;
     if (auto cached = Cache().find(key); cached != Cache().end()) {
         return cached->second;
     }
-    const std::string label = file->lexically_relative(resources.Root()).generic_string();
-    Loaded loaded{nullptr, label + ": cannot be read"};
-    if (const std::optional<std::string> text = resources.LoadText(path, ResourceKind::Behavior)) {
-        BehaviorTreeParser parser(*text, label);
-        loaded.asset = parser.Parse();
-        loaded.error = parser.Error();
+    const std::optional<ResourceFile> file = resources.Load(path, ResourceKind::Behavior);
+    if (!file) {
+        return {nullptr, "behaviour tree " + path + " not found"};
     }
+    const std::string label = file->Path.lexically_relative(resources.Root()).generic_string();
+    BehaviorTreeParser parser(file->Bytes, label);
+    Loaded loaded{nullptr, ""};
+    loaded.asset = parser.Parse();
+    loaded.error = parser.Error();
     Cache()[key] = loaded;
     return loaded;
 }

@@ -146,20 +146,25 @@ std::shared_ptr<AsyncOperation> World::QueueSceneUnload(const std::string& name)
     return operation;
 }
 
+bool World::LoadSceneNow(const std::string& name) {
+    _scenes.push_back(std::make_unique<Scene>(name));
+    Scene& scene = *_scenes.back();
+    Scene* previousActive = _activeScene;
+    _activeScene = &scene;  // the builder's root objects belong to the new scene
+    const bool built = _sceneBuilder(scene);
+    _activeScene = previousActive;
+    if (!built) {
+        Log::Error("scene " + name + " could not be loaded");
+    }
+    return built;
+}
+
 void World::_runSceneOperations() {
     std::vector<SceneOperation> operations;
     operations.swap(_sceneOperations);
     for (auto& op : operations) {
         if (op.load) {
-            _scenes.push_back(std::make_unique<Scene>(op.name));
-            Scene& scene = *_scenes.back();
-            Scene* previousActive = _activeScene;
-            _activeScene = &scene;  // the builder's root objects belong to the new scene
-            op.operation->_succeeded = _sceneBuilder(scene);
-            _activeScene = previousActive;
-            if (!op.operation->_succeeded) {
-                Log::Error("scene " + op.name + " could not be loaded");
-            }
+            op.operation->_succeeded = LoadSceneNow(op.name);
         } else {
             auto it = std::find_if(_scenes.begin() + 1, _scenes.end(),
                                    [&](const auto& scene) { return scene->Name() == op.name; });

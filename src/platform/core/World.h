@@ -74,6 +74,9 @@ public:
     void SetActiveScene(Scene* scene) { _activeScene = scene ? scene : &MainScene(); }
     Scene* FindScene(std::string_view name) const;
     std::shared_ptr<AsyncOperation> QueueSceneLoad(const std::string& name);
+    /// Builds scene `name` now; false (logged) when the builder fails (the scene stays loaded,
+    /// empty, as after a failed queued load).
+    bool LoadSceneNow(const std::string& name);
     std::shared_ptr<AsyncOperation> QueueSceneUnload(const std::string& name);
     void SetSceneBuilder(SceneManager::SceneBuilder builder) { _sceneBuilder = std::move(builder); }
 

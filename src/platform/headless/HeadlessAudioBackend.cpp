@@ -6,10 +6,8 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <variant>
 
 namespace engine {
@@ -35,15 +33,13 @@ std::variant<float, std::string> Seconds(const std::variant<Format, std::string>
     return static_cast<float>(std::get<Format>(header).Seconds());
 }
 
-// [s] the length of a WAV or Ogg Vorbis `file`, or why it cannot be played.
-std::variant<float, std::string> ReadLength(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::array<char, 4> magic{};
-    if (!in.read(magic.data(), magic.size())) {
-        return std::string("cannot read the file");
+// [s] the length of the WAV or Ogg Vorbis sound in `bytes`, or why it cannot be played.
+std::variant<float, std::string> ReadLength(std::string_view bytes) {
+    if (bytes.size() < 4) {
+        return std::string("too short for a sound file");
     }
-    in.seekg(0);
-    if (std::memcmp(magic.data(), "OggS", 4) == 0) {
+    std::istringstream in{std::string(bytes)};
+    if (bytes.substr(0, 4) == "OggS") {
         return Seconds(ReadOggVorbisHeader(in));
     }
     return Seconds(ReadWavHeader(in));
@@ -53,8 +49,8 @@ bool Sounds(double end, double now) { return now < end; }
 
 }  // namespace
 
-int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file) {
-    auto length = ReadLength(file);
+int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file, std::string_view bytes) {
+    auto length = ReadLength(bytes);
     if (const auto* reason = std::get_if<std::string>(&length)) {
         Log::Error("audio: cannot load " + file.string() + ": " + *reason);
         return -1;

@@ -36,7 +36,7 @@ struct AudioEvent {
 
 class HeadlessAudioBackend : public AudioBackend {
 public:
-    int LoadChunk(const std::filesystem::path& file) override;
+    int LoadChunk(const std::filesystem::path& file, std::string_view bytes) override;
     void FreeChunk(int chunk) override;
     float ChunkLength(int chunk) const override;
 
