@@ -598,21 +598,22 @@ def clock_icon():
     return p
 
 
-def scroll_arrow():
-    """A chevron pointing right: more cards lie that way (flipped for the left side)."""
-    p = Picture(48, 96)
-    p.round_rect(0, 0, 48, 96, 14, rgba("#24313D", 0.85))
-    p.line(16, 26, 32, 48, 8, GOLD)
-    p.line(32, 48, 16, 70, 8, GOLD)
+def chevron_tab(w, h, radius, alpha, points, width):
+    """A gold chevron through `points` (three) on a dark rounded tab."""
+    p = Picture(w, h)
+    p.round_rect(0, 0, w, h, radius, rgba("#24313D", alpha))
+    p.line(*points[0], *points[1], width, GOLD)
+    p.line(*points[1], *points[2], width, GOLD)
     return p
+
+
+def scroll_arrow():
+    """Pointing right: more cards lie that way (flipped for the left side)."""
+    return chevron_tab(48, 96, 14, 0.85, [(16, 26), (32, 48), (16, 70)], 8)
 
 
 def toggle_arrow():
-    p = Picture(140, 68)
-    p.round_rect(0, 0, 140, 68, 20, rgba("#24313D", 0.9))
-    p.line(44, 24, 70, 44, 9, GOLD)
-    p.line(70, 44, 96, 24, 9, GOLD)
-    return p
+    return chevron_tab(140, 68, 20, 0.9, [(44, 24), (70, 44), (96, 24)], 9)
 
 
 def move_line_tile():
