@@ -36,6 +36,7 @@
 #include "shell/GameTips.h"
 #include "shell/HomeBackScene.h"
 #include "shell/ParticlePlay.h"
+#include "shell/PauseMenu.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
 #include "shell/StoryController.h"
@@ -98,6 +99,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CanvasScalerUtil>("CanvasScalerUtil");
     ComponentRegistry::Register<GameResultPanel>("GameResultPanel");
     ComponentRegistry::Register<StoryController>("StoryController");
+    ComponentRegistry::Register<PauseMenu>("PauseMenu");
     ComponentRegistry::Register<GameTips>("GameTips");
     ComponentRegistry::Register<ShowFPS>("ShowFPS");
     ComponentRegistry::Register<ParticlePlay>("ParticlePlay");

@@ -222,7 +222,9 @@ TEST_F(ShellScreensTest, TheFinalStoryRunsItsCallbackAtOnceAndNoStoryRunsNone) {
     EXPECT_FALSE(Shown("StoryPanel"));
 }
 
-TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeSeconds) {
+TEST_F(ShellScreensTest, ALostBattleSaysSoShowsTheStarsInGreyNoCoinsAndTheTimeInWholeSeconds) {
+    EditStage(1).Name = "麦田初阵";
+    EditStage(1).War = "第一章 麦田平原";
     StartBattle();
     Shell().ShowGameResult(false, &Stage(1), 59.9f, 3, 2);
     Frames(140);
@@ -231,6 +233,9 @@ TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeS
     ASSERT_TRUE(Shown("GameResultPanel"));
     EXPECT_FALSE(Shown("RunningPanel"));
     EXPECT_EQ(SpriteOf("GameResultPanel/ResultImage"), UiSprite("Result_Failed"));
+    EXPECT_EQ(TextOf("GameResultPanel/Header/Title"), "失败");
+    EXPECT_EQ(TextOf("GameResultPanel/StageName"), "麦田初阵");
+    EXPECT_EQ(TextOf("GameResultPanel/StageWar"), "第一章 麦田平原");
     EXPECT_TRUE(Grey("GameResultPanel/Header"));
     EXPECT_TRUE(Shown("GameResultPanel/Stars/Star1")) << "stage level 1";
     EXPECT_FALSE(Shown("GameResultPanel/Stars/Star2"));
@@ -241,7 +246,7 @@ TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeS
     EXPECT_EQ(TextOf("GameResultPanel/BuildingCount"), "2");
 }
 
-TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTheStageSelection) {
+TEST_F(ShellScreensTest, AWonBattleSaysSoShowsItsStarsInColourTheBonusAndContinuesToTheStageSelection) {
     EditStage(1).Level = 3;
     EditStage(1).Bonus = 120;
     StartBattle();
@@ -250,6 +255,7 @@ TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTh
     Shell().ShowGameResult(true, &Stage(1), 3725, 1, 0);
     Frames(160);
     EXPECT_EQ(SpriteOf("GameResultPanel/ResultImage"), UiSprite("Result_Victory"));
+    EXPECT_EQ(TextOf("GameResultPanel/Header/Title"), "胜利");
     EXPECT_FALSE(Grey("GameResultPanel/Header"));
     EXPECT_TRUE(Shown("GameResultPanel/Stars/Star3"));
     EXPECT_FALSE(Shown("GameResultPanel/Stars/Star1"));
