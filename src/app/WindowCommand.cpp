@@ -8,6 +8,7 @@
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/WorldDrawer.h"
 #include "shell/GameResultPanel.h"
+#include "shell/ShowFPS.h"
 #include "shell/UIController.h"
 
 #include <iostream>
@@ -33,6 +34,7 @@ public:
 
 int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engine::SdlWindow& window,
                  engine::WorldDrawer& drawer) {
+    ShowFPS::ShowByCommandLine(settings.showFps);
     GameApp game(options);
     // The canvas reads the screen size when the main scene builds it.
     engine::Application::SetScreenSize(window.Width(), window.Height());
