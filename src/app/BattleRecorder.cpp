@@ -15,15 +15,26 @@ BattleRecorder::BattleRecorder(GameApp& game, Finished finished)
               _replay.hashes.push_back({step, hash});
           }
       }) {
+    using Event = ReplayFile::Input::Event;
     _game.WatchFrames(this);
-    engine::Gestures::WatchInputs(
-        [this](const engine::RawInput& input, bool duringFrame) { _input(input, duringFrame); });
+    engine::Gestures::WatchInputs([this](const engine::RawInput& input, bool duringFrame) {
+        _keep({.duringFrame = duringFrame, .event = Event::Touch, .raw = input});
+    });
+    _applicationListeners = {
+        engine::Application::AddKeyListener([this](engine::Key key) { _keep({.event = Event::Key, .key = key}); }),
+        engine::Application::AddFocusListener(
+            [this](bool focused) { _keep({.event = Event::Focus, .on = focused}); }),
+        engine::Application::AddPauseListener([this](bool paused) { _keep({.event = Event::Pause, .on = paused}); }),
+    };
     GameController::One->SetStateListener([this](RunState, RunState to) { _stateChanged(to); });
 }
 
 BattleRecorder::~BattleRecorder() {
     _game.WatchFrames(nullptr);
     engine::Gestures::WatchInputs({});
+    for (const int listener : _applicationListeners) {
+        engine::Application::RemoveListener(listener);
+    }
     if (GameController::One) {
         GameController::One->SetStateListener({});
     }
@@ -71,14 +82,15 @@ void BattleRecorder::_begin(bool endless) {
                      clock.accumulator, clock.frameCount, clock.timeScale};
 }
 
-void BattleRecorder::_input(const engine::RawInput& input, bool duringFrame) {
+void BattleRecorder::_keep(ReplayFile::Input input) {
     if (!_recording) {
         return;
     }
     // An input inside a frame came in the frame recorded last; one between frames comes before
     // the next.
-    const long long frame = duringFrame ? _frames - 1 : _frames;
-    _replay.inputs.push_back({frame, BattleController::One->GetDrivenSteps(), duringFrame, input});
+    input.frame = input.duringFrame ? _frames - 1 : _frames;
+    input.step = BattleController::One->GetDrivenSteps();
+    _replay.inputs.push_back(std::move(input));
 }
 
 void BattleRecorder::BeforeFrame(double seconds) {

@@ -1,10 +1,11 @@
 #pragma once
 // Records battles as replays (ReplayFile.h). From the moment a battle begins loading it keeps
-// where the battle starts, the length of every frame, every raw input at the seam where input
-// enters the game (Gestures.h, whatever sends it: the window, the built-in player, an input
-// script) with its frame and the battle's fixed step, every change of the screen's size and a
-// state hash every ReplayFile::kHashInterval fixed steps. Recording changes nothing in the
-// battle: it only reads.
+// where the battle starts, the length of every frame, every raw touch at the seam where touches
+// enter the game (Gestures.h, whatever sends them: the window, the built-in player, an input
+// script) and every key, focus and pause event of the application (Application.h), each with
+// its frame and the battle's fixed step, every change of the screen's size and a state hash
+// every ReplayFile::kHashInterval fixed steps. Recording changes nothing in the battle: it only
+// reads.
 //
 // A recording ends when Finish is called with the battle's report (a headless run at its end),
 // or, for a recorder made with a `finished` callback (the window), after the frame in which the
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class BattleRecorder final : public FrameWatcher {
 public:
@@ -42,7 +44,8 @@ public:
 private:
     void _stateChanged(RunState to);
     void _begin(bool endless);
-    void _input(const engine::RawInput& input, bool duringFrame);
+    /// Keeps `input` with its place in the frames, while a battle is recorded.
+    void _keep(ReplayFile::Input input);
     void _end(const SimulationReport& report);
 
     GameApp& _game;
@@ -56,4 +59,5 @@ private:
     long long _frames = 0;        ///< frames recorded so far
     int _screenWidth = 0;         ///< the screen's size at the last frame recorded
     int _screenHeight = 0;
+    std::vector<int> _applicationListeners;
 };

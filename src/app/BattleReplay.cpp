@@ -6,6 +6,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Random.h"
+#include "platform/core/World.h"
 #include "tables/NetLoader.h"
 
 #include <chrono>
@@ -78,17 +79,7 @@ bool BattleReplay::_playFrames(GameApp& game, const HeadlessBattle& battle) {
                 engine::Application::SetScreenSize(_replay.resizes[nextResize].width,
                                                    _replay.resizes[nextResize].height);
             }
-            std::vector<engine::RawInput> duringFrame;
-            for (; nextInput < _replay.inputs.size() && _replay.inputs[nextInput].frame == frame;
-                 ++nextInput) {
-                const ReplayFile::Input& input = _replay.inputs[nextInput];
-                if (input.duringFrame) {
-                    duringFrame.push_back(input.raw);
-                } else {
-                    engine::Gestures::Feed(input.raw);
-                }
-            }
-            engine::Gestures::FeedInNextFrame(std::move(duringFrame));
+            _feedInputs(game.World(), frame, nextInput);
             reporter.NoteTrainedUnits();
             game.StepFrame(run.seconds);
             if (battle.Refused()) {
@@ -108,6 +99,26 @@ bool BattleReplay::_playFrames(GameApp& game, const HeadlessBattle& battle) {
         }
     }
     return true;
+}
+
+void BattleReplay::_feedInputs(engine::World& world, long long frame, size_t& next) const {
+    using Event = ReplayFile::Input::Event;
+    std::vector<engine::RawInput> duringFrame;
+    for (; next < _replay.inputs.size() && _replay.inputs[next].frame == frame; ++next) {
+        const ReplayFile::Input& input = _replay.inputs[next];
+        if (input.duringFrame) {
+            duringFrame.push_back(input.raw);
+        } else if (input.event == Event::Touch) {
+            engine::Gestures::Feed(input.raw);
+        } else if (input.event == Event::Key) {
+            world.NotifyKey(input.key);
+        } else if (input.event == Event::Focus) {
+            world.NotifyFocus(input.on);
+        } else {
+            world.NotifyPause(input.on);
+        }
+    }
+    engine::Gestures::FeedInNextFrame(std::move(duringFrame));
 }
 
 void BattleReplay::_compare(long long step, uint64_t hash) {

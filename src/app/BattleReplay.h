@@ -16,6 +16,9 @@
 #include <filesystem>
 
 class HeadlessBattle;
+namespace engine {
+class World;
+}
 
 /// How a replay went, against its recording.
 struct ReplayVerdict {
@@ -42,6 +45,10 @@ public:
 private:
     bool _startBattle(GameApp& game, const HeadlessBattle& battle);
     bool _playFrames(GameApp& game, const HeadlessBattle& battle);
+    /// Feeds the inputs of frame `frame`, from input `next` on (which it moves past them): those
+    /// that came between frames now, as their source sent them, and the touches that came inside
+    /// the frame for its input system's turn.
+    void _feedInputs(engine::World& world, long long frame, size_t& next) const;
     /// A state hash of the replay, against the recorded one of its step.
     void _compare(long long step, uint64_t hash);
     void _parted(long long step, uint64_t hash, uint64_t recordedHash);

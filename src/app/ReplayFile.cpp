@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -67,9 +68,34 @@ const char* KindName(RawInput::Kind kind) {
     return "";
 }
 
-std::string InputLine(const ReplayFile::Input& input) {
-    std::string line = "input " + std::to_string(input.frame) + " " + std::to_string(input.step) +
-                       (input.duringFrame ? " during " : " before ") + KindName(input.raw.kind);
+using Event = ReplayFile::Input::Event;
+
+/// The keys by their names in the file.
+constexpr std::pair<engine::Key, std::string_view> kKeyNames[] = {
+    {engine::Key::Escape, "escape"}, {engine::Key::Space, "space"}, {engine::Key::P, "p"}};
+
+std::string_view KeyName(engine::Key key) {
+    for (const auto& [known, name] : kKeyNames) {
+        if (known == key) {
+            return name;
+        }
+    }
+    return "";
+}
+
+/// The input's values after its frame, step and phase.
+std::string InputValues(const ReplayFile::Input& input) {
+    switch (input.event) {
+        case Event::Key:
+            return "key " + std::string(KeyName(input.key));
+        case Event::Focus:
+            return input.on ? "focus 1" : "focus 0";
+        case Event::Pause:
+            return input.on ? "pause 1" : "pause 0";
+        case Event::Touch:
+            break;
+    }
+    std::string line = KindName(input.raw.kind);
     for (const engine::TouchPoint& touch : input.raw.touches) {
         if (input.raw.kind != RawInput::Kind::Wheel) {
             line += " " + std::to_string(touch.finger);
@@ -80,6 +106,11 @@ std::string InputLine(const ReplayFile::Input& input) {
         line += " " + Number(input.raw.deltaPinch);
     }
     return line;
+}
+
+std::string InputLine(const ReplayFile::Input& input) {
+    return "input " + std::to_string(input.frame) + " " + std::to_string(input.step) +
+           (input.duringFrame ? " during " : " before ") + InputValues(input);
 }
 
 /// Reads the lines of a replay in order; each read either fills its part of the replay or
@@ -257,10 +288,35 @@ private:
         }
         input.duringFrame = t[3] == "during";
         const std::vector<std::string_view> values(t.begin() + 5, t.end());
-        if (!_rawInput(t[4], values, input.raw)) {
+        const bool application = t[4] == "key" || t[4] == "focus" || t[4] == "pause";
+        if (application ? !_applicationEvent(t[4], values, input) : !_rawInput(t[4], values, input.raw)) {
             return false;
         }
         _replay.inputs.push_back(std::move(input));
+        return true;
+    }
+
+    /// A key, focus or pause event: one value, and only ever between frames.
+    bool _applicationEvent(std::string_view kind, const std::vector<std::string_view>& values,
+                           ReplayFile::Input& input) {
+        if (values.size() != 1 || input.duringFrame) {
+            return _failAt(_at, "\"" + std::string(kind) + "\" comes before a frame with one value");
+        }
+        if (kind == "key") {
+            input.event = Event::Key;
+            for (const auto& [key, name] : kKeyNames) {
+                if (values[0] == name) {
+                    input.key = key;
+                    return true;
+                }
+            }
+            return _failAt(_at, "no key is named \"" + std::string(values[0]) + "\"");
+        }
+        input.event = kind == "focus" ? Event::Focus : Event::Pause;
+        if (values[0] != "0" && values[0] != "1") {
+            return _failAt(_at, "\"" + std::string(kind) + "\" is 0 or 1");
+        }
+        input.on = values[0] == "1";
         return true;
     }
 

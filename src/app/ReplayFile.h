@@ -8,6 +8,7 @@
 // screen's size, the state hash every kHashInterval fixed steps, and the report of its end.
 // The file also names the table set it was played with and ends with a check sum of itself.
 
+#include "engine_interfaces/Application.h"
 #include "engine_interfaces/Gestures.h"
 
 #include <cstdint>
@@ -40,11 +41,17 @@ struct ReplayFile {
         long long count = 0;
         double seconds = 0;
     };
+    /// One input: a touch (or the wheel) reaching the gesture recogniser, or one of the
+    /// application's events: a key, the focus lost or gained, the window hidden or shown again.
     struct Input {
+        enum class Event { Touch, Key, Focus, Pause };
         long long frame = 0;       ///< frames of the recording run before it (0: before the first)
         long long step = 0;        ///< fixed steps of the battle driven before it
-        bool duringFrame = false;  ///< it came inside frame `frame`, at the input system's turn
-        engine::RawInput raw;
+        bool duringFrame = false;  ///< a touch that came inside frame `frame`, at the input system's turn
+        Event event = Event::Touch;
+        engine::RawInput raw;                   ///< Touch
+        engine::Key key = engine::Key::Escape;  ///< Key
+        bool on = false;                        ///< Focus: gained; Pause: paused
     };
     /// The screen was `width` x `height` pixels from frame `frame` on.
     struct Resize {

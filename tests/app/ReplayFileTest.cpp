@@ -28,11 +28,18 @@ ReplayFile SmallReplay() {
     replay.AddFrame(1.0 / 60);
     replay.AddFrame(0.029751628);
     replay.resizes.push_back({1, 960, 540});
-    replay.inputs.push_back({0, 0, false, {RawInput::Kind::TouchDown, {{3, {0.1f, -0.0f}}}}});
-    replay.inputs.push_back({1, 2, true, {RawInput::Kind::TouchMoves, {{3, {1e-38f, 7}}, {4, {5, 6}}}}});
-    replay.inputs.push_back({1, 2, true, {RawInput::Kind::TouchUp, {{3, {1e-38f, 7}}}}});
-    replay.inputs.push_back({2, 3, false, {RawInput::Kind::Wheel, {{0, {270.5f, 480}}}, -40}});
-    replay.inputs.push_back({2, 3, false, {RawInput::Kind::CancelTouches, {}}});
+    using Event = ReplayFile::Input::Event;
+    const auto touch = [&replay](long long frame, bool during, RawInput raw) {
+        replay.inputs.push_back({.frame = frame, .step = frame + 1, .duringFrame = during, .raw = std::move(raw)});
+    };
+    touch(0, false, {RawInput::Kind::TouchDown, {{3, {0.1f, -0.0f}}}});
+    touch(1, true, {RawInput::Kind::TouchMoves, {{3, {1e-38f, 7}}, {4, {5, 6}}}});
+    touch(1, true, {RawInput::Kind::TouchUp, {{3, {1e-38f, 7}}}});
+    touch(2, false, {RawInput::Kind::Wheel, {{0, {270.5f, 480}}}, -40});
+    touch(2, false, {RawInput::Kind::CancelTouches, {}});
+    replay.inputs.push_back({.frame = 2, .event = Event::Key, .key = engine::Key::Space});
+    replay.inputs.push_back({.frame = 2, .event = Event::Focus, .on = true});
+    replay.inputs.push_back({.frame = 2, .event = Event::Pause, .on = false});
     replay.hashes.push_back({50, 0xffffffffffffffffull});
     replay.hashes.push_back({100, 1});
     replay.endSteps = 101;
@@ -63,6 +70,11 @@ TEST(ReplayFileTest, ReadsBackExactlyWhatItWrote) {
     EXPECT_EQ(read.inputs[1].raw.touches.size(), 2u);
     EXPECT_EQ(read.inputs[3].raw.deltaPinch, -40);
     EXPECT_EQ(read.inputs[4].raw.kind, RawInput::Kind::CancelTouches);
+    EXPECT_EQ(read.inputs[5].key, engine::Key::Space);
+    EXPECT_EQ(read.inputs[6].event, ReplayFile::Input::Event::Focus);
+    EXPECT_TRUE(read.inputs[6].on);
+    EXPECT_EQ(read.inputs[7].event, ReplayFile::Input::Event::Pause);
+    EXPECT_FALSE(read.inputs[7].on);
     EXPECT_EQ(read.hashes[0].hash, 0xffffffffffffffffull);
     EXPECT_EQ(read.report, written.report);
 }
@@ -83,13 +95,15 @@ TEST(ReplayFileTest, RefusesWhatNoRecordingSaysWithTheLineAtFault) {
         {"a resize too large", [](ReplayFile& r) { r.resizes[0].width = 20000; },
          "line 10: \"resize\" takes a frame and two sides"},
         {"hashes out of order", [](ReplayFile& r) { r.hashes[1].step = 50; },
-         "line 17: the hashes' steps must rise"},
+         "line 20: the hashes' steps must rise"},
+        {"a key inside a frame", [](ReplayFile& r) { r.inputs[5].duringFrame = true; },
+         "line 16: \"key\" comes before a frame with one value"},
         {"a frame that runs backwards", [](ReplayFile& r) { r.frames[1].seconds = -1; },
          "line 9: \"frames\" takes a count above 0 and a length of 0 s or more"},
         {"more frames than a battle has", [](ReplayFile& r) { r.frames[0].count = ReplayFile::kMaxFrames; },
          "line 9: more than 100000000 frames"},
         {"a report on two lines", [](ReplayFile& r) { r.report += "\nmore"; },
-         "line 20: a line after the report"},
+         "line 23: a line after the report"},
     };
     for (const auto& c : cases) {
         ReplayFile replay = SmallReplay();
