@@ -21,10 +21,12 @@ BattleRecorder::BattleRecorder(GameApp& game, Finished finished)
         _keep({.duringFrame = duringFrame, .event = Event::Touch, .raw = input});
     });
     _applicationListeners = {
-        engine::Application::AddKeyListener([this](engine::Key key) { _keep({.event = Event::Key, .key = key}); }),
+        engine::Application::AddKeyListener(
+            [this](engine::Key key) { _keep({.event = Event::Key, .key = key}); }),
         engine::Application::AddFocusListener(
             [this](bool focused) { _keep({.event = Event::Focus, .on = focused}); }),
-        engine::Application::AddPauseListener([this](bool paused) { _keep({.event = Event::Pause, .on = paused}); }),
+        engine::Application::AddPauseListener(
+            [this](bool paused) { _keep({.event = Event::Pause, .on = paused}); }),
     };
     GameController::One->SetStateListener([this](RunState, RunState to) { _stateChanged(to); });
 }

@@ -166,9 +166,10 @@ int RunReplay(const std::filesystem::path& file, GameOptions options) {
     const char* tables = verdict.tablesDiffer ? "; these tables differ from the recording's" : "";
     if (verdict.partedAt != 0) {
         std::cerr << "armorfront replay: the battle parts from the recording at fixed step "
-                  << verdict.partedAt << " (state hash " << (verdict.hash != 0 ? HashText(verdict.hash) : "none")
-                  << ", recorded " << (verdict.recordedHash != 0 ? HashText(verdict.recordedHash) : "none") << ")"
-                  << tables << "\n";
+                  << verdict.partedAt << " (state hash "
+                  << (verdict.hash != 0 ? HashText(verdict.hash) : "none") << ", recorded "
+                  << (verdict.recordedHash != 0 ? HashText(verdict.recordedHash) : "none") << ")" << tables
+                  << "\n";
         return 1;
     }
     if (verdict.reportDiffers) {

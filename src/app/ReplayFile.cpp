@@ -5,10 +5,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <utility>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace {
 

@@ -63,8 +63,9 @@ TEST(BattleRecorderTest, TheWindowsKeysFocusAndHidingAreReplayedWhereTheyCame) {
         ASSERT_TRUE(recorder.Finish(report));
         recorded = *recorder.LastReplay();
     }
-    const auto windowEvents = std::count_if(recorded.inputs.begin(), recorded.inputs.end(),
-                                            [](const ReplayFile::Input& input) { return input.event != Event::Touch; });
+    const auto windowEvents =
+        std::count_if(recorded.inputs.begin(), recorded.inputs.end(),
+                      [](const ReplayFile::Input& input) { return input.event != Event::Touch; });
     EXPECT_EQ(windowEvents, 7);
 
     options.dataDirectory = data.Path() / "replayed";
@@ -75,7 +76,8 @@ TEST(BattleRecorderTest, TheWindowsKeysFocusAndHidingAreReplayedWhereTheyCame) {
 
     // Without them the battle runs through the pauses: they are fed in, not skipped.
     ReplayFile touchesOnly = recorded;
-    std::erase_if(touchesOnly.inputs, [](const ReplayFile::Input& input) { return input.event != Event::Touch; });
+    std::erase_if(touchesOnly.inputs,
+                  [](const ReplayFile::Input& input) { return input.event != Event::Touch; });
     options.dataDirectory = data.Path() / "touches";
     ASSERT_TRUE(BattleReplay(touchesOnly, options).Run(verdict));
     EXPECT_GT(verdict.partedAt, 0);

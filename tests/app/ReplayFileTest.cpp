@@ -30,7 +30,8 @@ ReplayFile SmallReplay() {
     replay.resizes.push_back({1, 960, 540});
     using Event = ReplayFile::Input::Event;
     const auto touch = [&replay](long long frame, bool during, RawInput raw) {
-        replay.inputs.push_back({.frame = frame, .step = frame + 1, .duringFrame = during, .raw = std::move(raw)});
+        replay.inputs.push_back(
+            {.frame = frame, .step = frame + 1, .duringFrame = during, .raw = std::move(raw)});
     };
     touch(0, false, {RawInput::Kind::TouchDown, {{3, {0.1f, -0.0f}}}});
     touch(1, true, {RawInput::Kind::TouchMoves, {{3, {1e-38f, 7}}, {4, {5, 6}}}});
