@@ -308,7 +308,9 @@ void BattleUIController::SetAttackValue(TroopEntity* entity) {
     if (!_isShown(entity)) {
         return;
     }
-    Write(TroopEntityAttackValue, std::to_string(entity->GetOwnDamageValue(2)));
+    // The value a shot at the current target would deal (its factor and any boost included), so it
+    // changes with the target; the boost marker says when a boost is part of it.
+    Write(TroopEntityAttackValue, std::to_string(entity->GetFireDamageValue(2)));
     const float boost = entity->GetAttackAdditionRate();
     ShowWidget(TroopEntityBoost, boost > 0);
     if (boost > 0) {

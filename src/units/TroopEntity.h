@@ -230,10 +230,6 @@ public:
     /// Damage of a shot striking side `posIndex` (0 front, 1 side, other back) of this unit's
     /// current fire target, with the attack factor and boost when the attack row names it.
     int GetFireDamageValue(int posIndex) const;
-    /// Damage of a shot striking side `posIndex` before any target's attack factor: the
-    /// record's damage plus the boost while one runs. What the unit panel shows as its attack,
-    /// so that the number does not jump each time the unit turns to another kind of target.
-    int GetOwnDamageValue(int posIndex) const;
     /// MyBulletLayer for the player's side, EnemyTeamLayer otherwise.
     int GetBulletLayer() const;
 
