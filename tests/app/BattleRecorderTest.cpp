@@ -83,4 +83,46 @@ TEST(BattleRecorderTest, TheWindowsKeysFocusAndHidingAreReplayedWhereTheyCame) {
     EXPECT_GT(verdict.partedAt, 0);
 }
 
+TEST(BattleRecorderTest, ABattleRestartedFromThePauseMenuIsRecordedFromItsRestart) {
+    const testing_support::TempDirectory data;
+    GameOptions options;
+    options.dataDirectory = data.Path() / "recorded";
+    options.seed = 9;
+    ReplayFile recorded;
+    SimulationReport report;
+    {
+        GameApp game(options);
+        HeadlessBattle battle(game, "test");
+        ASSERT_TRUE(battle.ReachHome());
+        BattleRecorder recorder(game);
+        ASSERT_TRUE(HeadlessBattle::Request(0, false));
+        BattleReporter reporter;
+        for (int frame = 0; frame < 1200; ++frame) {
+            if (frame == 400) {
+                game.World().NotifyKey(engine::Key::P);
+            }
+            if (StoryController::One && StoryController::One->IsOpen()) {
+                TouchHand::TapButton(StoryController::One->Close);
+            }
+            if (frame == 420) {
+                ASSERT_TRUE(TouchHand::TapButton(PauseMenu::One->RestartButton));
+                reporter = {};  // the restarted battle is a new one
+            }
+            reporter.NoteTrainedUnits();
+            game.StepFrame(1.0 / 60);
+        }
+        reporter.NoteTrainedUnits();
+        report = reporter.Report(false, 9);
+        ASSERT_TRUE(recorder.Finish(report));
+        recorded = *recorder.LastReplay();
+    }
+    EXPECT_EQ(recorded.FrameCount(), 1200 - 420) << "the frames from the tap on";
+
+    options.dataDirectory = data.Path() / "replayed";
+    ReplayVerdict verdict;
+    ASSERT_TRUE(BattleReplay(recorded, options).Run(verdict));
+    EXPECT_TRUE(verdict.Agrees()) << "parted at step " << verdict.partedAt;
+    EXPECT_EQ(verdict.report.ToJson(), report.ToJson());
+}
+
 }  // namespace
