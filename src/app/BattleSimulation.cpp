@@ -78,7 +78,7 @@ bool BattleSimulation::Run(SimulationReport& report) {
         std::string error;
         if (!recorder->LastReplay()->Save(_options.record, error)) {
             std::cerr << "armorfront simulate: the replay was not written: " << error << "\n";
-            return false;
+            _replayLost = true;
         }
     }
     return true;
@@ -131,13 +131,16 @@ int RunSimulate(SimulationOptions options) {
     }
     SimulationReport report;
     bool ran = false;
+    bool replayLost = false;
     {
         const ScratchDataDirectory scratch(options.game, "simulate");
-        ran = BattleSimulation(options).Run(report);
+        BattleSimulation simulation(options);
+        ran = simulation.Run(report);
+        replayLost = simulation.ReplayLost();
     }
     if (!ran) {
         return 1;
     }
     std::cout << report.ToJson() << "\n";
-    return 0;
+    return replayLost ? 1 : 0;
 }

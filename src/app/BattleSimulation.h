@@ -34,9 +34,11 @@ class BattleSimulation {
 public:
     explicit BattleSimulation(SimulationOptions options);
     /// Plays the battle (and writes its replay when asked to); false (with a message on
-    /// standard error) when it could not start, such as when the game refused it, or when the
-    /// replay could not be written.
+    /// standard error) when it could not start, such as when the game refused it.
     bool Run(SimulationReport& report);
+    /// The replay asked for could not be written (said on standard error); the battle was
+    /// played and reported all the same.
+    bool ReplayLost() const { return _replayLost; }
 
 private:
     bool _startBattle(GameApp& game, const HeadlessBattle& battle);
@@ -44,6 +46,7 @@ private:
 
     SimulationOptions _options;
     BattleReporter _reporter;
+    bool _replayLost = false;
 };
 
 /// Entry point of the command; returns the exit code.

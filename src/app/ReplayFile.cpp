@@ -3,6 +3,7 @@
 #include "app/BattleReporter.h"
 #include "engine_interfaces/StateVisitor.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -455,21 +456,20 @@ bool ReplayFile::FromText(std::string_view text, ReplayFile& replay, std::string
 
 bool ReplayFile::Save(const std::filesystem::path& file, std::string& error) const {
     const std::filesystem::path part = file.string() + ".part";
+    std::error_code failure;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out << ToText();
         out.close();
         if (!out) {
-            error = "cannot write " + part.string();
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            return false;
+            failure = std::error_code(errno, std::generic_category());
         }
     }
-    std::error_code renamed;
-    std::filesystem::rename(part, file, renamed);
-    if (renamed) {
-        error = "cannot write " + file.string() + ": " + renamed.message();
+    if (!failure) {
+        std::filesystem::rename(part, file, failure);
+    }
+    if (failure) {
+        error = "cannot write " + file.string() + ": " + failure.message();
         std::error_code ignored;
         std::filesystem::remove(part, ignored);
         return false;
