@@ -420,6 +420,12 @@ TEST(CommandLine, ReplayPlaysARecordedBattleAgainToTheSameReport) {
         EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
         EXPECT_EQ(replayed.output, recorded.output) << player;
     }
+    const std::string nowhere = (scratch.Path() / "no-folder" / "battle.replay").string();
+    const BinaryRun unwritten = RunBinary("--record " + nowhere + " simulate --stage 1 --max-seconds 5");
+    EXPECT_EQ(unwritten.exitCode, 1);
+    EXPECT_NE(unwritten.output, "") << "the battle is reported all the same";
+    EXPECT_EQ(unwritten.errors, "armorfront simulate: the replay was not written: cannot write " + nowhere +
+                                    ": No such file or directory\n");
 }
 
 TEST(CommandLine, ReplayOnAnEditedTableNamesTheFirstFixedStepWhereTheyPart) {
