@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
     simulate->add_option("--player", simulation.player, "auto (the built-in player), idle, or a JSON file of timed inputs");
     simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"));
+    auto* timelineOption = simulate->add_option(
+        "--timeline", simulation.timeline, "write the battle as it goes, as JSON lines, to this file (-: standard output)");
+    simulate->add_option("--label", simulation.label, "text the timeline's battle record carries")
+        ->needs(timelineOption);
     auto* simulateSource = simulate->add_option("--source", tableSource, "read <table>.txt files from this folder")
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));

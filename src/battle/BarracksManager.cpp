@@ -2,6 +2,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
@@ -101,8 +102,12 @@ void BarracksManager::ProduceToops(int space) {
     std::vector<const TroopInfo*> troops = ProduceInfo->GetTroops(space);
     engine::Log::Debug("prodiuce space = " + std::to_string(space) +
                        " , troops = " + std::to_string(troops.size()));
+    const int units = static_cast<int>(troops.size());
     _deliveries.push_back({std::move(troops)});
     BattleController::One->StartRoutine(_coProduce(std::prev(_deliveries.end())), "_coProduce");
+    if (BattleObserver* observer = BattleController::Observer()) {
+        observer->WaveOrdered(space, units);
+    }
 }
 
 engine::Routine BarracksManager::_coProduce(std::list<Delivery>::iterator wave) {
