@@ -231,6 +231,7 @@ std::string BattleTimeline::_battleRecord() const {
     record["kind"] = "battle";
     record["label"] = _header.label;
     record["stage"] = stage != nullptr ? stage->ID : 0;
+    record["name"] = stage != nullptr ? stage->Name : "";
     record["stageIndex"] = BattleReporter::StageIndex(stage);
     record["mode"] = _header.endless ? "endless" : "normal";
     record["seed"] = _header.seed;
