@@ -215,7 +215,10 @@ int BalanceLab::_report(const std::filesystem::path& results, size_t played, dou
     const PoolFailure failure = ProcessPool::Run({PooledCommand{arguments, "", ""}}, 1, {});
     if (!failure.why.empty()) {
         std::cerr << "armorfront balance: the report was not made (" << failure.why << "): " << failure.command
-                  << "\n(it needs Debian's python3 and python3-matplotlib, which scripts/install-deps installs)\n";
+                  << "\n";
+        if (failure.why.starts_with("it did not start")) {
+            std::cerr << "(it needs Debian's python3 and python3-matplotlib, which scripts/install-deps installs)\n";
+        }
         return 1;
     }
     return 0;
