@@ -102,12 +102,11 @@ void BarracksManager::ProduceToops(int space) {
     std::vector<const TroopInfo*> troops = ProduceInfo->GetTroops(space);
     engine::Log::Debug("prodiuce space = " + std::to_string(space) +
                        " , troops = " + std::to_string(troops.size()));
-    const int units = static_cast<int>(troops.size());
+    if (BattleObserver* observer = BattleController::Observer()) {
+        observer->WaveOrdered(space, static_cast<int>(troops.size()));
+    }
     _deliveries.push_back({std::move(troops)});
     BattleController::One->StartRoutine(_coProduce(std::prev(_deliveries.end())), "_coProduce");
-    if (BattleObserver* observer = BattleController::Observer()) {
-        observer->WaveOrdered(space, units);
-    }
 }
 
 engine::Routine BarracksManager::_coProduce(std::list<Delivery>::iterator wave) {
