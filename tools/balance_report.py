@@ -359,7 +359,6 @@ def plot_battle_times(tools, rows, stages, sets):
         for box in boxes["boxes"]:
             box.set_facecolor(colour if style["fill"] else "white")
             box.set_edgecolor(colour)
-            box.set_alpha(0.8)
         axes.plot([], [], "s", color=colour, markerfacecolor=colour if style["fill"] else "white",
                   label="%s%s" % (PLAYER_NAMES[player], "" if len(sets) == 1 else ", " + label))
     axes.set_xticks(range(len(stages)), [stage_label(stage) for stage in stages], rotation=30, ha="right")
@@ -508,9 +507,9 @@ def main():
     try:
         battles = read_battles(args.results, args.jobs)
         sets, tables = table_sets(battles)
+        tools = plotting()
     except ReportError as error:
         sys.exit("balance report: " + str(error))
-    tools = plotting()
     stages = stages_of(sets)
     names = dict(stages)
     rates = win_rates(sets, stages)

@@ -213,6 +213,9 @@ int BalanceLab::_report(const std::filesystem::path& results, size_t played, dou
         arguments.insert(arguments.end(), {"--played", std::to_string(played), "--seconds", std::to_string(seconds)});
     }
     const PoolFailure failure = ProcessPool::Run({PooledCommand{arguments, "", ""}}, 1, {});
+    if (failure.why.starts_with("exit code")) {
+        return 1;  // the generator said why
+    }
     if (!failure.why.empty()) {
         std::cerr << "armorfront balance: the report was not made (" << failure.why << "): " << failure.command
                   << "\n";
