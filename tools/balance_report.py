@@ -275,6 +275,7 @@ def plotting():
         raise ReportError("matplotlib is missing: install Debian's python3-matplotlib "
                           "(scripts/install-deps does)") from None
     matplotlib.use("svg")
+    import matplotlib.patches  # noqa: F401 (the legend of the compared bars)
     import matplotlib.pyplot as pyplot
     matplotlib.rcParams.update({
         "font.family": ["WenQuanYi Micro Hei", "DejaVu Sans"],
@@ -371,8 +372,8 @@ def plot_battle_times(tools, rows, stages, sets):
 def plot_economy(tools, curves, stages, sets):
     matplotlib, pyplot = tools
     figure, (funds_axes, army_axes) = pyplot.subplots(1, 2, figsize=(11, 4.2))
-    colours = matplotlib.colormaps["viridis"]
-    colour_of = {index: colours(i / max(1, len(stages) - 1)) for i, (index, _) in enumerate(stages)}
+    colours = matplotlib.colormaps["tab10" if len(stages) <= 10 else "tab20"]
+    colour_of = {index: colours(i % colours.N) for i, (index, _) in enumerate(stages)}
     names = dict(stages)
     for curve in curves:
         style = set_style(curve["set"])
@@ -412,7 +413,10 @@ def plot_unit_values(tools, rows, sets):
     damage_axes.set_title("damage dealt per unit of cost")
     value_axes.set_title("cost of the units it destroyed, per unit of cost")
     if len(sets) == 2:
-        value_axes.legend(loc="lower right")
+        patches = matplotlib.patches
+        value_axes.legend(handles=[patches.Patch(facecolor="grey", edgecolor="black", label="base"),
+                                   patches.Patch(facecolor="grey", alpha=0.45, edgecolor="black", label="compare")],
+                          loc="lower right")
     return svg_of(matplotlib, figure, "unit-value")
 
 
