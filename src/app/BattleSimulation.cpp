@@ -1,7 +1,7 @@
 #include "app/BattleSimulation.h"
 
 #include "app/AutoPlayer.h"
-#include "app/TouchHand.h"
+#include "app/HeadlessPlay.h"
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
@@ -9,11 +9,8 @@
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
-#include "engine_interfaces/Particles.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
-#include "shell/StoryController.h"
-#include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "units/TroopEntity.h"
 
@@ -21,32 +18,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <random>
 
 namespace {
-
-// Real seconds allowed for one simulated battle, whatever the battle clock says: a guard
-// against a rule that stops the clock, not a pace.
-constexpr double kMaxRealSeconds = 900;
-
-bool BattleEnded() {
-    const RunState state = GameController::One->CurrentState;
-    return state == RunState::NormalBattleResult || state == RunState::EndlessBattleResult;
-}
-
-bool BattleRunning() { return GameController::One->IsInBattle(); }
-
-/// Nothing draws a simulated battle: while one runs, its effects keep their timing but make no
-/// particles.
-class ParticlesOff {
-public:
-    ParticlesOff() { engine::ParticleSystem::SetParticlesMade(false); }
-    ~ParticlesOff() { engine::ParticleSystem::SetParticlesMade(true); }
-    ParticlesOff(const ParticlesOff&) = delete;
-    ParticlesOff& operator=(const ParticlesOff&) = delete;
-};
 
 // FNV-1a over the bytes of each value, in registry order.
 class StateHash {
@@ -85,14 +59,6 @@ private:
     engine::InputScript _script;
     bool _started = false;
 };
-
-// A player reads a story and closes it, so every simulated player taps the story's close
-// button as soon as it shows (a story without one closes by itself).
-void CloseOpenStory() {
-    if (StoryController::One) {
-        TouchHand::TapButton(StoryController::One->Close);
-    }
-}
 
 }  // namespace
 
@@ -150,8 +116,7 @@ bool BattleSimulation::_reachHome(GameApp& game) {
     if (!game.BuildMainScene()) {
         return false;
     }
-    const bool home = game.RunHeadlessUntil(
-        [] { return UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf(); }, kMaxRealSeconds);
+    const bool home = game.RunHeadlessUntil(HomeShown, kMaxRealSeconds);
     if (!home) {
         std::cerr << "armorfront simulate: the home screen was not reached\n";
     }
@@ -262,20 +227,13 @@ void BattleSimulation::_fillReport(SimulationReport& report) const {
 
 int RunSimulate(SimulationOptions options) {
     // A simulation never touches the player's stored progress.
-    std::filesystem::path scratch;
-    if (options.game.dataDirectory.empty()) {
-        scratch = std::filesystem::temp_directory_path() / ("armorfront-simulate-" + std::to_string(std::random_device{}()));
-        options.game.dataDirectory = scratch;
-    }
+    const ScratchDataDirectory data(options.game.dataDirectory, "simulate");
+    options.game.dataDirectory = data.Path();
     if (!options.game.seed) {
         options.game.seed = 1;
     }
     SimulationReport report;
     const bool ran = BattleSimulation(options).Run(report);
-    if (!scratch.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    }
     if (!ran) {
         return 1;
     }

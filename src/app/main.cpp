@@ -3,6 +3,8 @@
 
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
+#include "app/CountingAllocator.h"
+#include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -127,6 +129,9 @@ int main(int argc, char** argv) {
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
+    SoakOptions soakOptions;
+    CLI::App* soak = AddSoakCommand(app, soakOptions);
+
     CLI11_PARSE(app, argc, argv);
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
@@ -150,6 +155,11 @@ int main(int argc, char** argv) {
             simulation.stageIndex = stageIndex;
         }
         return RunSimulate(simulation);
+    }
+    if (*soak) {
+        soakOptions.game = options;
+        soakOptions.liveAllocations = LiveAllocationCount;
+        return RunSoak(soakOptions);
     }
     if (*bake) {
         return RunBakeNavMesh(options, bakeScene);

@@ -1,0 +1,361 @@
+#include "app/SoakCommand.h"
+
+#include "app/AutoPlayer.h"
+#include "app/HeadlessPlay.h"
+#include "app/MemorySample.h"
+#include "app/TouchHand.h"
+#include "battle/BaseManager.h"
+#include "battle/BattleController.h"
+#include "battle/EndlessBarracksManager.h"
+#include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Scene.h"
+#include "engine_interfaces/ui/Button.h"
+#include "game_flow/GameController.h"
+#include "game_flow/PlayerData.h"
+#include "shell/GameResultPanel.h"
+#include "shell/UIController.h"
+#include "tables/InfoManager.h"
+#include "tables/StageInfo.h"
+#include "units/TroopEntity.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+constexpr const char* kEndless = "endless";
+// [s of battle clock] the base's invulnerability is renewed this long at a time.
+constexpr float kHoldBaseSeconds = 60;
+
+/// One battle of the rotation: a normal stage by its place in the list, or the endless map.
+struct SoakStage {
+    std::optional<int> normalIndex;  ///< empty: the endless map
+};
+
+/// `token` as one battle of the rotation, or empty when it is neither a place in the list nor
+/// "endless".
+std::optional<SoakStage> ParseStage(const std::string& token) {
+    if (token == kEndless) {
+        return SoakStage{};
+    }
+    int index = 0;
+    const char* end = token.data() + token.size();
+    const auto [parsed, error] = std::from_chars(token.data(), end, index);
+    if (error != std::errc() || parsed != end || index < 0) {
+        return std::nullopt;
+    }
+    return SoakStage{index};
+}
+
+std::string CheckStageToken(const std::string& token) {
+    if (ParseStage(token)) {
+        return "";
+    }
+    return "expected a normal stage's place in the list (0 first) or \"endless\", not \"" + token + "\"";
+}
+
+/// The rotation of `tokens` against the loaded stage list; false (said on standard error) when
+/// one names no normal stage.
+bool ResolveStages(const std::vector<std::string>& tokens, std::vector<SoakStage>& stages) {
+    const int count = static_cast<int>(InfoManager::One->NormalStageList.size());
+    if (tokens.empty()) {
+        for (int index = 0; index < count; ++index) {
+            stages.push_back({index});
+        }
+    }
+    for (const std::string& token : tokens) {
+        const std::optional<SoakStage> stage = ParseStage(token);
+        if (!stage || (stage->normalIndex && *stage->normalIndex >= count)) {
+            std::cerr << "armorfront soak: --stages " << token << " names no normal stage (" << count
+                      << " are loaded: 0 to " << count - 1 << ") and is not \"endless\"\n";
+            return false;
+        }
+        stages.push_back(*stage);
+    }
+    if (stages.empty()) {
+        std::cerr << "armorfront soak: no normal stage is loaded\n";
+        return false;
+    }
+    return true;
+}
+
+std::string Growth(double before, double after) {
+    char text[64];
+    const double change = after - before;
+    std::snprintf(text, sizeof(text), "%+.0f (%+.2f %%)", change, before > 0 ? 100 * change / before : 0.0);
+    return text;
+}
+
+/// Plays the battles of one soak run in one GameApp, and keeps what each left behind.
+class SoakRun {
+public:
+    SoakRun(const SoakOptions& options, GameApp& game) : _options(options), _game(game) {}
+
+    bool ReachStageSelect();
+    /// Plays battle `number` (from 1) on `stage`; false (said on standard error) when it could
+    /// not be played to its end.
+    bool PlayBattle(int number, const SoakStage& stage);
+    /// Prints the summary; the exit code.
+    int Summarise() const;
+
+private:
+    struct Outcome {
+        std::string stage;
+        std::string result;
+        float battleTime = 0;
+        int wave = 0;
+    };
+
+    bool _startBattle(const SoakStage& stage);
+    Outcome _fight(int number);
+    bool _leaveResult();
+    /// Taps the button `button` gives whenever a person could, until `done` holds; false when
+    /// it never did. (A panel finds its buttons when it first shows.)
+    bool _tapUntil(const std::function<const engine::Button*()>& button, const std::function<bool()>& done);
+    void _holdBase() const;
+    MemorySample _sample() const { return MemorySample::Take(_game.World(), _options.liveAllocations); }
+    static void _printLine(int number, const Outcome& outcome, const MemorySample& sample);
+
+    const SoakOptions& _options;
+    GameApp& _game;
+    std::vector<MemorySample> _afterBattles;
+};
+
+bool SoakRun::ReachStageSelect() {
+    if (!_game.BuildMainScene() || !_game.RunHeadlessUntil(HomeShown, kMaxRealSeconds)) {
+        std::cerr << "armorfront soak: the home screen was not reached\n";
+        return false;
+    }
+    const auto entry = [] { return UIController::One->LoadBattle->GetComponent<engine::Button>(); };
+    if (!_tapUntil(entry, [] { return GameController::One->CurrentState == RunState::BattleStage; })) {
+        std::cerr << "armorfront soak: the stage selection did not open from home\n";
+        return false;
+    }
+    return true;
+}
+
+bool SoakRun::PlayBattle(int number, const SoakStage& stage) {
+    if (!_startBattle(stage)) {
+        return false;
+    }
+    const Outcome outcome = _fight(number);
+    if (!_leaveResult()) {
+        return false;
+    }
+    _afterBattles.push_back(_sample());
+    _printLine(number, outcome, _afterBattles.back());
+    return true;
+}
+
+bool SoakRun::_startBattle(const SoakStage& stage) {
+    const engine::Button* start = UIController::One->EndlessMode;
+    if (stage.normalIndex) {
+        // The stage selection starts the stage the stored progress names.
+        PlayerData::One->SetCurrentStageIndex(*stage.normalIndex);
+        start = UIController::One->StageSelect;
+    }
+    const GameController& flow = *GameController::One;
+    if (!_tapUntil([start] { return start; }, [&] { return flow.CurrentState != RunState::BattleStage; })) {
+        std::cerr << "armorfront soak: the battle could not be started from the stage selection\n";
+        return false;
+    }
+    // A battle may be over in its first step (a stage with no enemy to beat): that is a result.
+    _game.RunHeadlessUntil([&] { return BattleRunning() || BattleEnded() || flow.LastBattleRefusal(); },
+                           kMaxRealSeconds);
+    if (flow.LastBattleRefusal()) {
+        std::cerr << "armorfront soak: the battle was refused: " << flow.LastBattleRefusal().message << "\n";
+        return false;
+    }
+    if (!BattleRunning() && !BattleEnded()) {
+        std::cerr << "armorfront soak: the battle did not start\n";
+        return false;
+    }
+    return true;
+}
+
+SoakRun::Outcome SoakRun::_fight(int number) {
+    AutoPlayer player;
+    BattleController& battle = *BattleController::One;
+    double nextSample = _options.sampleSeconds;
+    Outcome outcome;
+    outcome.stage = battle.GetStageInfo() ? std::to_string(battle.GetStageInfo()->ID) : "-";
+    bool timedOut = false;
+    _game.RunHeadlessUntil(
+        [&] {
+            if (BattleEnded()) {
+                return true;
+            }
+            if (_options.sampleSeconds > 0 && battle.GetBattlePass() >= nextSample) {
+                outcome.result = "at " + std::to_string(static_cast<int>(nextSample)) + " s";
+                _printLine(number, outcome, _sample());
+                nextSample += _options.sampleSeconds;
+            }
+            if (battle.GetBattlePass() >= _options.maxSeconds) {
+                // No rule of the game ends this battle; the way out is the result of a loss.
+                timedOut = true;
+                battle.BattleFailure();
+                return true;
+            }
+            if (_options.holdBase) {
+                _holdBase();
+            }
+            CloseOpenStory();
+            player.Frame();
+            return false;
+        },
+        kMaxRealSeconds);
+    outcome.battleTime = battle.GetBattlePass();
+    if (auto* endless = dynamic_cast<EndlessBarracksManager*>(battle.GetBarracksManager())) {
+        outcome.wave = endless->GetWavesSent();
+    }
+    if (timedOut) {
+        outcome.result = "timeout";
+    } else if (BattleEnded()) {
+        outcome.result = BaseManager::One->IsBaseDead() ? "defeat" : "victory";
+    } else {
+        outcome.result = "stuck";  // the real-time guard ran out; the battle is left as it is
+    }
+    return outcome;
+}
+
+void SoakRun::_holdBase() const {
+    engine::GameObject* base = BaseManager::One->GetBase();
+    TroopEntity* entity = base ? base->GetComponent<TroopEntity>() : nullptr;
+    if (entity && !entity->IsIgnoreDamage()) {
+        entity->IgnoreDamage(kHoldBaseSeconds);
+    }
+}
+
+bool SoakRun::_leaveResult() {
+    const StageInfo* stage = BattleController::One->GetStageInfo();
+    const std::string scene = stage ? stage->Scene : "";
+    const GameController& flow = *GameController::One;
+    const auto next = [] { return UIController::One->GameResultPanel->ContinueButton; };
+    const bool left = _tapUntil(next, [&] { return flow.CurrentState == RunState::BattleStage; }) &&
+                      _game.RunHeadlessUntil(
+                          [&] {
+                              return engine::SceneManager::FindScene(scene) == nullptr &&
+                                     TouchHand::CanTap(UIController::One->StageSelect);
+                          },
+                          kMaxRealSeconds);
+    if (!left) {
+        std::cerr << "armorfront soak: the result panel did not lead back to the stage selection\n";
+    }
+    return left;
+}
+
+bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button, const std::function<bool()>& done) {
+    return _game.RunHeadlessUntil(
+        [&] {
+            if (done()) {
+                return true;
+            }
+            TouchHand::TapButton(button());
+            return false;
+        },
+        kMaxRealSeconds);
+}
+
+void PrintHeader() {
+    std::printf("%7s %6s %10s %9s %5s %9s %12s %10s %12s\n", "battle", "stage", "result", "battle_s", "wave",
+                "objects", "allocations", "heap_kb", "resident_kb");
+}
+
+void SoakRun::_printLine(int number, const Outcome& outcome, const MemorySample& sample) {
+    const std::string allocations = sample.liveAllocations ? std::to_string(*sample.liveAllocations) : "-";
+    std::printf("%7d %6s %10s %9.1f %5d %9zu %12s %10zu %12zu\n", number, outcome.stage.c_str(),
+                outcome.result.c_str(), static_cast<double>(outcome.battleTime), outcome.wave,
+                sample.liveObjects, allocations.c_str(), sample.heapBytes / 1024, sample.residentBytes / 1024);
+    std::fflush(stdout);
+}
+
+int SoakRun::Summarise() const {
+    const int battles = static_cast<int>(_afterBattles.size());
+    if (battles <= _options.warmUp) {
+        std::printf("%d battles played, none after the warm-up of %d: nothing to judge\n", battles, _options.warmUp);
+        return 0;
+    }
+    const MemorySample& first = _afterBattles[static_cast<size_t>(_options.warmUp - 1)];
+    const MemorySample& last = _afterBattles.back();
+    std::printf("after the warm-up (battle %d to %d): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
+                _options.warmUp, battles,
+                Growth(static_cast<double>(first.liveObjects), static_cast<double>(last.liveObjects)).c_str(),
+                first.liveAllocations && last.liveAllocations
+                    ? Growth(static_cast<double>(*first.liveAllocations), static_cast<double>(*last.liveAllocations)).c_str()
+                    : "-",
+                Growth(first.heapBytes / 1024.0, last.heapBytes / 1024.0).c_str(),
+                Growth(first.residentBytes / 1024.0, last.residentBytes / 1024.0).c_str());
+    const auto grew = [&](double before, double after) { return after > before * (1 + _options.allowedGrowth); };
+    std::vector<const char*> grown;
+    if (grew(static_cast<double>(first.liveObjects), static_cast<double>(last.liveObjects))) {
+        grown.push_back("objects");
+    }
+    if (first.liveAllocations && last.liveAllocations &&
+        grew(static_cast<double>(*first.liveAllocations), static_cast<double>(*last.liveAllocations))) {
+        grown.push_back("allocations");
+    }
+    if (grew(static_cast<double>(first.heapBytes), static_cast<double>(last.heapBytes))) {
+        grown.push_back("heap");
+    }
+    if (grown.empty()) {
+        std::printf("memory is flat: nothing grew by more than %.2f %% after the warm-up\n", 100 * _options.allowedGrowth);
+        return 0;
+    }
+    std::string names;
+    for (const char* name : grown) {
+        names += names.empty() ? name : std::string(", ") + name;
+    }
+    std::printf("memory grew after the warm-up: %s by more than %.2f %%\n", names.c_str(), 100 * _options.allowedGrowth);
+    return 2;
+}
+
+}  // namespace
+
+CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
+    CLI::App* soak = app.add_subcommand("soak", "play many battles in one process and watch its memory");
+    soak->add_option("--battles", options.battles, "battles to play (default 20)")->check(CLI::PositiveNumber);
+    soak->add_option("--stages", options.stages,
+                     "comma-separated normal stages by their place in the list (0 first) or \"endless\", "
+                     "played in turn (default: every normal stage)")
+        ->delimiter(',')
+        ->check(CLI::Validator(CheckStageToken, "LIST"));
+    soak->add_option("--max-seconds", options.maxSeconds, "end a battle as lost after this much battle time")
+        ->check(CLI::PositiveNumber);
+    soak->add_option("--sample-seconds", options.sampleSeconds, "also sample memory this often during a battle")
+        ->check(CLI::PositiveNumber);
+    soak->add_flag("--hold-base", options.holdBase, "keep the player's base invulnerable, so battles last");
+    soak->add_option("--warm-up", options.warmUp, "battles before growth counts (default 5)")
+        ->check(CLI::PositiveNumber);
+    return soak;
+}
+
+int RunSoak(SoakOptions options) {
+    // A soak never touches the player's stored progress.
+    const ScratchDataDirectory data(options.game.dataDirectory, "soak");
+    options.game.dataDirectory = data.Path();
+    if (!options.game.seed) {
+        options.game.seed = 1;
+    }
+    const ParticlesOff particlesOff;
+    GameApp game(options.game);
+    if (!game.DataDirectoryFailure().empty()) {
+        return 1;  // said on standard error
+    }
+    SoakRun run(options, game);
+    std::vector<SoakStage> stages;
+    if (!run.ReachStageSelect() || !ResolveStages(options.stages, stages)) {
+        return 1;
+    }
+    PrintHeader();
+    for (int battle = 0; battle < options.battles; ++battle) {
+        if (!run.PlayBattle(battle + 1, stages[static_cast<size_t>(battle) % stages.size()])) {
+            return 1;
+        }
+    }
+    return run.Summarise();
+}
