@@ -29,8 +29,8 @@
 namespace {
 
 constexpr const char* kEndless = "endless";
-// [s of battle clock] the base's invulnerability is renewed this long at a time.
-constexpr float kHoldBaseSeconds = 60;
+// [s of battle clock] the player's invulnerability is renewed this long at a time.
+constexpr float kHoldSeconds = 60;
 
 /// One battle of the rotation: a normal stage by its place in the list, or the endless map.
 struct SoakStage {
@@ -100,8 +100,9 @@ public:
     /// Plays battle `number` (from 1) on `stage`; false (said on standard error) when it could
     /// not be played to its end.
     bool PlayBattle(int number, const SoakStage& stage);
-    /// Prints the summary; the exit code.
-    int Summarise() const;
+    /// Prints the summary, judging growth after the warm-up, which lasts one pass of
+    /// `rotation` battles at least; the exit code.
+    int Summarise(size_t rotation) const;
 
 private:
     struct Outcome {
@@ -109,6 +110,7 @@ private:
         std::string result;
         float battleTime = 0;
         int wave = 0;
+        size_t units = 0;  ///< living units of both sides
     };
 
     bool _startBattle(const SoakStage& stage);
@@ -117,7 +119,9 @@ private:
     /// Taps the button `button` gives whenever a person could, until `done` holds; false when
     /// it never did. (A panel finds its buttons when it first shows.)
     bool _tapUntil(const std::function<const engine::Button*()>& button, const std::function<bool()>& done);
-    void _holdBase() const;
+    /// The battle's clock, units and waves so far.
+    static void _noteBattle(Outcome& outcome);
+    void _holdPlayer() const;
     MemorySample _sample() const { return MemorySample::Take(_game.World(), _options.liveAllocations); }
     static void _printLine(int number, const Outcome& outcome, const MemorySample& sample);
 
@@ -191,7 +195,8 @@ SoakRun::Outcome SoakRun::_fight(int number) {
                 return true;
             }
             if (_options.sampleSeconds > 0 && battle.GetBattlePass() >= nextSample) {
-                outcome.result = "at " + std::to_string(static_cast<int>(nextSample)) + " s";
+                _noteBattle(outcome);
+                outcome.result = "running";
                 _printLine(number, outcome, _sample());
                 nextSample += _options.sampleSeconds;
             }
@@ -201,18 +206,15 @@ SoakRun::Outcome SoakRun::_fight(int number) {
                 battle.BattleFailure();
                 return true;
             }
-            if (_options.holdBase) {
-                _holdBase();
+            if (_options.holdPlayer) {
+                _holdPlayer();
             }
             CloseOpenStory();
             player.Frame();
             return false;
         },
         kMaxRealSeconds);
-    outcome.battleTime = battle.GetBattlePass();
-    if (auto* endless = dynamic_cast<EndlessBarracksManager*>(battle.GetBarracksManager())) {
-        outcome.wave = endless->GetWavesSent();
-    }
+    _noteBattle(outcome);
     if (timedOut) {
         outcome.result = "timeout";
     } else if (BattleEnded()) {
@@ -223,11 +225,20 @@ SoakRun::Outcome SoakRun::_fight(int number) {
     return outcome;
 }
 
-void SoakRun::_holdBase() const {
-    engine::GameObject* base = BaseManager::One->GetBase();
-    TroopEntity* entity = base ? base->GetComponent<TroopEntity>() : nullptr;
-    if (entity && !entity->IsIgnoreDamage()) {
-        entity->IgnoreDamage(kHoldBaseSeconds);
+void SoakRun::_noteBattle(Outcome& outcome) {
+    BattleController& battle = *BattleController::One;
+    outcome.battleTime = battle.GetBattlePass();
+    outcome.units = battle.GetAllToops().size();
+    if (auto* endless = dynamic_cast<EndlessBarracksManager*>(battle.GetBarracksManager())) {
+        outcome.wave = endless->GetWavesSent();
+    }
+}
+
+void SoakRun::_holdPlayer() const {
+    for (TroopEntity* unit : BattleController::One->GetAllToops()) {
+        if (unit->IsMy() && !unit->IsIgnoreDamage()) {
+            unit->IgnoreDamage(kHoldSeconds);
+        }
     }
 }
 
@@ -262,59 +273,68 @@ bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button, co
 }
 
 void PrintHeader() {
-    std::printf("%7s %6s %10s %9s %5s %9s %12s %10s %12s\n", "battle", "stage", "result", "battle_s", "wave",
-                "objects", "allocations", "heap_kb", "resident_kb");
+    std::printf("%6s %5s %8s %8s %5s %6s %8s %11s %8s %11s\n", "battle", "stage", "result", "battle_s", "wave",
+                "units", "objects", "allocations", "heap_kb", "resident_kb");
 }
 
 void SoakRun::_printLine(int number, const Outcome& outcome, const MemorySample& sample) {
     const std::string allocations = sample.liveAllocations ? std::to_string(*sample.liveAllocations) : "-";
-    std::printf("%7d %6s %10s %9.1f %5d %9zu %12s %10zu %12zu\n", number, outcome.stage.c_str(),
-                outcome.result.c_str(), static_cast<double>(outcome.battleTime), outcome.wave,
+    std::printf("%6d %5s %8s %8.1f %5d %6zu %8zu %11s %8zu %11zu\n", number, outcome.stage.c_str(),
+                outcome.result.c_str(), static_cast<double>(outcome.battleTime), outcome.wave, outcome.units,
                 sample.liveObjects, allocations.c_str(), sample.heapBytes / 1024, sample.residentBytes / 1024);
     std::fflush(stdout);
 }
 
-int SoakRun::Summarise() const {
-    const int battles = static_cast<int>(_afterBattles.size());
-    if (battles <= _options.warmUp) {
-        std::printf("%d battles played, none after the warm-up of %d: nothing to judge\n", battles, _options.warmUp);
+int SoakRun::Summarise(size_t rotation) const {
+    // The first battle on a map, or against a kind of troop, reads its templates for good: the
+    // warm-up lasts one pass through the stages at least.
+    const size_t warmUp = std::max(static_cast<size_t>(_options.warmUp), rotation);
+    if (_afterBattles.size() <= warmUp) {
+        std::printf("%zu battles played, none after the warm-up of %zu: nothing to judge\n", _afterBattles.size(),
+                    warmUp);
         return 0;
     }
-    const MemorySample& first = _afterBattles[static_cast<size_t>(_options.warmUp - 1)];
-    const MemorySample& last = _afterBattles.back();
-    std::printf("after the warm-up (battle %d to %d): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
-                _options.warmUp, battles,
-                Growth(static_cast<double>(first.liveObjects), static_cast<double>(last.liveObjects)).c_str(),
-                first.liveAllocations && last.liveAllocations
-                    ? Growth(static_cast<double>(*first.liveAllocations), static_cast<double>(*last.liveAllocations)).c_str()
+    const MemorySample& before = _afterBattles[warmUp - 1];
+    const MemorySample& after = _afterBattles.back();
+    std::printf("after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
+                warmUp, _afterBattles.size(),
+                Growth(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects)).c_str(),
+                before.liveAllocations && after.liveAllocations
+                    ? Growth(static_cast<double>(*before.liveAllocations), static_cast<double>(*after.liveAllocations))
+                          .c_str()
                     : "-",
-                Growth(first.heapBytes / 1024.0, last.heapBytes / 1024.0).c_str(),
-                Growth(first.residentBytes / 1024.0, last.residentBytes / 1024.0).c_str());
-    const auto grew = [&](double before, double after) { return after > before * (1 + _options.allowedGrowth); };
-    std::vector<const char*> grown;
-    if (grew(static_cast<double>(first.liveObjects), static_cast<double>(last.liveObjects))) {
-        grown.push_back("objects");
-    }
-    if (first.liveAllocations && last.liveAllocations &&
-        grew(static_cast<double>(*first.liveAllocations), static_cast<double>(*last.liveAllocations))) {
-        grown.push_back("allocations");
-    }
-    if (grew(static_cast<double>(first.heapBytes), static_cast<double>(last.heapBytes))) {
-        grown.push_back("heap");
-    }
+                Growth(before.heapBytes / 1024.0, after.heapBytes / 1024.0).c_str(),
+                Growth(before.residentBytes / 1024.0, after.residentBytes / 1024.0).c_str());
+    const std::vector<std::string> grown = GrownMeasures(before, after, _options.allowedGrowth);
     if (grown.empty()) {
         std::printf("memory is flat: nothing grew by more than %.2f %% after the warm-up\n", 100 * _options.allowedGrowth);
         return 0;
     }
     std::string names;
-    for (const char* name : grown) {
-        names += names.empty() ? name : std::string(", ") + name;
+    for (const std::string& name : grown) {
+        names += (names.empty() ? "" : ", ") + name;
     }
     std::printf("memory grew after the warm-up: %s by more than %.2f %%\n", names.c_str(), 100 * _options.allowedGrowth);
     return 2;
 }
 
 }  // namespace
+
+std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after, double allowedGrowth) {
+    const auto grew = [&](double from, double to) { return to > from * (1 + allowedGrowth); };
+    std::vector<std::string> grown;
+    if (grew(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects))) {
+        grown.emplace_back("objects");
+    }
+    if (before.liveAllocations && after.liveAllocations &&
+        grew(static_cast<double>(*before.liveAllocations), static_cast<double>(*after.liveAllocations))) {
+        grown.emplace_back("allocations");
+    }
+    if (grew(static_cast<double>(before.heapBytes), static_cast<double>(after.heapBytes))) {
+        grown.emplace_back("heap");
+    }
+    return grown;
+}
 
 CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
     CLI::App* soak = app.add_subcommand("soak", "play many battles in one process and watch its memory");
@@ -328,7 +348,8 @@ CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
         ->check(CLI::PositiveNumber);
     soak->add_option("--sample-seconds", options.sampleSeconds, "also sample memory this often during a battle")
         ->check(CLI::PositiveNumber);
-    soak->add_flag("--hold-base", options.holdBase, "keep the player's base invulnerable, so battles last");
+    soak->add_flag("--hold-player", options.holdPlayer,
+                   "keep the player's base and units invulnerable, so that a battle lasts to --max-seconds");
     soak->add_option("--warm-up", options.warmUp, "battles before growth counts (default 5)")
         ->check(CLI::PositiveNumber);
     return soak;
@@ -357,5 +378,5 @@ int RunSoak(SoakOptions options) {
             return 1;
         }
     }
-    return run.Summarise();
+    return run.Summarise(stages.size());
 }

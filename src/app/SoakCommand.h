@@ -5,6 +5,7 @@
 // the first battles have filled the caches is a leak, and fails the run.
 
 #include "app/GameApp.h"
+#include "app/MemorySample.h"
 
 #include <string>
 #include <vector>
@@ -22,15 +23,21 @@ struct SoakOptions {
     double maxSeconds = 1800;  ///< [s] of battle clock; a battle still running then is ended as lost
     /// [s] of battle clock between the samples taken during a battle; 0: after it only.
     double sampleSeconds = 0;
-    /// The player's base keeps its invulnerability, so that a battle lasts to maxSeconds (a long
-    /// endless battle); the fight around it is the usual one.
-    bool holdBase = false;
-    int warmUp = 5;              ///< battles that may fill caches before growth counts
-    double allowedGrowth = 0.01; ///< fraction of the memory after the warm-up
+    /// The player's base and units keep their invulnerability, so that a battle lasts to
+    /// maxSeconds (a long endless battle); the enemy's side fights and dies as usual.
+    bool holdPlayer = false;
+    /// Battles that may fill caches before growth counts; one pass through `stages` at least.
+    int warmUp = 5;
+    double allowedGrowth = 0.01;  ///< fraction of the memory at the end of the warm-up
     /// Blocks from operator new that are alive; negative where they are not counted. Null:
     /// none is counted.
     long long (*liveAllocations)() = nullptr;
 };
+
+/// What grew from `before` to `after` by more than `allowedGrowth` (a fraction) of it, among
+/// "objects", "allocations" (when both samples count them) and "heap"; empty when nothing did.
+/// Resident memory is shown, not judged: freed heap pages are not always given back.
+std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after, double allowedGrowth);
 
 /// Adds the `soak` command and its options to `app`; returns it.
 CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options);
