@@ -42,6 +42,8 @@ public:
 
     const std::string& Name() const { return _name->text; }
     void SetName(std::string name);
+    /// Names the objects alive bear, each counted once however many bear it.
+    static size_t PooledNameCount();
 
     /// Physics layer, 0..31.
     int Layer() const { return _layer; }

@@ -89,6 +89,8 @@ void GameObject::_release(const PooledName* name) {
     }
 }
 
+size_t GameObject::PooledNameCount() { return NamePool::Shared().names.size(); }
+
 void GameObject::SetName(std::string name) {
     const PooledName* previous = _name;
     _name = _intern(std::move(name));
