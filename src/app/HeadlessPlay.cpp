@@ -14,7 +14,9 @@ bool HomeShown() {
     return UIController::One && UIController::One->LoadBattle && UIController::One->LoadBattle->ActiveSelf();
 }
 
-bool BattleRunning() { return GameController::One->IsInBattle(); }
+bool BattleRunning() {
+    return GameController::One->IsInBattle();
+}
 
 bool BattleEnded() {
     const RunState state = GameController::One->CurrentState;
@@ -27,8 +29,12 @@ void CloseOpenStory() {
     }
 }
 
-ParticlesOff::ParticlesOff() { engine::ParticleSystem::SetParticlesMade(false); }
-ParticlesOff::~ParticlesOff() { engine::ParticleSystem::SetParticlesMade(true); }
+ParticlesOff::ParticlesOff() {
+    engine::ParticleSystem::SetParticlesMade(false);
+}
+ParticlesOff::~ParticlesOff() {
+    engine::ParticleSystem::SetParticlesMade(true);
+}
 
 ScratchDataDirectory::ScratchDataDirectory(const std::filesystem::path& chosen, const char* command)
     : _path(chosen), _scratch(chosen.empty()) {

@@ -10,7 +10,7 @@ class World;
 }
 
 struct MemorySample {
-    size_t liveObjects = 0;                     ///< game objects and components of the world
+    size_t liveObjects = 0;                    ///< game objects and components of the world
     std::optional<long long> liveAllocations;  ///< blocks from operator new; empty: not counted
     size_t heapBytes = 0;                      ///< [bytes] handed out by malloc, in every arena
     size_t residentBytes = 0;                  ///< [bytes] resident set of the process

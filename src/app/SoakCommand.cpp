@@ -260,7 +260,8 @@ bool SoakRun::_leaveResult() {
     return left;
 }
 
-bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button, const std::function<bool()>& done) {
+bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button,
+                        const std::function<bool()>& done) {
     return _game.RunHeadlessUntil(
         [&] {
             if (done()) {
@@ -273,15 +274,16 @@ bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button, co
 }
 
 void PrintHeader() {
-    std::printf("%6s %5s %8s %8s %5s %6s %8s %11s %8s %11s\n", "battle", "stage", "result", "battle_s", "wave",
-                "units", "objects", "allocations", "heap_kb", "resident_kb");
+    std::printf("%6s %5s %8s %8s %5s %6s %8s %11s %8s %11s\n", "battle", "stage", "result", "battle_s",
+                "wave", "units", "objects", "allocations", "heap_kb", "resident_kb");
 }
 
 void SoakRun::_printLine(int number, const Outcome& outcome, const MemorySample& sample) {
     const std::string allocations = sample.liveAllocations ? std::to_string(*sample.liveAllocations) : "-";
     std::printf("%6d %5s %8s %8.1f %5d %6zu %8zu %11s %8zu %11zu\n", number, outcome.stage.c_str(),
                 outcome.result.c_str(), static_cast<double>(outcome.battleTime), outcome.wave, outcome.units,
-                sample.liveObjects, allocations.c_str(), sample.heapBytes / 1024, sample.residentBytes / 1024);
+                sample.liveObjects, allocations.c_str(), sample.heapBytes / 1024,
+                sample.residentBytes / 1024);
     std::fflush(stdout);
 }
 
@@ -290,37 +292,41 @@ int SoakRun::Summarise(size_t rotation) const {
     // warm-up lasts one pass through the stages at least.
     const size_t warmUp = std::max(static_cast<size_t>(_options.warmUp), rotation);
     if (_afterBattles.size() <= warmUp) {
-        std::printf("%zu battles played, none after the warm-up of %zu: nothing to judge\n", _afterBattles.size(),
-                    warmUp);
+        std::printf("%zu battles played, none after the warm-up of %zu: nothing to judge\n",
+                    _afterBattles.size(), warmUp);
         return 0;
     }
     const MemorySample& before = _afterBattles[warmUp - 1];
     const MemorySample& after = _afterBattles.back();
-    std::printf("after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
-                warmUp, _afterBattles.size(),
-                Growth(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects)).c_str(),
-                before.liveAllocations && after.liveAllocations
-                    ? Growth(static_cast<double>(*before.liveAllocations), static_cast<double>(*after.liveAllocations))
-                          .c_str()
-                    : "-",
-                Growth(before.heapBytes / 1024.0, after.heapBytes / 1024.0).c_str(),
-                Growth(before.residentBytes / 1024.0, after.residentBytes / 1024.0).c_str());
+    std::printf(
+        "after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
+        warmUp, _afterBattles.size(),
+        Growth(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects)).c_str(),
+        before.liveAllocations && after.liveAllocations ? Growth(static_cast<double>(*before.liveAllocations),
+                                                                 static_cast<double>(*after.liveAllocations))
+                                                              .c_str()
+                                                        : "-",
+        Growth(before.heapBytes / 1024.0, after.heapBytes / 1024.0).c_str(),
+        Growth(before.residentBytes / 1024.0, after.residentBytes / 1024.0).c_str());
     const std::vector<std::string> grown = GrownMeasures(before, after, _options.allowedGrowth);
     if (grown.empty()) {
-        std::printf("memory is flat: nothing grew by more than %.2f %% after the warm-up\n", 100 * _options.allowedGrowth);
+        std::printf("memory is flat: nothing grew by more than %.2f %% after the warm-up\n",
+                    100 * _options.allowedGrowth);
         return 0;
     }
     std::string names;
     for (const std::string& name : grown) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    std::printf("memory grew after the warm-up: %s by more than %.2f %%\n", names.c_str(), 100 * _options.allowedGrowth);
+    std::printf("memory grew after the warm-up: %s by more than %.2f %%\n", names.c_str(),
+                100 * _options.allowedGrowth);
     return 2;
 }
 
 }  // namespace
 
-std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after, double allowedGrowth) {
+std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after,
+                                       double allowedGrowth) {
     const auto grew = [&](double from, double to) { return to > from * (1 + allowedGrowth); };
     std::vector<std::string> grown;
     if (grew(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects))) {
@@ -338,7 +344,8 @@ std::vector<std::string> GrownMeasures(const MemorySample& before, const MemoryS
 
 CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
     CLI::App* soak = app.add_subcommand("soak", "play many battles in one process and watch its memory");
-    soak->add_option("--battles", options.battles, "battles to play (default 20)")->check(CLI::PositiveNumber);
+    soak->add_option("--battles", options.battles, "battles to play (default 20)")
+        ->check(CLI::PositiveNumber);
     soak->add_option("--stages", options.stages,
                      "comma-separated normal stages by their place in the list (0 first) or \"endless\", "
                      "played in turn (default: every normal stage)")
@@ -346,7 +353,8 @@ CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
         ->check(CLI::Validator(CheckStageToken, "LIST"));
     soak->add_option("--max-seconds", options.maxSeconds, "end a battle as lost after this much battle time")
         ->check(CLI::PositiveNumber);
-    soak->add_option("--sample-seconds", options.sampleSeconds, "also sample memory this often during a battle")
+    soak->add_option("--sample-seconds", options.sampleSeconds,
+                     "also sample memory this often during a battle")
         ->check(CLI::PositiveNumber);
     soak->add_flag("--hold-player", options.holdPlayer,
                    "keep the player's base and units invulnerable, so that a battle lasts to --max-seconds");

@@ -37,7 +37,8 @@ struct SoakOptions {
 /// What grew from `before` to `after` by more than `allowedGrowth` (a fraction) of it, among
 /// "objects", "allocations" (when both samples count them) and "heap"; empty when nothing did.
 /// Resident memory is shown, not judged: freed heap pages are not always given back.
-std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after, double allowedGrowth);
+std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after,
+                                       double allowedGrowth);
 
 /// Adds the `soak` command and its options to `app`; returns it.
 CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options);

@@ -334,7 +334,8 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
 }
 
 void BattleController::_loadLeftovers(const TroopInfo& info) {
-    for (const std::string* name : {&info.BrokenPrefab, &info.BrokenPrefab1, &info.BrokenPrefab2, &info.Smash}) {
+    for (const std::string* name :
+         {&info.BrokenPrefab, &info.BrokenPrefab1, &info.BrokenPrefab2, &info.Smash}) {
         GetTroopAsset(*name, kTroopAssets);
     }
     GetTroopAsset(info.Crater, kSceneAssets);

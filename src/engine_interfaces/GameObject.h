@@ -191,7 +191,7 @@ private:
     bool _destroying : 1 = false;
     bool _deferAwake : 1 = false;  ///< inside a template build: components wake once it is whole
     bool _dead : 1 = false;        ///< OnDestroy has run
-    const PooledName* _name;  ///< pooled (_intern)
+    const PooledName* _name;       ///< pooled (_intern)
     GameObject* _parent = nullptr;
     OwnedList<Component> _components;
     OwnedList<GameObject> _children;

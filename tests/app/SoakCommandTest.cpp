@@ -100,9 +100,11 @@ TEST(SoakCommand, BattlesOfStagesAndTheEndlessMapEndAndLeaveTheSameObjectsBehind
     EXPECT_EQ(lines[2].stage, "1");
     for (const SoakLine& line : lines) {
         EXPECT_TRUE(line.result == "victory" || line.result == "defeat") << output;
-        EXPECT_EQ(line.objects, lines[0].objects) << "every battle is cleaned up to the same objects\n" << output;
+        EXPECT_EQ(line.objects, lines[0].objects) << "every battle is cleaned up to the same objects\n"
+                                                  << output;
     }
-    EXPECT_NE(output.find("nothing to judge"), std::string::npos) << "3 battles end within the warm-up\n" << output;
+    EXPECT_NE(output.find("nothing to judge"), std::string::npos) << "3 battles end within the warm-up\n"
+                                                                  << output;
 }
 
 TEST(SoakCommand, ABattlePastTheTimeLimitIsEndedAndLeft) {
@@ -133,5 +135,6 @@ TEST(SoakCommand, AStageOutsideTheListIsRefusedBeforeAnyBattle) {
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(output, "");
     EXPECT_EQ(errors,
-              "armorfront soak: --stages 12 names no normal stage (12 are loaded: 0 to 11) and is not \"endless\"\n");
+              "armorfront soak: --stages 12 names no normal stage (12 are loaded: 0 to 11) and is not "
+              "\"endless\"\n");
 }

@@ -89,7 +89,9 @@ void GameObject::_release(const PooledName* name) {
     }
 }
 
-size_t GameObject::PooledNameCount() { return NamePool::Shared().names.size(); }
+size_t GameObject::PooledNameCount() {
+    return NamePool::Shared().names.size();
+}
 
 void GameObject::SetName(std::string name) {
     const PooledName* previous = _name;

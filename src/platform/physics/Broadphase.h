@@ -125,7 +125,8 @@ private:
     std::vector<RayTarget> _rayTargets;  ///< same numbering as `_entries`
     std::vector<Slot> _large;
     // A cell once made stays (empty when its bodies leave) while any body is filed: a battle
-    // keeps using the same few hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
+    // keeps using the same few hundred cells. `_table` maps a cell key to its place in `_cells`,
+    // kNoCell where empty.
     static constexpr uint32_t kNoCell = 0xffffffffu;
     struct TableEntry {
         uint64_t key;
