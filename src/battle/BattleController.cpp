@@ -9,8 +9,10 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/AudioController.h"
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <glm/geometric.hpp>
 
 namespace {
 
@@ -111,7 +112,7 @@ engine::Routine BattleController::_coLoadBattle() {
     const std::string& scene = _currentStageInfo->Scene;
     const std::function<engine::NavigationStatus()> graphSteps[] = {
         [&scene] { return engine::Navigation::SnapToScene(scene); },
-        [&scene] { return engine::Navigation::LoadCachedData("Graphs/" + scene); },
+        [&scene] { return engine::Navigation::LoadCachedData(AssetPaths::NavigationGraphs + scene); },
         [] { return engine::Navigation::BuildFromCachedData(); },
     };
     for (const auto& step : graphSteps) {
@@ -150,7 +151,7 @@ std::string BattleController::_behaviorTreeProblem() const {
         return battleTree->LoadError();
     }
     for (const std::string* unitTree :
-         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+         {&AssetPaths::MyMovableTree, &AssetPaths::EnemyMovableTree, &AssetPaths::DefenderTree}) {
         if (std::string error = engine::BehaviorTree::CheckAsset(*unitTree); !error.empty()) {
             return error;
         }
@@ -177,6 +178,7 @@ void BattleController::_startBattle() {
         barracks->StartBattle();
     }
     GameController::One->StartBattle();
+    _applyTimeScale();
     Owner().GetComponent<engine::BehaviorTree>()->EnableBehavior();
     _destroyTankCount = 0;
     _destroyDenfenderCount = 0;
@@ -223,11 +225,34 @@ float BattleController::GetBattlePass() const {
 }
 
 void BattleController::BattleStop() {
-    engine::Time::SetTimeScale(0);
+    _storyStop = true;
+    _applyTimeScale();
 }
 
 void BattleController::BattleMoveOn() {
-    engine::Time::SetTimeScale(1);
+    _storyStop = false;
+    _applyTimeScale();
+}
+
+void BattleController::SetPaused(bool paused) {
+    _paused = paused;
+    _applyTimeScale();
+}
+
+void BattleController::SetBattleSpeed(float speed) {
+    if (speed != kNormalSpeed && speed != kFastSpeed) {
+        engine::Log::Error("BattleController: game speed " + engine::FormatFloat(speed) + " refused; 1 or 2");
+        return;
+    }
+    _battleSpeed = speed;
+    _applyTimeScale();
+}
+
+void BattleController::_applyTimeScale() const {
+    // The chosen speed is the battle's; loading, the result and the shell run at normal speed.
+    const bool running = GameController::One && GameController::One->IsInBattle();
+    const float speed = running ? _battleSpeed : kNormalSpeed;
+    engine::Time::SetTimeScale(_storyStop || _paused ? 0 : speed);
 }
 
 // --- Unit registry ------------------------------------------------------------------------------
@@ -285,9 +310,9 @@ TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const 
 
 engine::GameObject* BattleController::LoadEntityWraper() {
     if (!_entityWraper) {
-        _entityWraper = engine::Templates::Load(std::string(_assetFolder(kTroopAssets)) + EntityWraperName);
+        _entityWraper = engine::Templates::Load(_assetFolder(kTroopAssets) + AssetPaths::EntityWraper);
         if (!_entityWraper) {
-            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName +
+            engine::Log::Error("BattleController: the unit wrapper template " + AssetPaths::EntityWraper +
                                " is missing");
             return nullptr;
         }
@@ -341,16 +366,17 @@ void BattleController::_loadLeftovers(const TroopInfo& info) {
     GetTroopAsset(info.Crater, kSceneAssets);
 }
 
-const char* BattleController::_assetFolder(int type) {
+const std::string& BattleController::_assetFolder(int type) {
+    static const std::string none;
     switch (type) {
         case kTroopAssets:
-            return "Prefabs/Running/Troops/";
+            return AssetPaths::TroopTemplates;
         case kEffectAssets:
-            return "Prefabs/Running/Effects/";
+            return AssetPaths::EffectTemplates;
         case kSceneAssets:
-            return "Prefabs/Running/Scenes/";
+            return AssetPaths::SceneTemplates;
         default:
-            return "";
+            return none;
     }
 }
 
@@ -416,12 +442,19 @@ void BattleController::_battleOver() {
     }
     BaseManager::One->StopAllRoutines();
     GameController::One->BattleResult();
+    _applyTimeScale();
 }
 
 void BattleController::BattleOver() {
     BattleCleanUp();
     GameController::One->UnLoadRunScene();
     GameController::One->BattleStageSelect();
+}
+
+void BattleController::BattleRestart() {
+    engine::Log::Debug("BattleRestart.....");
+    BattleCleanUp();
+    GameController::One->RestartBattle();
 }
 
 void BattleController::BattleCleanUp() {
@@ -440,4 +473,7 @@ void BattleController::BattleCleanUp() {
     }
     _allTroops.clear();
     TimeSequenceController::One->ClearUp();
+    _storyStop = false;
+    _paused = false;
+    engine::Time::SetTimeScale(kNormalSpeed);
 }
