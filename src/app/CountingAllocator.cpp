@@ -1,5 +1,7 @@
 #include "app/CountingAllocator.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -15,22 +17,28 @@
 
 #ifdef ARMORFRONT_ASAN
 
-long long LiveAllocationCount() {
-    return -1;
+std::optional<HeapCount> LiveHeapCount() {
+    return std::nullopt;
 }
 
 #else
 
 namespace {
 
-// Relaxed: the count is read once per battle, on the main thread; the other threads (the HTTP
+// Relaxed: the counts are read once per battle, on the main thread; the other threads (the HTTP
 // client's) only need their blocks counted, not ordered.
-std::atomic<long long> g_live{0};
+std::atomic<long long> g_blocks{0};
+std::atomic<long long> g_bytes{0};
+
+void Count(void* block, long long sign) {
+    g_blocks.fetch_add(sign, std::memory_order_relaxed);
+    g_bytes.fetch_add(sign * static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+}
 
 void* Allocate(std::size_t size) noexcept {
     void* block = std::malloc(size ? size : 1);
     if (block) {
-        g_live.fetch_add(1, std::memory_order_relaxed);
+        Count(block, 1);
     }
     return block;
 }
@@ -41,13 +49,13 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) noexcept {
     if (posix_memalign(&block, bytes < sizeof(void*) ? sizeof(void*) : bytes, size ? size : 1) != 0) {
         return nullptr;
     }
-    g_live.fetch_add(1, std::memory_order_relaxed);
+    Count(block, 1);
     return block;
 }
 
 void Release(void* block) noexcept {
     if (block) {
-        g_live.fetch_sub(1, std::memory_order_relaxed);
+        Count(block, -1);
         std::free(block);
     }
 }
@@ -61,8 +69,8 @@ void* OrThrow(void* block) {
 
 }  // namespace
 
-long long LiveAllocationCount() {
-    return g_live.load(std::memory_order_relaxed);
+std::optional<HeapCount> LiveHeapCount() {
+    return HeapCount{g_blocks.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed)};
 }
 
 void* operator new(std::size_t size) {

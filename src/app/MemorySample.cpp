@@ -21,17 +21,15 @@ size_t ResidentBytes() {
 
 }  // namespace
 
-MemorySample MemorySample::Take(const engine::World& world, long long (*liveAllocations)()) {
+MemorySample MemorySample::Take(const engine::World& world, HeapCounter counter) {
     MemorySample sample;
     sample.liveObjects = world.LiveObjectCount();
-    if (liveAllocations) {
-        if (const long long count = liveAllocations(); count >= 0) {
-            sample.liveAllocations = count;
-        }
+    if (counter) {
+        sample.live = counter();
     }
     // Small blocks in the arenas plus the large ones malloc maps on their own.
     const struct mallinfo2 heap = mallinfo2();
-    sample.heapBytes = heap.uordblks + heap.hblkhd;
+    sample.mallocBytes = heap.uordblks + heap.hblkhd;
     sample.residentBytes = ResidentBytes();
     return sample;
 }

@@ -122,7 +122,7 @@ private:
     /// The battle's clock, units and waves so far.
     static void _noteBattle(Outcome& outcome);
     void _holdPlayer() const;
-    MemorySample _sample() const { return MemorySample::Take(_game.World(), _options.liveAllocations); }
+    MemorySample _sample() const { return MemorySample::Take(_game.World(), _options.heapCounter); }
     static void _printLine(int number, const Outcome& outcome, const MemorySample& sample);
 
     const SoakOptions& _options;
@@ -274,15 +274,19 @@ bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button,
 }
 
 void PrintHeader() {
-    std::printf("%6s %5s %8s %8s %5s %6s %8s %11s %8s %11s\n", "battle", "stage", "result", "battle_s",
-                "wave", "units", "objects", "allocations", "heap_kb", "resident_kb");
+    std::printf("%6s %5s %8s %8s %5s %6s %8s %11s %8s %9s %11s\n", "battle", "stage", "result", "battle_s",
+                "wave", "units", "objects", "allocations", "heap_kb", "malloc_kb", "resident_kb");
+}
+
+std::string Counted(const std::optional<HeapCount>& live, long long HeapCount::*field, long long unit) {
+    return live ? std::to_string((*live).*field / unit) : "-";
 }
 
 void SoakRun::_printLine(int number, const Outcome& outcome, const MemorySample& sample) {
-    const std::string allocations = sample.liveAllocations ? std::to_string(*sample.liveAllocations) : "-";
-    std::printf("%6d %5s %8s %8.1f %5d %6zu %8zu %11s %8zu %11zu\n", number, outcome.stage.c_str(),
+    std::printf("%6d %5s %8s %8.1f %5d %6zu %8zu %11s %8s %9zu %11zu\n", number, outcome.stage.c_str(),
                 outcome.result.c_str(), static_cast<double>(outcome.battleTime), outcome.wave, outcome.units,
-                sample.liveObjects, allocations.c_str(), sample.heapBytes / 1024,
+                sample.liveObjects, Counted(sample.live, &HeapCount::blocks, 1).c_str(),
+                Counted(sample.live, &HeapCount::bytes, 1024).c_str(), sample.mallocBytes / 1024,
                 sample.residentBytes / 1024);
     std::fflush(stdout);
 }
@@ -298,15 +302,19 @@ int SoakRun::Summarise(size_t rotation) const {
     }
     const MemorySample& before = _afterBattles[warmUp - 1];
     const MemorySample& after = _afterBattles.back();
+    const auto counted = [&](long long HeapCount::*field, double unit) {
+        return before.live && after.live
+                   ? Growth(static_cast<double>((*before.live).*field) / unit,
+                            static_cast<double>((*after.live).*field) / unit)
+                   : std::string("-");
+    };
     std::printf(
-        "after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, resident_kb %s\n",
+        "after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, malloc_kb %s, "
+        "resident_kb %s\n",
         warmUp, _afterBattles.size(),
         Growth(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects)).c_str(),
-        before.liveAllocations && after.liveAllocations ? Growth(static_cast<double>(*before.liveAllocations),
-                                                                 static_cast<double>(*after.liveAllocations))
-                                                              .c_str()
-                                                        : "-",
-        Growth(before.heapBytes / 1024.0, after.heapBytes / 1024.0).c_str(),
+        counted(&HeapCount::blocks, 1).c_str(), counted(&HeapCount::bytes, 1024).c_str(),
+        Growth(before.mallocBytes / 1024.0, after.mallocBytes / 1024.0).c_str(),
         Growth(before.residentBytes / 1024.0, after.residentBytes / 1024.0).c_str());
     const std::vector<std::string> grown = GrownMeasures(before, after, _options.allowedGrowth);
     if (grown.empty()) {
@@ -332,12 +340,13 @@ std::vector<std::string> GrownMeasures(const MemorySample& before, const MemoryS
     if (grew(static_cast<double>(before.liveObjects), static_cast<double>(after.liveObjects))) {
         grown.emplace_back("objects");
     }
-    if (before.liveAllocations && after.liveAllocations &&
-        grew(static_cast<double>(*before.liveAllocations), static_cast<double>(*after.liveAllocations))) {
-        grown.emplace_back("allocations");
-    }
-    if (grew(static_cast<double>(before.heapBytes), static_cast<double>(after.heapBytes))) {
-        grown.emplace_back("heap");
+    if (before.live && after.live) {
+        if (grew(static_cast<double>(before.live->blocks), static_cast<double>(after.live->blocks))) {
+            grown.emplace_back("allocations");
+        }
+        if (grew(static_cast<double>(before.live->bytes), static_cast<double>(after.live->bytes))) {
+            grown.emplace_back("heap");
+        }
     }
     return grown;
 }

@@ -29,14 +29,14 @@ struct SoakOptions {
     /// Battles that may fill caches before growth counts; one pass through `stages` at least.
     int warmUp = 5;
     double allowedGrowth = 0.01;  ///< fraction of the memory at the end of the warm-up
-    /// Blocks from operator new that are alive; negative where they are not counted. Null:
-    /// none is counted.
-    long long (*liveAllocations)() = nullptr;
+    /// Counts the live heap of operator new; null: it is not counted (nor judged).
+    HeapCounter heapCounter = nullptr;
 };
 
 /// What grew from `before` to `after` by more than `allowedGrowth` (a fraction) of it, among
-/// "objects", "allocations" (when both samples count them) and "heap"; empty when nothing did.
-/// Resident memory is shown, not judged: freed heap pages are not always given back.
+/// "objects" and, when both samples count the live heap, "allocations" and "heap"; empty when
+/// nothing did. Malloc's count and the resident memory are shown, not judged: malloc keeps
+/// free blocks at hand and does not always give freed pages back.
 std::vector<std::string> GrownMeasures(const MemorySample& before, const MemorySample& after,
                                        double allowedGrowth);
 

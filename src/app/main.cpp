@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     }
     if (*soak) {
         soakOptions.game = options;
-        soakOptions.liveAllocations = LiveAllocationCount;
+        soakOptions.heapCounter = LiveHeapCount;
         return RunSoak(soakOptions);
     }
     if (*bake) {

@@ -13,11 +13,11 @@
 
 namespace {
 
-MemorySample Sample(size_t objects, std::optional<long long> allocations, size_t heapBytes) {
+MemorySample Sample(size_t objects, std::optional<HeapCount> live) {
     MemorySample sample;
     sample.liveObjects = objects;
-    sample.liveAllocations = allocations;
-    sample.heapBytes = heapBytes;
+    sample.live = live;
+    sample.mallocBytes = 6'000'000;
     sample.residentBytes = 50'000'000;
     return sample;
 }
@@ -61,28 +61,29 @@ SoakOptions Soak(const testing_support::TempDirectory& data, std::vector<std::st
 }  // namespace
 
 TEST(SoakCommand, GrowthPastTheAllowanceIsNamed) {
-    const MemorySample before = Sample(500, 20000, 4'000'000);
+    const MemorySample before = Sample(500, HeapCount{20000, 4'000'000});
     struct Case {
         MemorySample after;
         std::vector<std::string> grown;
     };
     const std::vector<Case> cases = {
-        {Sample(500, 20000, 4'000'000), {}},
-        {Sample(505, 20200, 4'040'000), {}},  // exactly 1 %
-        {Sample(480, 19000, 3'000'000), {}},  // shrinking is fine
-        {Sample(506, 20000, 4'000'000), {"objects"}},
-        {Sample(500, 20201, 4'000'000), {"allocations"}},
-        {Sample(500, 20000, 4'040'001), {"heap"}},
-        {Sample(600, 30000, 5'000'000), {"objects", "allocations", "heap"}},
-        {Sample(500, std::nullopt, 4'000'000), {}},  // allocations not counted: not judged
+        {Sample(500, HeapCount{20000, 4'000'000}), {}},
+        {Sample(505, HeapCount{20200, 4'040'000}), {}},  // exactly 1 %
+        {Sample(480, HeapCount{19000, 3'000'000}), {}},  // shrinking is fine
+        {Sample(506, HeapCount{20000, 4'000'000}), {"objects"}},
+        {Sample(500, HeapCount{20201, 4'000'000}), {"allocations"}},
+        {Sample(500, HeapCount{20000, 4'040'001}), {"heap"}},
+        {Sample(600, HeapCount{30000, 5'000'000}), {"objects", "allocations", "heap"}},
+        {Sample(500, std::nullopt), {}},  // the heap not counted: not judged
     };
     for (const Case& test : cases) {
         EXPECT_EQ(GrownMeasures(before, test.after, 0.01), test.grown)
-            << test.after.liveObjects << " objects, heap " << test.after.heapBytes;
+            << test.after.liveObjects << " objects, "
+            << (test.after.live ? std::to_string(test.after.live->bytes) : "uncounted") << " bytes";
     }
-    EXPECT_EQ(GrownMeasures(Sample(500, std::nullopt, 4'000'000), Sample(500, 99999, 4'000'000), 0.01),
+    EXPECT_EQ(GrownMeasures(Sample(500, std::nullopt), Sample(500, HeapCount{99999, 99'999'999}), 0.01),
               std::vector<std::string>{})
-        << "allocations counted on one side only";
+        << "the heap counted on one side only";
 }
 
 TEST(SoakCommand, BattlesOfStagesAndTheEndlessMapEndAndLeaveTheSameObjectsBehind) {
