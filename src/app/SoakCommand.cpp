@@ -100,7 +100,7 @@ public:
     /// Plays battle `number` (from 1) on `stage`; false (said on standard error) when it could
     /// not be played to its end.
     bool PlayBattle(int number, const SoakStage& stage);
-    /// Prints the summary, judging growth after the warm-up, which lasts one pass of
+    /// Prints the summary, judging growth after the warm-up, which lasts two passes of
     /// `rotation` battles at least; the exit code.
     int Summarise(size_t rotation) const;
 
@@ -292,9 +292,10 @@ void SoakRun::_printLine(int number, const Outcome& outcome, const MemorySample&
 }
 
 int SoakRun::Summarise(size_t rotation) const {
-    // The first battle on a map, or against a kind of troop, reads its templates for good: the
-    // warm-up lasts one pass through the stages at least.
-    const size_t warmUp = std::max(static_cast<size_t>(_options.warmUp), rotation);
+    // The first battle on a map, or against a kind of troop, reads its templates for good, and
+    // the containers kept from battle to battle grow to the largest battle of each stage, which
+    // the second pass through the stages mostly brings: the warm-up lasts two passes at least.
+    const size_t warmUp = std::max(static_cast<size_t>(_options.warmUp), 2 * rotation);
     if (_afterBattles.size() <= warmUp) {
         std::printf("%zu battles played, none after the warm-up of %zu: nothing to judge\n",
                     _afterBattles.size(), warmUp);

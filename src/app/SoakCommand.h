@@ -26,7 +26,7 @@ struct SoakOptions {
     /// The player's base and units keep their invulnerability, so that a battle lasts to
     /// maxSeconds (a long endless battle); the enemy's side fights and dies as usual.
     bool holdPlayer = false;
-    /// Battles that may fill caches before growth counts; one pass through `stages` at least.
+    /// Battles that may fill caches before growth counts; two passes through `stages` at least.
     int warmUp = 5;
     double allowedGrowth = 0.01;  ///< fraction of the memory at the end of the warm-up
     /// Counts the live heap of operator new; null: it is not counted (nor judged).
