@@ -304,10 +304,9 @@ int SoakRun::Summarise(size_t rotation) const {
     const MemorySample& before = _afterBattles[warmUp - 1];
     const MemorySample& after = _afterBattles.back();
     const auto counted = [&](long long HeapCount::*field, double unit) {
-        return before.live && after.live
-                   ? Growth(static_cast<double>((*before.live).*field) / unit,
-                            static_cast<double>((*after.live).*field) / unit)
-                   : std::string("-");
+        return before.live && after.live ? Growth(static_cast<double>((*before.live).*field) / unit,
+                                                  static_cast<double>((*after.live).*field) / unit)
+                                         : std::string("-");
     };
     std::printf(
         "after the warm-up (battle %zu to %zu): objects %s, allocations %s, heap_kb %s, malloc_kb %s, "
