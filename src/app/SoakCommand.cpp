@@ -1,7 +1,8 @@
 #include "app/SoakCommand.h"
 
 #include "app/AutoPlayer.h"
-#include "app/HeadlessPlay.h"
+#include "app/BattleReporter.h"
+#include "app/HeadlessBattle.h"
 #include "app/MemorySample.h"
 #include "app/TouchHand.h"
 #include "battle/BaseManager.h"
@@ -94,7 +95,8 @@ std::string Growth(double before, double after) {
 /// Plays the battles of one soak run in one GameApp, and keeps what each left behind.
 class SoakRun {
 public:
-    SoakRun(const SoakOptions& options, GameApp& game) : _options(options), _game(game) {}
+    SoakRun(const SoakOptions& options, GameApp& game, HeadlessBattle& headless)
+        : _options(options), _game(game), _headless(headless) {}
 
     bool ReachStageSelect();
     /// Plays battle `number` (from 1) on `stage`; false (said on standard error) when it could
@@ -127,12 +129,12 @@ private:
 
     const SoakOptions& _options;
     GameApp& _game;
+    HeadlessBattle& _headless;
     std::vector<MemorySample> _afterBattles;
 };
 
 bool SoakRun::ReachStageSelect() {
-    if (!_game.BuildMainScene() || !_game.RunHeadlessUntil(HomeShown, kMaxRealSeconds)) {
-        std::cerr << "armorfront soak: the home screen was not reached\n";
+    if (!_headless.ReachHome()) {
         return false;
     }
     const auto entry = [] { return UIController::One->LoadBattle->GetComponent<engine::Button>(); };
@@ -168,18 +170,7 @@ bool SoakRun::_startBattle(const SoakStage& stage) {
         std::cerr << "armorfront soak: the battle could not be started from the stage selection\n";
         return false;
     }
-    // A battle may be over in its first step (a stage with no enemy to beat): that is a result.
-    _game.RunHeadlessUntil([&] { return BattleRunning() || BattleEnded() || flow.LastBattleRefusal(); },
-                           kMaxRealSeconds);
-    if (flow.LastBattleRefusal()) {
-        std::cerr << "armorfront soak: the battle was refused: " << flow.LastBattleRefusal().message << "\n";
-        return false;
-    }
-    if (!BattleRunning() && !BattleEnded()) {
-        std::cerr << "armorfront soak: the battle did not start\n";
-        return false;
-    }
-    return true;
+    return _headless.AwaitStart();
 }
 
 SoakRun::Outcome SoakRun::_fight(int number) {
@@ -191,7 +182,7 @@ SoakRun::Outcome SoakRun::_fight(int number) {
     bool timedOut = false;
     _game.RunHeadlessUntil(
         [&] {
-            if (BattleEnded()) {
+            if (BattleReporter::BattleEnded()) {
                 return true;
             }
             if (_options.sampleSeconds > 0 && battle.GetBattlePass() >= nextSample) {
@@ -209,15 +200,15 @@ SoakRun::Outcome SoakRun::_fight(int number) {
             if (_options.holdPlayer) {
                 _holdPlayer();
             }
-            CloseOpenStory();
+            HeadlessBattle::CloseOpenStory();
             player.Frame();
             return false;
         },
-        kMaxRealSeconds);
+        HeadlessBattle::kMaxRealSeconds);
     _noteBattle(outcome);
     if (timedOut) {
         outcome.result = "timeout";
-    } else if (BattleEnded()) {
+    } else if (BattleReporter::BattleEnded()) {
         outcome.result = BaseManager::One->IsBaseDead() ? "defeat" : "victory";
     } else {
         outcome.result = "stuck";  // the real-time guard ran out; the battle is left as it is
@@ -253,7 +244,7 @@ bool SoakRun::_leaveResult() {
                               return engine::SceneManager::FindScene(scene) == nullptr &&
                                      TouchHand::CanTap(UIController::One->StageSelect);
                           },
-                          kMaxRealSeconds);
+                          HeadlessBattle::kMaxRealSeconds);
     if (!left) {
         std::cerr << "armorfront soak: the result panel did not lead back to the stage selection\n";
     }
@@ -270,7 +261,7 @@ bool SoakRun::_tapUntil(const std::function<const engine::Button*()>& button,
             TouchHand::TapButton(button());
             return false;
         },
-        kMaxRealSeconds);
+        HeadlessBattle::kMaxRealSeconds);
 }
 
 void PrintHeader() {
@@ -374,17 +365,16 @@ CLI::App* AddSoakCommand(CLI::App& app, SoakOptions& options) {
 
 int RunSoak(SoakOptions options) {
     // A soak never touches the player's stored progress.
-    const ScratchDataDirectory data(options.game.dataDirectory, "soak");
-    options.game.dataDirectory = data.Path();
+    const ScratchDataDirectory scratch(options.game, "soak");
     if (!options.game.seed) {
         options.game.seed = 1;
     }
-    const ParticlesOff particlesOff;
     GameApp game(options.game);
     if (!game.DataDirectoryFailure().empty()) {
         return 1;  // said on standard error
     }
-    SoakRun run(options, game);
+    HeadlessBattle headless(game, "soak");
+    SoakRun run(options, game, headless);
     std::vector<SoakStage> stages;
     if (!run.ReachStageSelect() || !ResolveStages(options.stages, stages)) {
         return 1;
