@@ -45,7 +45,7 @@ public:
     bool OutputLost() const { return _outputLost; }
 
 private:
-    bool _startBattle(GameApp& game, const HeadlessBattle& battle);
+    bool _startBattle(HeadlessBattle& battle);
     void _playUntilResult(GameApp& game, SimulatedPlayer* player);
 
     SimulationOptions _options;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -49,8 +50,8 @@ bool IsBase(const TroopEntity& unit) {
     return unit.GetID() == TroopEntity::SpecialTroop_Base;
 }
 
-Record UnitRecord(const TroopEntity& unit) {
-    return {{"side", SideName(unit.IsMy())}, {"unit", unit.GetID()}, {"number", unit.GetBattleNumber()}};
+Record UnitRecord(bool my, int unit, int number) {
+    return {{"side", SideName(my)}, {"unit", unit}, {"number", number}};
 }
 
 // Living units of one side by kind (the base is not counted: its hit points are sampled).
@@ -160,26 +161,46 @@ void BattleTimeline::UnitJoined(const TroopEntity& unit) {
     }
 }
 
-void BattleTimeline::UnitDamaged(const TroopEntity& /*unit*/, const TroopEntity* attacker, int hitPoints) {
+BattleTimeline::Hit BattleTimeline::_hitBy(const TroopEntity* attacker) {
+    if (attacker == nullptr) {
+        return Hit{true};
+    }
+    return Hit{false, attacker->IsMy(), attacker->GetID(), attacker->GetBattleNumber(), attacker->GetTID()};
+}
+
+void BattleTimeline::UnitDamaged(const TroopEntity& unit, const TroopEntity* attacker, int hitPoints) {
+    _lastHits[unit.GetBattleNumber()] = _hitBy(attacker);
     if (attacker != nullptr && !IsBase(*attacker)) {
         _tally(*attacker).damage += hitPoints;
     }
 }
 
 void BattleTimeline::UnitDestroyed(const TroopEntity& unit, const TroopEntity* killer) {
-    Record destroyed = Event("destroyed");
-    destroyed.update(UnitRecord(unit));
+    const auto remembered = _lastHits.find(unit.GetBattleNumber());
+    std::optional<Hit> hit;
     if (killer != nullptr) {
-        destroyed["by"] = UnitRecord(*killer);
-    } else {
+        hit = _hitBy(killer);
+    } else if (remembered != _lastHits.end()) {
+        hit = remembered->second;
+    }
+    if (remembered != _lastHits.end()) {
+        _lastHits.erase(remembered);
+    }
+    Record destroyed = Event("destroyed");
+    destroyed.update(UnitRecord(unit.IsMy(), unit.GetID(), unit.GetBattleNumber()));
+    if (!hit) {
+        destroyed["by"] = nullptr;  // it died without being hit
+    } else if (hit->bombardment) {
         destroyed["by"] = "bombardment";
+    } else {
+        destroyed["by"] = UnitRecord(hit->my, hit->unit, hit->number);
     }
     _write(destroyed.dump());
     if (!IsBase(unit)) {
         ++_tally(unit).lost;
     }
-    if (killer != nullptr && !IsBase(*killer)) {
-        Tally& tally = _tally(*killer);
+    if (hit && !hit->bombardment && hit->unit != TroopEntity::SpecialTroop_Base) {
+        Tally& tally = _tally(hit->my, hit->type);
         ++tally.kills;
         tally.killedCost += unit.GetCost();
     }
@@ -241,9 +262,13 @@ std::string BattleTimeline::_battleRecord() const {
 }
 
 BattleTimeline::Tally& BattleTimeline::_tally(const TroopEntity& unit) {
-    Tally& tally = _tallies[{!unit.IsMy(), unit.GetTID()}];
+    Tally& tally = _tally(unit.IsMy(), unit.GetTID());
     if (tally.name.empty()) {
         tally.name = unit.GetName();
     }
     return tally;
+}
+
+BattleTimeline::Tally& BattleTimeline::_tally(bool my, int type) {
+    return _tallies[{!my, type}];
 }

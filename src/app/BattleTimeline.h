@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace engine {
 class World;
@@ -71,6 +72,15 @@ private:
     };
     /// (of the enemy, TID): the player's types first.
     using TallyKey = std::tuple<bool, int>;
+    /// What hit a unit last: a unit, or a bombardment's shell. Kept apart from the unit that
+    /// hit, which may have gone from the field (the oldest dead do) by the time its target dies.
+    struct Hit {
+        bool bombardment = false;
+        bool my = false;  ///< the hitting unit's side, its record ID, battle number and TID
+        int unit = 0;
+        int number = 0;
+        int type = 0;
+    };
 
     void _sample();
     void _fortEvent(const char* kind, const FortEntity& fort);
@@ -78,11 +88,14 @@ private:
     void _write(const std::string& record);
     std::string _battleRecord() const;
     Tally& _tally(const TroopEntity& unit);
+    Tally& _tally(bool my, int type);
+    static Hit _hitBy(const TroopEntity* attacker);
 
     engine::World& _world;
     std::ostream& _out;
     TimelineHeader _header;
     std::map<TallyKey, Tally> _tallies;
+    std::unordered_map<int, Hit> _lastHits;  ///< by the battle number of the living unit hit
     bool _begun = false;
     long long _lastStep = -1;
     float _nextSample = 0;   ///< [s] battle clock of the next sample

@@ -5,8 +5,8 @@
 // same, to the bit, with or without one. Set one with BattleController::SetObserver.
 //
 // Every call comes inside a fixed step or a routine of the battle, at the battle clock of the
-// moment (BattleController::GetBattlePass). The units named stay valid until the battle's
-// clean-up (units are never destroyed one by one).
+// moment (BattleController::GetBattlePass). The units named are valid during the call; keep
+// what is needed of them, not them: the oldest dead go from the field as others die.
 
 class TroopEntity;
 class SupportInfo;
@@ -24,7 +24,7 @@ public:
     virtual void UnitDamaged(const TroopEntity& /*unit*/, const TroopEntity* /*attacker*/,
                              int /*hitPoints*/) {}
     /// `unit` died and left the battle; `killer` is the unit that hit it last (the one paid
-    /// the experience), null when that was a bombardment.
+    /// the experience), null when that was a bombardment or that unit has gone from the field.
     virtual void UnitDestroyed(const TroopEntity& /*unit*/, const TroopEntity* /*killer*/) {}
     /// The player's support `support` took effect; a bombardment when its target was given.
     virtual void SupportCalled(const SupportInfo& /*support*/) {}
