@@ -3,6 +3,7 @@
 
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
+#include "app/ParseErrorText.h"
 #include "app/WindowCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -127,7 +128,16 @@ int main(int argc, char** argv) {
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error);  // --help
+        }
+        std::cerr << "armorfront: " << ParseErrorText(app, error)
+                  << "\nRun with --help for more information.\n";
+        return error.get_exit_code();
+    }
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
     options.tableSource = tableSource;

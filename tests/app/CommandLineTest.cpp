@@ -388,3 +388,27 @@ TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingIt
     EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
     EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
 }
+
+TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) {
+    const struct {
+        const char* arguments;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
+        {"--port 9000", {"--port belongs to serve-tables"}},
+        {"--source /tmp", {"--source belongs to tables dump, tables validate or simulate"}},
+        {"tables frobnicate", {"\"frobnicate\" is not one of its commands", "dump and validate"}},
+        {"tables", {"tables needs one of its commands: dump or validate"}},
+        {"frobnicate",
+         {"\"frobnicate\" is not a command", "tables, serve-tables, bake-navmesh and simulate"}},
+        {"simulate --bogus 3", {"simulate: not expected: --bogus 3"}},
+    };
+    for (const auto& entry : cases) {
+        const BinaryRun run = RunBinary(entry.arguments);
+        EXPECT_NE(run.exitCode, 0) << entry.arguments;
+        EXPECT_EQ(run.output, "") << entry.arguments;
+        for (const char* words : entry.said) {
+            EXPECT_NE(run.errors.find(words), std::string::npos) << entry.arguments << ": " << run.errors;
+        }
+    }
+}
