@@ -103,9 +103,10 @@ TEST(WindowedRun, WithoutASoundDeviceItSaysSoInOneLineOfItsOwn) {
     START_XVFB_OR_SKIP(server);
     TempDirectory folder;
     // A device name that no machine has makes the sound library fail wherever the test runs.
-    const BinaryRun run = RunBinary("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=alsa AUDIODEV=armorfront-no-such-device",
-                                    "--window 270x480 --screenshot " + (folder.Path() / "shot.png").string() +
-                                        " --data-dir " + folder.Path().string());
+    const BinaryRun run =
+        RunBinary("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=alsa AUDIODEV=armorfront-no-such-device",
+                  "--window 270x480 --screenshot " + (folder.Path() / "shot.png").string() + " --data-dir " +
+                      folder.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("playing without sound"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;

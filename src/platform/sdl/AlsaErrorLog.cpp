@@ -13,8 +13,8 @@ namespace {
 
 // ALSA's error printer, as asoundlib.h declares it; the library is looked up at run time so
 // that the game neither builds nor links against it.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
-                                  ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
 void LogAlsaError(const char* file, int line, const char* function, int /*error*/, const char* format, ...) {
