@@ -7,6 +7,7 @@
 #include "engine_interfaces/Resources.h"
 #include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "tables/NetLoader.h"
 
@@ -82,9 +83,9 @@ void GameApp::_applyTableSource(const GameOptions& options) {
 }
 
 bool GameApp::BuildMainScene() {
-    auto scene = engine::Templates::Load("Scenes/Main", engine::ResourceKind::Scene);
+    auto scene = engine::Templates::Load(AssetPaths::MainScene, engine::ResourceKind::Scene);
     if (!scene || !engine::Templates::InstantiateScene(scene)) {
-        engine::Log::Error("the main scene \"Scenes/Main\" could not be built");
+        engine::Log::Error("the main scene \"" + AssetPaths::MainScene + "\" could not be built");
         return false;
     }
     // The controllers switch the log off as they wake; a log asked for on the command line

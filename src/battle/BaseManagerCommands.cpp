@@ -8,20 +8,19 @@
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/SceneMarkers.h"
 #include "units/BaseEntity.h"
 #include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
 
-#include <glm/geometric.hpp>
-
 namespace {
 
 /// [world units] longest ray from the camera to the ground under a tap.
 constexpr float kGroundRayLength = 1000;
-const std::string kTapEffectName = "FXN_UI_Click_01";
 /// [world units] the tap marker floats this high over the ground.
 constexpr float kTapEffectHeight = 0.18f;
 /// [s] the tap marker stays this long.
@@ -137,7 +136,8 @@ engine::Vector3 BaseManager::_getWorldPos(const engine::Vector2& screenPos) cons
 
 void BaseManager::_playTapEffect(const engine::Vector3& position) {
     if (_tapEffect == nullptr) {
-        _tapEffect = BattleController::One->GetTroopAsset(kTapEffectName, 1);
+        _tapEffect =
+            BattleController::One->GetTroopAsset(AssetPaths::TapMarker, BattleController::kEffectAssets);
     }
     if (_tapEffect == nullptr) {
         return;  // the missing template was logged by the lookup

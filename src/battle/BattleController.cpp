@@ -9,8 +9,10 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/AudioController.h"
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <glm/geometric.hpp>
 
 namespace {
 
@@ -110,7 +111,7 @@ engine::Routine BattleController::_coLoadBattle() {
     const std::string& scene = _currentStageInfo->Scene;
     const std::function<engine::NavigationStatus()> graphSteps[] = {
         [&scene] { return engine::Navigation::SnapToScene(scene); },
-        [&scene] { return engine::Navigation::LoadCachedData("Graphs/" + scene); },
+        [&scene] { return engine::Navigation::LoadCachedData(AssetPaths::NavigationGraphs + scene); },
         [] { return engine::Navigation::BuildFromCachedData(); },
     };
     for (const auto& step : graphSteps) {
@@ -149,7 +150,7 @@ std::string BattleController::_behaviorTreeProblem() const {
         return battleTree->LoadError();
     }
     for (const std::string* unitTree :
-         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+         {&AssetPaths::MyMovableTree, &AssetPaths::EnemyMovableTree, &AssetPaths::DefenderTree}) {
         if (std::string error = engine::BehaviorTree::CheckAsset(*unitTree); !error.empty()) {
             return error;
         }
@@ -273,9 +274,9 @@ TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const 
 
 engine::GameObject* BattleController::LoadEntityWraper() {
     if (!_entityWraper) {
-        _entityWraper = engine::Templates::Load(std::string(_assetFolder(kTroopAssets)) + EntityWraperName);
+        _entityWraper = engine::Templates::Load(_assetFolder(kTroopAssets) + AssetPaths::EntityWraper);
         if (!_entityWraper) {
-            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName +
+            engine::Log::Error("BattleController: the unit wrapper template " + AssetPaths::EntityWraper +
                                " is missing");
             return nullptr;
         }
@@ -320,16 +321,17 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
     return unit;
 }
 
-const char* BattleController::_assetFolder(int type) {
+const std::string& BattleController::_assetFolder(int type) {
+    static const std::string none;
     switch (type) {
         case kTroopAssets:
-            return "Prefabs/Running/Troops/";
+            return AssetPaths::TroopTemplates;
         case kEffectAssets:
-            return "Prefabs/Running/Effects/";
+            return AssetPaths::EffectTemplates;
         case kSceneAssets:
-            return "Prefabs/Running/Scenes/";
+            return AssetPaths::SceneTemplates;
         default:
-            return "";
+            return none;
     }
 }
 

@@ -33,10 +33,9 @@ class BarracksManager;
 class BattleController : public BaseController<BattleController> {
 public:
     /// Template folders of GetTroopAsset, by type.
-    static constexpr int kTroopAssets = 0;   ///< "Prefabs/Running/Troops/"
-    static constexpr int kEffectAssets = 1;  ///< "Prefabs/Running/Effects/"
-    static constexpr int kSceneAssets = 2;   ///< "Prefabs/Running/Scenes/"
-    static inline const std::string EntityWraperName = "EntityWraper";
+    static constexpr int kTroopAssets = 0;   ///< AssetPaths::TroopTemplates
+    static constexpr int kEffectAssets = 1;  ///< AssetPaths::EffectTemplates
+    static constexpr int kSceneAssets = 2;   ///< AssetPaths::SceneTemplates
 
     /// Parent of every object made for a battle: the child "TroopsParent" of this controller's
     /// object, made when the controller wakes if the scene has none.
@@ -114,7 +113,8 @@ private:
     void _finishLoading();
     void _startBattle();
     void _battleOver();
-    static const char* _assetFolder(int type);
+    /// The folder of template type `type`; empty for an unknown type.
+    static const std::string& _assetFolder(int type);
 
     const StageInfo* _currentStageInfo = nullptr;
     std::vector<TroopEntity*> _allTroops;

@@ -8,6 +8,7 @@
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
@@ -21,14 +22,11 @@
 namespace {
 
 constexpr const char* kOwner = "BattleUIController";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
-/// Frames of the production buttons' selection animation: kSpriteFolder + "Item_Selected_<i>".
-constexpr int kItemSelectedFrames = 6;
 /// [pixels] the placement prompt floats this far above the building's anchor.
 const engine::Vector2 kPromptOffset{0, 50};
 
 std::shared_ptr<const engine::Sprite> UiSprite(const std::string& name) {
-    return engine::Sprite::Load(kSpriteFolder + name);
+    return engine::Sprite::Load(AssetPaths::Sprites + name);
 }
 
 void Write(engine::Text* text, const std::string& value) {
@@ -82,14 +80,14 @@ void BattleUIController::_findWidgets() {
     find("RunningPanel/EndlessTop/EndlessNextProduce", EndlessNextProduce);
 
     ItemSelected.clear();
-    for (int i = 0; i < kItemSelectedFrames; ++i) {
-        ItemSelected.push_back(UiSprite("Item_Selected_" + std::to_string(i)));
+    for (int i = 0; i < AssetPaths::ItemSelectedFrames; ++i) {
+        ItemSelected.push_back(UiSprite(AssetPaths::ItemSelectedFrame + std::to_string(i)));
     }
-    NormalConfirmSprite = UiSprite("Btn_Confirm");
-    DisableConfirmSprite = UiSprite("Btn_Confirm_Disable");
-    Half = UiSprite("Bar_Handle_Green");
-    Quarter = UiSprite("Bar_Handle_Yellow");
-    Little = UiSprite("Bar_Handle_Red");
+    NormalConfirmSprite = UiSprite(AssetPaths::ConfirmButton);
+    DisableConfirmSprite = UiSprite(AssetPaths::ConfirmButtonDisabled);
+    Half = UiSprite(AssetPaths::HandleHalf);
+    Quarter = UiSprite(AssetPaths::HandleQuarter);
+    Little = UiSprite(AssetPaths::HandleLittle);
 }
 
 void BattleUIController::_attachButtons() {

@@ -7,6 +7,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/SupportInfo.h"
@@ -16,11 +17,6 @@
 namespace {
 
 constexpr const char* kOwner = "TroopItem";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
-/// Portrait shown when a record names one that is missing.
-const std::string kDefaultPortrait = "TA_icon_13";
-/// Background of every support button.
-const std::string kSupportBackground = "Categories_IconBg3";
 
 float BattleClock() { return BattleController::One ? BattleController::One->GetBattlePass() : 0.0f; }
 
@@ -97,7 +93,7 @@ void TroopItem::_initTroop() {
     ShowWidget(CostIcon, true);
     ShowWidget(SpaceIcon, true);
     if (Backround) {
-        Backround->LoadSprite(kSpriteFolder + _info->Background);
+        Backround->LoadSprite(AssetPaths::Sprites + _info->Background);
     }
     ShowWidget(Country, false);
     if (Produce) {
@@ -113,7 +109,7 @@ void TroopItem::_initSupport() {
     ShowWidget(Cost, false);
     _setPortrait(_supportInfo->Header);
     if (Backround) {
-        Backround->LoadSprite(kSpriteFolder + kSupportBackground);
+        Backround->LoadSprite(AssetPaths::Sprites + AssetPaths::SupportBackground);
     }
     ShowWidget(Country, false);
     ShowWidget(CostIcon, false);
@@ -130,8 +126,8 @@ void TroopItem::_setPortrait(const std::string& header) {
     if (!Header) {
         return;
     }
-    if (!Header->LoadSprite(kSpriteFolder + header)) {
-        Header->LoadSprite(kSpriteFolder + kDefaultPortrait);
+    if (!Header->LoadSprite(AssetPaths::Sprites + header)) {
+        Header->LoadSprite(AssetPaths::Sprites + AssetPaths::DefaultPortrait);
     }
     Header->SetNativeSize();
 }

@@ -2,11 +2,10 @@
 
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
 #include "tables/InfoManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -90,7 +89,7 @@ void AudioController::InAwake() {
     for (int i = 1; i <= std::max(1, SceneSourceCount); ++i) {
         Scenes.emplace_back(_makeSource("Scene" + std::to_string(i), false, 1));
     }
-    Home = AudioClip::Load(kClipFolder + HomeMusic);
+    Home = AudioClip::Load(AssetPaths::AudioClips + HomeMusic);
     _quitListener = engine::Application::AddQuitListener([this] { _onQuit(); });
 }
 
@@ -127,7 +126,7 @@ void AudioController::LoadAndroidSound() {
         if (!sound.shot) {
             continue;
         }
-        const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
+        const std::string file = AssetPaths::ShortSounds + sound.Name + "." + sound.Postfix;
         const int fileId = _shortSounds.Load(file);
         _shotDic.insert_or_assign(entry.Key, fileId);
         Log::Debug("sound.key = " + std::to_string(entry.Key) + " , sid = " + std::to_string(fileId) +
@@ -149,7 +148,7 @@ std::shared_ptr<const AudioClip> AudioController::_getAudioClip(int id) {
     }
     std::shared_ptr<const AudioClip> clip;
     if (const SoundInfo* sound = InfoManager::One->SoundDic.Find(id)) {
-        clip = AudioClip::Load(kClipFolder + sound->Name);
+        clip = AudioClip::Load(AssetPaths::AudioClips + sound->Name);
     } else {
         Log::Error("AudioController: sound id = " + std::to_string(id) + " is not in the sound table, it plays nothing");
     }
@@ -181,7 +180,7 @@ void AudioController::StopMusic() {
 void AudioController::PlayBattle(const std::string& name) {
     if (AudioSource* music = Music.Get()) {
         music->Stop();
-        music->SetClip(AudioClip::Load(kClipFolder + name));
+        music->SetClip(AudioClip::Load(AssetPaths::AudioClips + name));
         music->Play();
     }
 }

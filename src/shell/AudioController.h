@@ -12,8 +12,10 @@
 // "sceneSources" (number of scene sources, at least 1, 4 by default), "musicVolume" (0..1).
 
 #include "engine_interfaces/Audio.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/BaseController.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <span>
@@ -30,11 +32,10 @@ public:
     static constexpr int Upgrade = 135;
     static constexpr int SuccessID = 138;
     static constexpr int FailureID = 137;
+    static constexpr std::array<int, 5> FixedIDs = {ButtonID, NeedMore, Upgrade, SuccessID, FailureID};
 
     /// Streams asked of the native player.
     static constexpr int kShortSoundStreams = 16;
-    /// Folder of the clips played on audio sources.
-    static inline const std::string kClipFolder = "Prefabs/Running/Audio/";
 
     /// A unit's sound sources, in order (the unit owns them; destroyed ones are skipped).
     using SourceList = std::span<const engine::Handle<engine::AudioSource>>;
@@ -43,8 +44,8 @@ public:
     std::shared_ptr<const engine::AudioClip> Home;
     std::vector<engine::Handle<engine::AudioSource>> Scenes;
 
-    /// Clip name of the home music under kClipFolder.
-    std::string HomeMusic = "bgm_home";
+    /// Clip name of the home music under AssetPaths::AudioClips.
+    std::string HomeMusic = AssetPaths::HomeMusic;
     /// Scene sources made at start-up.
     int SceneSourceCount = 4;
     /// [0, 1] volume of the music source.
@@ -62,7 +63,7 @@ public:
     /// Music loops the Home clip from its start.
     void PlayHome();
     void StopMusic();
-    /// Music stops and plays the clip kClipFolder + `name`; its loop flag stays as it was.
+    /// Music stops and plays the clip AssetPaths::AudioClips + `name`; its loop flag stays as it was.
     void PlayBattle(const std::string& name);
 
     /// The clip of sound `id`; null when it has none or the id is not in the sound table.

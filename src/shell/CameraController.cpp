@@ -2,11 +2,10 @@
 
 #include "battle/BaseManager.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "game_flow/GameController.h"
 #include "tables/StageInfo.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 

@@ -9,6 +9,7 @@
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/UI.h"
+#include "game_flow/AssetPaths.h"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,6 @@ private:
     /// The grey material on the header and every image of `group`, or none.
     void _setGrey(engine::GameObject* group, bool grey);
 
-    std::string _victoryPath = "Prefabs/Running/UI/Result_Victory";
-    std::string _failedPath = "Prefabs/Running/UI/Result_Failed";
+    std::string _victoryPath = AssetPaths::ResultVictory;
+    std::string _failedPath = AssetPaths::ResultFailed;
 };

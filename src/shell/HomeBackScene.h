@@ -11,6 +11,7 @@
 // Template entry: { "type": "HomeBackScene", "scene": "Home" } (the name under "Scenes/").
 
 #include "engine_interfaces/Component.h"
+#include "game_flow/AssetPaths.h"
 
 #include <string>
 
@@ -21,5 +22,5 @@ public:
     void OnDisable() override;
 
 private:
-    std::string _sceneName = "Home";  ///< "Scenes/" + the name is its file
+    std::string _sceneName = AssetPaths::HomeScene;  ///< AssetPaths::MapScenes + the name is its file
 };

@@ -1,11 +1,10 @@
 #include "shell/SceneCameraView.h"
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Time.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

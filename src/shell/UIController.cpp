@@ -7,6 +7,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "shell/AudioController.h"
 #include "shell/CanvasScalerUtil.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr const char* kOwner = "UIController";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
 
 /// [s] waits of the result and the story (game time).
 constexpr float kResultDelay = 3.0f;
@@ -155,7 +155,8 @@ void UIController::OpenLoadingPanel(bool home, const StageInfo* stage) {
     }
     engine::Image* picture = isPad ? PadLoadingImage : PhoneLoadingImage;
     if (picture) {
-        picture->LoadSprite(kSpriteFolder + (isPad ? stage->BattleLoadingPad : stage->BattleLoadingPhone));
+        picture->LoadSprite(AssetPaths::Sprites +
+                            (isPad ? stage->BattleLoadingPad : stage->BattleLoadingPhone));
     }
 }
 

@@ -3,7 +3,7 @@
 // and angles are stored / 100; a map point is (x, 0, z) and an angle turns about the vertical
 // axis, kept as (0, angle, 0) in degrees.
 
-#include <glm/vec3.hpp>
+#include "engine_interfaces/Math.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,7 @@
 #include "tables/InfoDump.h"
 
+#include "engine_interfaces/Json.h"
 #include "tables/InfoManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 #include "tables/TableReading.h"
@@ -204,12 +205,13 @@ engine::Routine NetLoader::_loadFromLocal() {
 
 void NetLoader::_readLocalTable(const Table& table) {
     const bool fromResources = LocalDirectory.empty();
-    std::optional<std::string> text = fromResources
-                                          ? engine::Resources::Shared().LoadText("Infos/" + *table.Name)
-                                          : engine::Resources(LocalDirectory).LoadText(*table.Name);
+    std::optional<std::string> text =
+        fromResources ? engine::Resources::Shared().LoadText(AssetPaths::Tables + *table.Name)
+                      : engine::Resources(LocalDirectory).LoadText(*table.Name);
     if (!text) {
         const std::filesystem::path file = LocalDirectory / (*table.Name + ".txt");
-        const std::string where = fromResources ? "resource Infos/" + *table.Name : file.string();
+        const std::string where =
+            fromResources ? "resource " + AssetPaths::Tables + *table.Name : file.string();
         engine::Log::Error("no table " + where + "; the table is skipped");
         const bool unreadable = !fromResources && std::filesystem::exists(file);
         _reportMissingTable(table, fromResources ? "the " + where : where,

@@ -3,7 +3,7 @@
 // (46 cells). Cell 0 is the ID, cell 1 a label; then eleven slots of four cells each: an
 // effect id and the x, y, z of the effect relative to the unit (each / 100).
 
-#include <glm/vec3.hpp>
+#include "engine_interfaces/Math.h"
 
 #include <string>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitContext.h"
 #include "units/UnitDrive.h"
@@ -20,7 +21,7 @@ void DefenderEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = false;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(TreePath);
+        _behaviorTree->SetExternalBehavior(AssetPaths::DefenderTree);
         _behaviorTree->DisableBehavior();
     }
     if (RangeCircle) {

@@ -22,9 +22,6 @@ class TroopItem;
 
 class DefenderEntity : public TroopEntity {
 public:
-    /// Behaviour tree of the defence buildings of both sides.
-    static inline const std::string TreePath = "Behaviors/DefenderBehavior";
-
     void InitAfter() override;
     void Heart(float deltaTime) override;
     /// -1 when not building; else the built fraction, 0..1.

@@ -35,9 +35,6 @@ class MovableEntity : public TroopEntity {
 public:
     /// Legs longer than this [world units] start their path request at once, without turning.
     static constexpr float kTurnFirstDistance = 30;
-    /// Behaviour trees of the player's and of the enemy's mobile units.
-    static inline const std::string MyTreePath = "Behaviors/MyMovableBehavior";
-    static inline const std::string EnemyTreePath = "Behaviors/EnemyMovableBehavior";
 
     // --- set-up and per-step work (TroopEntity hooks) ---
     void InitAfter() override;

@@ -14,6 +14,7 @@
 #include "engine_interfaces/Services.h"
 #include "engine_interfaces/Settings.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "support/BattleFixture.h"
@@ -81,9 +82,9 @@ TEST_F(LifecycleTest, AStoredIndexOutsideTheListPlaysTheFirstStageAndAWinMovesOn
 TEST_F(LifecycleTest, ABattleWhoseGraphOrTreesDoNotLoadIsRefusedBeforeAnythingIsSetUp) {
     StageInfo& stage = const_cast<StageInfo&>(Stage(1));
     engine::BehaviorTree& battleTree = *battle().Owner().GetComponent<engine::BehaviorTree>();
-    const std::filesystem::path enemyTree = FixtureAssetRoot() / (MovableEntity::EnemyTreePath + ".xml");
+    const std::filesystem::path enemyTree = OwnAssetRoot() / (AssetPaths::EnemyMovableTree + ".xml");
     const std::string idleTree = testing_support::ReadFile(enemyTree);
-    WriteText(FixtureAssetRoot() / "Behaviors/Idle.xml", idleTree);
+    WriteText(OwnAssetRoot() / "Behaviors/Idle.xml", idleTree);
     const auto setEnemyTree = [&](const std::string& xml) {
         WriteText(enemyTree, xml);
         engine::BehaviorTree::ClearAssetCache();
@@ -128,12 +129,12 @@ TEST_F(LifecycleTest, ABattleWhoseGraphOrTreesDoNotLoadIsRefusedBeforeAnythingIs
 }
 
 TEST_F(LifecycleTest, DefeatLeavesTheStoredStage) {
-    PlayerData::One->SetCurrentStageIndex(0);
+    PlayerData::One->SetCurrentStageIndex(1);  // not the first stage: a defeat that reset it would show
     StartBattle();
     battle().BattleFailure();
     EXPECT_TRUE(log.Contains("BattleFailure....."));
     EXPECT_EQ(State(), RunState::NormalBattleResult);
-    EXPECT_EQ(StageIndex(), 0);
+    EXPECT_EQ(StageIndex(), 1);
 }
 
 TEST_F(LifecycleTest, EnemyLossesAreCountedByKindAndOwnLossesNowhere) {

@@ -7,6 +7,7 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
+#include "game_flow/AssetPaths.h"
 #include "support/BattleFixture.h"
 #include "units/MovableEntity.h"
 #include "units/TroopEntity.h"
@@ -21,19 +22,15 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-/// The tap marker and the destination marker as one-node effect templates.
-void WriteMarkerTemplates() {
-    for (const char* name : {"FXN_UI_Click_01", "FXN_UI_ClickStay_01"}) {
-        const auto path =
-            FixtureAssetRoot() / "Prefabs/Running/Effects" / (std::string(name) + ".prefab.json");
-        std::ofstream(path) << R"({"name": ")" << name << R"("})";
-    }
-}
-
 class PlayerCommandsTest : public BattleFixture {
 protected:
     void SetUp() override {
-        WriteMarkerTemplates();
+        // The tap marker and the destination marker as one-node effect templates, in this
+        // test's own asset root: the other tests' taps find no marker.
+        for (const std::string& name : {AssetPaths::TapMarker, AssetPaths::TargetMarker}) {
+            std::ofstream(OwnAssetRoot() / (AssetPaths::EffectTemplates + name + ".prefab.json"))
+                << R"({"name": ")" << name << R"("})";
+        }
         StartBattle();
     }
 
@@ -50,7 +47,7 @@ protected:
     static int TapMarkers() {
         int count = 0;
         for (const auto& child : BattleController::One->TroopsParent->Children()) {
-            count += child->Name() == "FXN_UI_Click_01" && !child->IsDestroying() ? 1 : 0;
+            count += child->Name() == AssetPaths::TapMarker && !child->IsDestroying() ? 1 : 0;
         }
         return count;
     }

@@ -1,5 +1,5 @@
-// The run-state machine from start-up to the home screen, its state rules, and the stored
-// player progress, on the shipped tables and a scratch data directory.
+// The run-state machine from start-up to the home screen, its state rules, the stored player
+// progress and the usage statistics, on the shipped tables and a scratch data directory.
 
 #include "app/GameApp.h"
 #include "engine_interfaces/AudioSource.h"
@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +79,10 @@ TEST_F(GameFlowTest, StartUpShowsTheLogoThenLoadsTablesThenOpensHome) {
     // Polled every 0.2 s until the quotient reaches 1 (24 steps of 23 when reading resources).
     EXPECT_GT(log.CountStartingWith("loading .. "), 1);
     EXPECT_TRUE(log.Contains("loading .. " + engine::FormatFloat(24.0f / 23.0f)));
+    // Nothing the main scene names is missing: a lost sprite or clip is only an error line.
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    }
 }
 
 TEST_F(GameFlowTest, StateChangesFollowTheirRules) {
@@ -146,6 +152,47 @@ TEST_F(GameFlowTest, ProgressAndUserIdSurviveRestarts) {
               std::string::npos);
     EXPECT_NE(statistics.find(R"({"event":"setUser","user":")" + firstUser + "\"}"), std::string::npos);
     EXPECT_NE(statistics.find(R"({"event":"stop"})"), std::string::npos) << "quitting tells the client";
+}
+
+TEST_F(GameFlowTest, PausingAndResumingTellTheStatisticsClient) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    game.World().StepFrame(0.02);  // the statistics client starts with the scene
+    engine::LogCapture log;
+    const auto statistics = [&] { return testing_support::ReadFile(data.Path() / "statistics.jsonl"); };
+    const std::string started = statistics();
+
+    game.World().NotifyPause(true);
+    EXPECT_EQ(statistics(), started + "{\"event\":\"stop\"}\n");
+    game.World().NotifyPause(false);
+    EXPECT_EQ(statistics(), started + "{\"event\":\"stop\"}\n{\"event\":\"resume\"}\n");
+    EXPECT_EQ(log.CountStartingWith("OnApplicationPause"), 2);
+}
+
+TEST_F(GameFlowTest, ANormalStageTellsTheStatisticsItsIndexAndTheEndlessMapNothing) {
+    GameApp game(Options());
+    ASSERT_TRUE(game.BuildMainScene());
+    ASSERT_TRUE(game.RunHeadlessUntil(HomeShown, 60));
+    int loads = 0;
+    GameController::One->SetBattleHooks([&](const StageInfo&) { ++loads; }, nullptr);
+    const auto levels = [&] {
+        std::vector<std::string> found;
+        std::istringstream lines(testing_support::ReadFile(data.Path() / "statistics.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("\"setLevel\"") != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+
+    PlayerData::One->SetCurrentStageIndex(2);
+    GameController::One->LoadNormalBattle();
+    ASSERT_TRUE(game.RunHeadlessUntil([&] { return loads == 1; }, 10));
+    EXPECT_EQ(levels(), std::vector<std::string>{R"({"event":"setLevel","level":2})"});
+    GameController::One->LoadEndlessBattle();
+    ASSERT_TRUE(game.RunHeadlessUntil([&] { return loads == 2; }, 10));
+    EXPECT_EQ(levels().size(), 1u);
 }
 
 TEST_F(GameFlowTest, AStoredStageIndexOutsideTheListFallsBackToTheFirstStage) {

@@ -1,12 +1,13 @@
-// Start-up against a real table server on 127.0.0.1: a missing table, a refused connection, a
-// server slower than the time-out and every other way a server can misbehave are each logged
-// and skipped, the whole load keeps to its deadline, and the home screen opens.
+// Start-up against a real table server on 127.0.0.1: a missing table, a failing one, a refused
+// connection, a server slower than the time-out and every other way a server can misbehave are
+// each logged and skipped, the whole load keeps to its deadline, and the home screen opens.
 
 #include "app/GameApp.h"
 #include "engine_interfaces/Log.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/Misbehaviour.h"
 #include "platform/TempDirectory.h"
+#include "shell/AudioController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
@@ -27,7 +28,8 @@ std::string ShippedTable(const std::string& name) {
     return text.str();
 }
 
-// Serves the shipped tables; "effect" answers 404 and "rank" answers after `slowSeconds`.
+// Serves the shipped tables; "effect" answers 404, "sound" answers 500 (with the table as its
+// body, which must not be read) and "rank" answers after `slowSeconds`.
 void TableRoutes(httplib::Server& server, const std::atomic<bool>& stopping, double slowSeconds) {
     server.Get(R"(/infos/(\w+)\.txt)", [&stopping, slowSeconds](const httplib::Request& request,
                                                                  httplib::Response& response) {
@@ -35,6 +37,9 @@ void TableRoutes(httplib::Server& server, const std::atomic<bool>& stopping, dou
         if (name == "effect") {
             response.status = 404;
             return;
+        }
+        if (name == "sound") {
+            response.status = 500;
         }
         if (name == "rank") {
             const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(slowSeconds);
@@ -72,6 +77,9 @@ TEST(ServerLoading, MissingAndSlowTablesAreSkippedAndHomeOpens) {
     EXPECT_TRUE(log.Contains(server.Url("/infos/effect.txt")));
     EXPECT_EQ(InfoManager::One->EffectDic.Count(), 0) << "a failed table gets no default record either";
     EXPECT_EQ(InfoManager::One->RankDic.Count(), 0) << "the slow table timed out";
+    EXPECT_EQ(InfoManager::One->SoundDic.Count(), 0) << "an error answer is not a table";
+    EXPECT_FALSE(AudioController::One->ShortSounds().HasPool()) << "no sound table, no short sound loaded";
+    EXPECT_TRUE(AudioController::One->_shotDic.empty());
     EXPECT_GT(InfoManager::One->TroopDic.Count(), 0);
     EXPECT_GE(InfoManager::One->NormalStageList.size(), 10u);
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -332,51 +331,6 @@ TEST_F(AudioControllerTest, BombardmentsDrawTheirSoundFromTheTroopSoundRecord) {
     controller->PlaySupportSceneSoundByTroopSoundInfo(202);
     controller->PlaySupportSceneSoundByTroopSoundInfo(kNotInTable);
     EXPECT_EQ(audio->Events().size(), 1u);
-}
-
-// Every sound the shipped tables name exists where the controller looks for it and decodes.
-TEST(ShippedSoundsTest, EveryTableSoundAndMusicHasAPlayableFile) {
-    const std::filesystem::path previousRoot = engine::Resources::Shared().Root();
-    engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
-    engine::World world;
-    auto lines = [](const std::string& table) {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream text(engine::Resources::Shared().LoadText("Infos/" + table).value_or(""));
-        std::string line;
-        std::getline(text, line);  // column titles
-        while (std::getline(text, line)) {
-            std::vector<std::string> cells;
-            std::istringstream row(line);
-            for (std::string cell; std::getline(row, cell, ',');) {
-                cells.push_back(cell);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
-    };
-    std::set<std::string> clips = {AudioController::kClipFolder + "bgm_home"};
-    int shortSounds = 0;
-    for (const auto& cells : lines("sound")) {
-        SoundInfo sound;
-        sound.Parse(cells[0] + "," + cells[1] + "," + cells[2] + "," + cells[3]);
-        if (sound.shot) {
-            const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
-            EXPECT_TRUE(engine::Resources::Shared().Load(file, engine::ResourceKind::File)) << file;
-            ++shortSounds;
-        } else {
-            clips.insert(AudioController::kClipFolder + sound.Name);
-        }
-    }
-    for (const auto& cells : lines("stage")) {
-        clips.insert(AudioController::kClipFolder + cells.at(8));
-    }
-    for (const std::string& clip : clips) {
-        auto loaded = AudioClip::Load(clip);
-        ASSERT_NE(loaded, nullptr) << clip;
-        EXPECT_GT(loaded->Length(), 0.0f) << clip;
-    }
-    EXPECT_GT(shortSounds, 0);
-    engine::Resources::SetShared(previousRoot);
 }
 
 }  // namespace

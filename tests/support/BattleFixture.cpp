@@ -18,6 +18,7 @@
 #include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "platform/navigation/BakeNavMeshCommand.h"
@@ -75,7 +76,7 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     EXPECT_EQ(err.str(), "");
     // The units' trees do nothing: every test drives its units itself.
     for (const std::string* tree :
-         {&MovableEntity::MyTreePath, &MovableEntity::EnemyTreePath, &DefenderEntity::TreePath}) {
+         {&AssetPaths::MyMovableTree, &AssetPaths::EnemyMovableTree, &AssetPaths::DefenderTree}) {
         root.Write(*tree + ".xml", kIdleTree);
     }
 }
@@ -123,7 +124,7 @@ StageInfo MakeStage(int id, int stageType) {
     stage.Level = 1;
     stage.SpaceLimit = 20;
     stage.Resources = 100;
-    stage.Earnings = 5;
+    stage.Earnings = 3;
     stage.StageSpace = 20;
     stage.StartDelay = 10;
     stage.ProduceInterval = 30;
@@ -202,6 +203,18 @@ BattleFixture::BattleFixture()
     // routine is stopped at once.
     world.StepFrame(0.02);
     UIController::One->StopAllRoutines();
+}
+
+const std::filesystem::path& BattleFixture::OwnAssetRoot() {
+    if (!_ownAssets) {
+        _ownAssets = std::make_unique<testing_support::TempDirectory>();
+        std::filesystem::copy(FixtureAssetRoot(), _ownAssets->Path(),
+                              std::filesystem::copy_options::recursive);
+        engine::Resources::SetShared(_ownAssets->Path());
+        engine::Templates::ClearCache();
+        engine::BehaviorTree::ClearAssetCache();
+    }
+    return _ownAssets->Path();
 }
 
 BattleFixture::~BattleFixture() {
@@ -310,6 +323,7 @@ void BattleFixture::_addRecords() {
     rank.ID = 0;
     rank.Resources = 50;
     rank.Space = 5;
+    rank.Earnings = 2;
     rank.BaseHP = 100;
     tables.RankDic.TryAdd(0, rank);
 

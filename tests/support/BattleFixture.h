@@ -86,6 +86,10 @@ protected:
     /// registered with its side as production and the barracks do.
     TroopEntity* Spawn(int troopId, bool my, const engine::Vector3& position);
 
+    /// This test's own copy of the fixture asset root, made the shared root on the first call:
+    /// a test that adds assets writes them here, out of the root the other tests read.
+    const std::filesystem::path& OwnAssetRoot();
+
     const StageInfo& Stage(int id) const;
     const TroopInfo& Troop(int id) const;
     const SupportInfo& Support(int id) const;
@@ -102,6 +106,7 @@ private:
     void _addRecords();
     void _addControllers();
     std::filesystem::path _previousRoot;
+    std::unique_ptr<testing_support::TempDirectory> _ownAssets;
 };
 
 }  // namespace battle_test
