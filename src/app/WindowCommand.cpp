@@ -3,6 +3,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Audio.h"
 #include "platform/sdl/MixerAudioBackend.h"
+#include "platform/sdl/PortraitArea.h"
 #include "platform/sdl/WorldDrawer.h"
 
 #include <iostream>
@@ -30,7 +31,8 @@ int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engi
                  engine::WorldDrawer& drawer) {
     GameApp game(options);
     // The canvas reads the screen size when the main scene builds it.
-    engine::Application::SetScreenSize(window.Width(), window.Height());
+    const engine::PortraitArea screen = engine::PortraitArea::Of(window.Width(), window.Height());
+    engine::Application::SetScreenSize(screen.width, screen.height);
     if (!game.BuildMainScene()) {
         std::cerr << "armorfront: the main scene could not be built\n";
         return 1;
