@@ -34,9 +34,12 @@
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
 #include "shell/HomeBackScene.h"
+#include "shell/LoadingTip.h"
 #include "shell/ParticlePlay.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
+#include "shell/StageProgressCard.h"
+#include "shell/StageSelectList.h"
 #include "shell/StoryController.h"
 #include "shell/SupportItem.h"
 #include "shell/SupportUIController.h"
@@ -72,6 +75,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CameraController>("CameraController");
     ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
     ComponentRegistry::Register<HomeBackScene>("HomeBackScene");
+    ComponentRegistry::Register<StageProgressCard>("StageProgressCard");
+    ComponentRegistry::Register<LoadingTip>("LoadingTip");
+    ComponentRegistry::Register<StageSelectList>("StageSelectList");
     ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");

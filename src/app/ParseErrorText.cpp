@@ -71,15 +71,12 @@ std::string Joined(const std::vector<std::string>& words) {
 }
 
 std::string MissingCommand(const CLI::App& app, const CLI::App& command) {
-    const std::vector<std::string> extras = app.remaining(true);
-    const std::string path = Path(command, app);
-    for (const std::string& word : extras) {
+    for (const std::string& word : app.remaining(true)) {
         if (!word.empty() && word[0] != '-') {
-            return path + ": \"" + word + "\" is not one of its commands, which are " +
-                   CommandNames(command, " and ");
+            return "\"" + word + "\" is not one of its commands, which are " + CommandNames(command, " and ");
         }
     }
-    return path + " needs one of its commands: " + CommandNames(command, " or ");
+    return "it needs one of its commands: " + CommandNames(command, " or ");
 }
 
 /// The words the parser could not place, in the order they were given.
@@ -101,11 +98,7 @@ std::string Extras(const CLI::App& app) {
             return name + " belongs to " + Listed(owners, " or ") + " and goes after it, as in: " + example;
         }
     }
-    const CLI::App* last = DeepestParsed(app);
-    if (last != &app) {
-        return Path(*last, app) + ": not expected: " + Joined(extras);
-    }
-    if (!extras.empty() && extras.front().rfind("-", 0) != 0) {
+    if (DeepestParsed(app) == &app && !extras.empty() && extras.front().rfind("-", 0) != 0) {
         return "\"" + extras.front() + "\" is not a command; the commands are " + CommandNames(app, " and ");
     }
     return "not expected: " + Joined(extras);
@@ -115,12 +108,12 @@ std::string Extras(const CLI::App& app) {
 
 std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error) {
     const CLI::App* last = DeepestParsed(app);
+    std::string text = error.what();
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
         last->get_require_subcommand_min() > 0 && last->get_subcommands().empty()) {
-        return MissingCommand(app, *last);
+        text = MissingCommand(app, *last);
+    } else if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        text = Extras(app);
     }
-    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-        return Extras(app);
-    }
-    return error.what();
+    return "armorfront" + (last == &app ? "" : " " + Path(*last, app)) + ": " + text;
 }

@@ -7,6 +7,6 @@
 
 #include <string>
 
-/// One line (without the program's name) telling what was wrong with the arguments `app`
-/// was given, for an `error` that parsing them threw.
+/// One line telling what was wrong with the arguments `app` was given, for an `error` that
+/// parsing them threw: "armorfront", the command that was being read, and what was wrong.
 std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& error);

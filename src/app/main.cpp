@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
         if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
             return app.exit(error);  // --help
         }
-        std::cerr << "armorfront: " << ParseErrorText(app, error)
-                  << "\nRun with --help for more information.\n";
+        std::cerr << ParseErrorText(app, error) << "\nRun with --help for more information.\n";
         return error.get_exit_code();
     }
     options.dataDirectory = dataDirectory;

@@ -282,7 +282,8 @@ TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
         {"simulate --stage -1",
          "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not -1\n"},
         {"simulate --max-seconds -5",
-         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for "
+         "armorfront simulate: --max-seconds: expected a number of seconds above 0, such as 300, not "
+         "\"-5\"\nRun with --help for "
          "more "
          "information.\n"},
     };
@@ -397,11 +398,12 @@ TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) 
         {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
         {"--port 9000", {"--port belongs to serve-tables"}},
         {"--source /tmp", {"--source belongs to tables dump, tables validate or simulate"}},
-        {"tables frobnicate", {"\"frobnicate\" is not one of its commands", "dump and validate"}},
-        {"tables", {"tables needs one of its commands: dump or validate"}},
+        {"tables frobnicate",
+         {"armorfront tables: \"frobnicate\" is not one of its commands, which are dump and validate"}},
+        {"tables", {"armorfront tables: it needs one of its commands: dump or validate"}},
         {"frobnicate",
          {"\"frobnicate\" is not a command", "tables, serve-tables, bake-navmesh and simulate"}},
-        {"simulate --bogus 3", {"simulate: not expected: --bogus 3"}},
+        {"simulate --bogus 3", {"armorfront simulate: not expected: --bogus 3"}},
     };
     for (const auto& entry : cases) {
         const BinaryRun run = RunBinary(entry.arguments);
