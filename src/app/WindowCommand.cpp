@@ -5,6 +5,7 @@
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/PortraitArea.h"
 #include "platform/sdl/WorldDrawer.h"
+#include "shell/ShowFPS.h"
 
 #include <iostream>
 
@@ -29,6 +30,7 @@ public:
 
 int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engine::SdlWindow& window,
                  engine::WorldDrawer& drawer) {
+    ShowFPS::ShowByCommandLine(settings.showFps);
     GameApp game(options);
     // The canvas reads the screen size when the main scene builds it.
     const engine::PortraitArea screen = engine::PortraitArea::Of(window.Width(), window.Height());
