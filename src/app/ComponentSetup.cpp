@@ -8,6 +8,7 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/DrawCircle.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "battle_ui/HeadTips.h"
 #include "battle_ui/StripScrollHint.h"
 #include "battle_ui/TroopCircle.h"
@@ -97,6 +98,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BattleUIController>("BattleUIController");
     ComponentRegistry::Register<TroopListController>("TroopListController");
     ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<FirstPlayHints>("FirstPlayHints");
     ComponentRegistry::Register<StripScrollHint>("StripScrollHint");
     ComponentRegistry::Register<HeadTips>("HeadTips");
     ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");

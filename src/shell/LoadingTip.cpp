@@ -22,7 +22,8 @@ void LoadingTip::Show(const StageInfo* stage) {
     ShowWidget(StageTitle, stage != nullptr);
     if (StageTitle && stage) {
         const int index = StageTexts::NormalIndex(stage);
-        StageTitle->SetText((index >= 0 ? StageTexts::Number(index) : std::string("无尽模式")) + " · " + stage->Name);
+        StageTitle->SetText((index >= 0 ? StageTexts::Number(index) : std::string("无尽模式")) + " · " +
+                            stage->Name);
     }
     if (Tip) {
         // A stage without a tip still says what is going on.

@@ -26,7 +26,9 @@ void StageProgressCard::Awake() {
     Coins = FindWidget<engine::Text>(root, "Coins", kOwner);
 }
 
-void StageProgressCard::OnEnable() { Refresh(); }
+void StageProgressCard::OnEnable() {
+    Refresh();
+}
 
 void StageProgressCard::Refresh() {
     if (!PlayerData::One || !InfoManager::One) {

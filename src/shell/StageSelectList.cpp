@@ -38,7 +38,8 @@ T* Part(const engine::GameObject& tile, const char* name) {
 
 const StageInfo* StageAt(int index) {
     const auto& stages = InfoManager::One->NormalStageList;
-    return index >= 0 && index < static_cast<int>(stages.size()) ? stages[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(stages.size()) ? stages[static_cast<size_t>(index)]
+                                                                 : nullptr;
 }
 
 TileState StateOf(int index) {
@@ -51,7 +52,9 @@ TileState StateOf(int index) {
 
 }  // namespace
 
-void StageSelectList::Awake() { _findWidgets(); }
+void StageSelectList::Awake() {
+    _findWidgets();
+}
 
 void StageSelectList::_findWidgets() {
     const engine::GameObject& root = Owner();
@@ -67,7 +70,9 @@ void StageSelectList::_findWidgets() {
     _coins = FindWidget<engine::Text>(root, "Coins", kOwner);
 }
 
-void StageSelectList::OnEnable() { Refresh(); }
+void StageSelectList::OnEnable() {
+    Refresh();
+}
 
 void StageSelectList::Refresh() {
     if (!PlayerData::One || !InfoManager::One) {
@@ -130,7 +135,8 @@ void StageSelectList::_sizeGrid(int count) {
 }
 
 engine::GameObject* StageSelectList::Tile(int index) const {
-    return index >= 0 && index < static_cast<int>(_tiles.size()) ? _tiles[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(_tiles.size()) ? _tiles[static_cast<size_t>(index)]
+                                                                 : nullptr;
 }
 
 void StageSelectList::_drawTile(int index) {
@@ -142,12 +148,13 @@ void StageSelectList::_drawTile(int index) {
     const TileState state = StateOf(index);
     const bool cleared = index < PlayerData::One->GetClearedStageCount();
     if (auto* back = tile->GetComponent<engine::Image>()) {
-        const std::string& sprite = state == TileState::Next      ? AssetPaths::StageTileNext
+        const std::string& sprite = state == TileState::Next     ? AssetPaths::StageTileNext
                                     : state == TileState::Locked ? AssetPaths::StageTileLocked
                                                                  : AssetPaths::StageTile;
         back->LoadSprite(AssetPaths::Sprites + sprite);
     }
-    Write(Part<engine::Text>(*tile, "Number"), StageTexts::Number(index), state == TileState::Next ? kGold : kLight);
+    Write(Part<engine::Text>(*tile, "Number"), StageTexts::Number(index),
+          state == TileState::Next ? kGold : kLight);
     Write(Part<engine::Text>(*tile, "Name"), stage->Name, state == TileState::Locked ? kDim : kLight);
     if (auto* mark = Part<engine::Image>(*tile, "Mark")) {
         ShowWidget(mark, cleared || state == TileState::Locked);

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
-std::string StageTexts::Number(int index) { return "第 " + std::to_string(index + 1) + " 关"; }
+std::string StageTexts::Number(int index) {
+    return "第 " + std::to_string(index + 1) + " 关";
+}
 
 std::string StageTexts::Progress(int cleared, int total) {
-    return "已通关 " + std::to_string(std::clamp(cleared, 0, std::max(total, 0))) + " / " + std::to_string(total);
+    return "已通关 " + std::to_string(std::clamp(cleared, 0, std::max(total, 0))) + " / " +
+           std::to_string(total);
 }
 
 int StageTexts::NormalIndex(const StageInfo* stage) {
