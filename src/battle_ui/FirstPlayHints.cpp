@@ -23,7 +23,9 @@ constexpr std::array<FirstPlayHint, 4> kTurns = {FirstPlayHint::TrainUnit, First
 constexpr float kPulseSeconds = 1.2f;
 constexpr float kPulseGrowth = 0.08f;
 
-bool IsDone(FirstPlayHint hint) { return PlayerData::One && PlayerData::One->IsHintDone(static_cast<int>(hint)); }
+bool IsDone(FirstPlayHint hint) {
+    return PlayerData::One && PlayerData::One->IsHintDone(static_cast<int>(hint));
+}
 
 bool HasUnitToSend() {
     for (const TroopEntity* unit : BaseManager::One->GetTroopEntities()) {
@@ -93,13 +95,13 @@ const char* FirstPlayHints::Words(FirstPlayHint hint) {
         case FirstPlayHint::TrainUnit:
             return "点击下方的兵种卡片，训练第一支部队";
         case FirstPlayHint::MoveUnit:
-            return "点击己方部队选中它，再点击地面，它就会开过去";
+            return "先点选己方部队，再点击地面，让它开过去";
         case FirstPlayHint::TakeFort:
-            return "派部队开进据点的圆圈里，守住一会儿就能占领";
+            return "把部队开进据点的圆圈，守住片刻即可占领";
         case FirstPlayHint::LookAround:
-            return "按住战场拖动，查看战场的其他地方";
+            return "按住战场拖动，查看整个战场";
         case FirstPlayHint::TargetSupport:
-            return "点击地图选择炮击落点，再点一次卡片可以取消";
+            return "点击地图选定炮击落点；再点卡片可取消";
     }
     return "";
 }

@@ -75,7 +75,8 @@ TEST_F(FirstPlayHintsTest, HintsTakeTurnsAsTheBattleAllowsAndEachGoesForGoodOnce
     Steps(1);
     ASSERT_EQ(Hint(), FirstPlayHint::TrainUnit) << "no unit to move or send to a fort yet";
     EXPECT_TRUE(BannerShown());
-    EXPECT_EQ(TextOf("RunningPanel/FirstPlayHints/Banner/Text"), FirstPlayHints::Words(FirstPlayHint::TrainUnit));
+    EXPECT_EQ(TextOf("RunningPanel/FirstPlayHints/Banner/Text"),
+              FirstPlayHints::Words(FirstPlayHint::TrainUnit));
     RunSeconds(FirstPlayHints::kTurnSeconds + 0.1f);
     EXPECT_EQ(Hint(), FirstPlayHint::LookAround) << "the turn passes to the next that fits";
     RunSeconds(FirstPlayHints::kTurnSeconds);
@@ -163,7 +164,8 @@ TEST_F(FirstPlayHintsTest, TheBannerCoversNoControlAndATapOnItReachesWhatLiesUnd
         if (!panelShown) {
             Click("RunningPanel/TroopPanel/TroopPanelButton");
         }
-        for (const engine::Button* button : UIController::One->Owner().GetComponentsInChildren<engine::Button>()) {
+        for (const engine::Button* button :
+             UIController::One->Owner().GetComponentsInChildren<engine::Button>()) {
             const engine::Rect control = button->Owner().GetComponent<engine::LayoutRect>()->ScreenRect();
             const engine::Rect banner = BannerRect();
             const bool apart = control.max.x < banner.min.x || control.min.x > banner.max.x ||
@@ -178,7 +180,8 @@ TEST_F(FirstPlayHintsTest, TheBannerCoversNoControlAndATapOnItReachesWhatLiesUnd
         Widget<engine::LayoutRect>("RunningPanel/TroopPanel/TroopPanelButton")->ScreenRect().Center();
     banner->SetScreenPosition(arrow);
     ASSERT_TRUE(BannerRect().Contains(arrow));
-    const engine::Vector3 arrowScale = Widget("RunningPanel/TroopPanel/TroopPanelButton")->GetTransform().LocalScale();
+    const engine::Vector3 arrowScale =
+        Widget("RunningPanel/TroopPanel/TroopPanelButton")->GetTransform().LocalScale();
     TapScreen(arrow);
     EXPECT_NE(Widget("RunningPanel/TroopPanel/TroopPanelButton")->GetTransform().LocalScale(), arrowScale)
         << "the panel button took the tap";

@@ -10,6 +10,7 @@
 #include "shell/GameTips.h"
 #include "shell/StageSelectList.h"
 #include "shell/UIController.h"
+#include "tables/InfoManager.h"
 #include "tables/StageInfo.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ TEST_F(StageProgressScreensTest, ATapOnAClearedTileChoosesItsReplayAndOneOnALock
     ASSERT_TRUE(world.RunUntil([] { return GameController::One->IsInBattle(); }, 400));
     EXPECT_EQ(BattleController::One->GetStageInfo(), &Stage(1)) << "the start button plays the chosen stage";
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1) << "choosing a replay leaves the next stage";
+}
+
+TEST_F(StageProgressScreensTest, AListLongerThanTheViewSlidesSoThatTheChosenTileShows) {
+    auto& stages = Tables().NormalStageList;
+    stages.resize(
+        13, &Stage(1));  // four rows of four columns, filled row by row; the fourth lies beyond the view
+    PlayerData::One->RecordVictory(12, 13, 0);
+    PlayerData::One->SetCurrentStageIndex(3);
+    GameController::One->BattleStageSelect();
+    const engine::Rect view = Widget<engine::LayoutRect>("StageSelectPanel/StageList")->ScreenRect();
+    const auto inView = [&view](int index) {
+        return view.Contains(List().Tile(index)->GetComponent<engine::LayoutRect>()->ScreenRect().Center());
+    };
+    EXPECT_TRUE(inView(3)) << "the next stage, in the fourth column, is slid into view";
+    EXPECT_FALSE(inView(0));
+    TapTile(3);
+    EXPECT_EQ(List().Selected(), 3);
+    ASSERT_TRUE(List().Select(4));
+    EXPECT_TRUE(inView(4)) << "and back for one in the first column";
+    EXPECT_FALSE(inView(3));
 }
 
 TEST_F(StageProgressScreensTest, TheLoadingScreenShowsTheStageAndItsTipAndAtStartUpOnlyThatItLoads) {
