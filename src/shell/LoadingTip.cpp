@@ -25,8 +25,6 @@ void LoadingTip::Show(const StageInfo* stage) {
         StageTitle->SetText((index >= 0 ? StageTexts::Number(index) : std::string("无尽模式")) + " · " +
                             stage->Name);
     }
-    if (Tip) {
-        // A stage without a tip still says what is going on.
-        Tip->SetText(stage && !stage->Loading.empty() ? stage->Loading : StartUpText);
-    }
+    // A stage without a tip still says what is going on.
+    WriteText(Tip, stage && !stage->Loading.empty() ? stage->Loading : StartUpText);
 }

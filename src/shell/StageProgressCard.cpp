@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kOwner = "StageProgressCard";
 
-void Write(engine::Text* text, const std::string& value) {
-    if (text) {
-        text->SetText(value);
-    }
-}
-
 }  // namespace
 
 void StageProgressCard::Awake() {
@@ -41,13 +35,13 @@ void StageProgressCard::Refresh() {
     // A stored index outside the list is played as the first stage (the battle loader's rule).
     const int shown = next >= 0 && next < total ? next : 0;
     if (total == 0) {
-        Write(Stage, "没有可以出战的关卡");
-        Write(Desc, "");
+        WriteText(Stage, "没有可以出战的关卡");
+        WriteText(Desc, "");
     } else {
         const StageInfo& stage = *stages[static_cast<size_t>(shown)];
-        Write(Stage, "下一关  " + StageTexts::Number(shown) + " · " + stage.Name);
-        Write(Desc, stage.Desc);
+        WriteText(Stage, "下一关  " + StageTexts::Number(shown) + " · " + stage.Name);
+        WriteText(Desc, stage.Desc);
     }
-    Write(Progress, StageTexts::Progress(player.GetClearedStageCount(), total));
-    Write(Coins, std::to_string(player.GetCoins()));
+    WriteText(Progress, StageTexts::Progress(player.GetClearedStageCount(), total));
+    WriteText(Coins, std::to_string(player.GetCoins()));
 }

@@ -24,8 +24,8 @@ const engine::Vector4 kGreen{0.45f, 0.82f, 0.47f, 1};
 enum class TileState { Cleared, Next, Locked };
 
 void Write(engine::Text* text, const std::string& value, const engine::Vector4& colour = kLight) {
+    WriteText(text, value);
     if (text) {
-        text->SetText(value);
         text->SetColor(colour);
     }
 }
