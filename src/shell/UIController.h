@@ -6,10 +6,10 @@
 // The panels are child objects of the controller's object (the canvas of the main scene),
 // found by name when it wakes: "LogoPanel" (with "LogoPhone" / "LogoPad"), "LoadingPanel"
 // (backgrounds "LoadingPad" / "LoadingPhone", pictures "PadLoadingImage" /
-// "PhoneLoadingImage", the bar "LoadingBarFrame/LoadingBar", the words "TipBand"), "HomePanel"
-// ("HomeBackPad", "HomeBackPhone", the entry button "LoadBattle"), "StageSelectPanel" ("StageBGPhone",
-// "StageSelect", "BackHome", "EndlessMode"), "RunningPanel", "StoryPanel", "GameResultPanel"
-// and "TipsLayer/TipsObj".
+// "PhoneLoadingImage", the bar "LoadingBarFrame/LoadingBar", the words "TipBand"),
+// "HomePanel" ("HomeBackPad", "HomeBackPhone", the entry button "LoadBattle"),
+// "StageSelectPanel" ("StageBGPhone", "StageSelect", "BackHome", "EndlessMode"),
+// "RunningPanel", "StoryPanel", "GameResultPanel" and "TipsLayer/TipsObj".
 //
 // Waits: the logo, the result and the story use the scaled game clock; the loading screen's
 // minimum times use unscaled real time.

@@ -535,12 +535,12 @@ TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) 
     } cases[] = {
         {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
         {"--port 9000", {"--port belongs to serve-tables"}},
-        {"--source /tmp", {"--source belongs to tables dump, tables validate, simulate or replay"}},
+        {"--source /tmp", {"--source belongs to tables dump, tables validate, simulate"}},
         {"tables frobnicate",
          {"armorfront tables: \"frobnicate\" is not one of its commands, which are dump and validate"}},
         {"tables", {"armorfront tables: it needs one of its commands: dump or validate"}},
         {"frobnicate",
-         {"\"frobnicate\" is not a command", "tables, serve-tables, bake-navmesh, simulate and replay"}},
+         {"\"frobnicate\" is not a command; the commands are tables, serve-tables, bake-navmesh, simulate"}},
         {"simulate --bogus 3", {"armorfront simulate: not expected: --bogus 3"}},
     };
     for (const auto& entry : cases) {
