@@ -143,6 +143,9 @@ Reduced Reduce(float angle) {
 
 /// sin(r) for |r| <= pi/4.
 double SinSeries(double r) {
+    if (r == 0) {
+        return r;  // -0 too, which the sum would turn into +0
+    }
     const double r2 = r * r;
     double p = -1.0 / 1307674368000;
     p = p * r2 + 1.0 / 6227020800;
