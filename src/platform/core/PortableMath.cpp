@@ -1,6 +1,7 @@
 #include "engine_interfaces/PortableMath.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -141,50 +142,57 @@ Reduced Reduce(float angle) {
 // The series below are Taylor series with exact coefficients 1/k! or 1/k rounded to double;
 // where they stop, the next term is below 2^-55 of the result for every argument they get.
 
+/// c[0] + c[1] z + c[2] z^2 + ..., summed in pairs (c[0] + c[1] z) + (c[2] + c[3] z) z^2 and so on
+/// (Estrin's scheme): the chain of operations that wait on each other is a few long, not N.
+template <size_t N>
+double Polynomial(double z, const double (&coefficients)[N]) {
+    double terms[N];
+    for (size_t i = 0; i < N; ++i) {
+        terms[i] = coefficients[i];
+    }
+    for (size_t count = N; count > 1; count = (count + 1) / 2) {
+        for (size_t i = 0; i < count / 2; ++i) {
+            terms[i] = terms[2 * i] + terms[2 * i + 1] * z;
+        }
+        if (count % 2 == 1) {
+            terms[count / 2] = terms[count - 1];
+        }
+        z *= z;
+    }
+    return terms[0];
+}
+
 /// sin(r) for |r| <= pi/4.
 double SinSeries(double r) {
     if (r == 0) {
         return r;  // -0 too, which the sum would turn into +0
     }
+    static constexpr double kTerms[] = {-1.0 / 6,        1.0 / 120,        -1.0 / 5040,         1.0 / 362880,
+                                        -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000};
     const double r2 = r * r;
-    double p = -1.0 / 1307674368000;
-    p = p * r2 + 1.0 / 6227020800;
-    p = p * r2 - 1.0 / 39916800;
-    p = p * r2 + 1.0 / 362880;
-    p = p * r2 - 1.0 / 5040;
-    p = p * r2 + 1.0 / 120;
-    p = p * r2 - 1.0 / 6;
-    return r + r * r2 * p;
+    return r + r * r2 * Polynomial(r2, kTerms);
 }
 
 /// cos(r) for |r| <= pi/4.
 double CosSeries(double r) {
+    static constexpr double kTerms[] = {
+        -0.5,           1.0 / 24,        -1.0 / 720,         1.0 / 40320,
+        -1.0 / 3628800, 1.0 / 479001600, -1.0 / 87178291200, 1.0 / 20922789888000};
     const double r2 = r * r;
-    double p = 1.0 / 20922789888000;
-    p = p * r2 - 1.0 / 87178291200;
-    p = p * r2 + 1.0 / 479001600;
-    p = p * r2 - 1.0 / 3628800;
-    p = p * r2 + 1.0 / 40320;
-    p = p * r2 - 1.0 / 720;
-    p = p * r2 + 1.0 / 24;
-    p = p * r2 - 0.5;
-    return 1 + r2 * p;
+    return 1 + r2 * Polynomial(r2, kTerms);
 }
 
-/// atan(t) for t in [0, 1]: atan(k/8) of the nearest eighth plus atan of what is left, which
-/// is at most 1/16.
-double AtanUnit(double t) {
-    const int eighths = static_cast<int>(t * 8 + 0.5);
+/// atan(y / x) for 0 <= y < x (x may be infinite): atan(k/8) of an eighth k/8 near y / x, plus
+/// atan((y - x k/8) / (x + y k/8)), which is at most about 1/16. A float quotient picks the
+/// eighth; the one division in double precision is the rest's.
+double AtanBelowOne(double y, double x) {
+    static constexpr double kTerms[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11, 1.0 / 13};
+    const int eighths = static_cast<int>(static_cast<float>(y) / static_cast<float>(x) * 8 + 0.5f);
     const double nearest = eighths * 0.125;
-    const double u = (t - nearest) / (1 + t * nearest);
+    // Without an eighth the rest is y / x itself (and an infinite x times 0 no NaN).
+    const double u = eighths == 0 ? y / x : (y - x * nearest) / (x + y * nearest);
     const double u2 = u * u;
-    double p = 1.0 / 13;
-    p = p * u2 - 1.0 / 11;
-    p = p * u2 + 1.0 / 9;
-    p = p * u2 - 1.0 / 7;
-    p = p * u2 + 1.0 / 5;
-    p = p * u2 - 1.0 / 3;
-    return kAtanOfEighths[eighths] + (u + u * u2 * p);
+    return kAtanOfEighths[eighths] + (u + u * u2 * Polynomial(u2, kTerms));
 }
 
 /// The angle in [0, pi/2] of the point (x, y), x and y >= 0 (either may be infinite), not both 0.
@@ -192,42 +200,35 @@ double FirstQuadrantAngle(double x, double y) {
     if (y == x) {
         return kQuarterPi;  // infinite ones too
     }
-    return y < x ? AtanUnit(y / x) : kHalfPi - AtanUnit(x / y);
+    return y < x ? AtanBelowOne(y, x) : kHalfPi - AtanBelowOne(x, y);
 }
 
 /// e^u for |u| <= ln(2) / 2.
 double ExpSeries(double u) {
-    double p = 1.0 / 6227020800;
-    p = p * u + 1.0 / 479001600;
-    p = p * u + 1.0 / 39916800;
-    p = p * u + 1.0 / 3628800;
-    p = p * u + 1.0 / 362880;
-    p = p * u + 1.0 / 40320;
-    p = p * u + 1.0 / 5040;
-    p = p * u + 1.0 / 720;
-    p = p * u + 1.0 / 120;
-    p = p * u + 1.0 / 24;
-    p = p * u + 1.0 / 6;
-    p = p * u + 0.5;
-    p = p * u + 1;
-    return p * u + 1;
+    static constexpr double kTerms[] = {1,
+                                        1,
+                                        1.0 / 2,
+                                        1.0 / 6,
+                                        1.0 / 24,
+                                        1.0 / 120,
+                                        1.0 / 720,
+                                        1.0 / 5040,
+                                        1.0 / 40320,
+                                        1.0 / 362880,
+                                        1.0 / 3628800,
+                                        1.0 / 39916800,
+                                        1.0 / 479001600,
+                                        1.0 / 6227020800};
+    return Polynomial(u, kTerms);
 }
 
 /// ln(m) for m in [sqrt(1/2), sqrt(2)], as 2 atanh(s) with s = (m - 1) / (m + 1), |s| < 0.172.
 double LnSeries(double m) {
+    static constexpr double kTerms[] = {1.0 / 3,  1.0 / 5,  1.0 / 7,  1.0 / 9,  1.0 / 11,
+                                        1.0 / 13, 1.0 / 15, 1.0 / 17, 1.0 / 19, 1.0 / 21};
     const double s = (m - 1) / (m + 1);
     const double s2 = s * s;
-    double p = 1.0 / 21;
-    p = p * s2 + 1.0 / 19;
-    p = p * s2 + 1.0 / 17;
-    p = p * s2 + 1.0 / 15;
-    p = p * s2 + 1.0 / 13;
-    p = p * s2 + 1.0 / 11;
-    p = p * s2 + 1.0 / 9;
-    p = p * s2 + 1.0 / 7;
-    p = p * s2 + 1.0 / 5;
-    p = p * s2 + 1.0 / 3;
-    return 2 * s + 2 * s * s2 * p;
+    return 2 * s + 2 * s * s2 * Polynomial(s2, kTerms);
 }
 
 double SinOf(const Reduced& angle) {
