@@ -203,6 +203,11 @@ double FirstQuadrantAngle(double x, double y) {
     return y < x ? AtanBelowOne(y, x) : kHalfPi - AtanBelowOne(x, y);
 }
 
+/// sqrt(1 - x²) for |x| <= 1, as sqrt((1 - x)(1 + x)), which keeps its digits near ±1.
+double Across(double x) {
+    return std::sqrt((1 - x) * (1 + x));
+}
+
 /// e^u for |u| <= ln(2) / 2.
 double ExpSeries(double u) {
     static constexpr double kTerms[] = {1,
@@ -296,10 +301,8 @@ float Asin(float x) {
     if (!(std::abs(x) <= 1)) {
         return NaN();
     }
-    const double value = x;
-    // asin(x) = atan2(x, sqrt(1 - x²)); (1 - x)(1 + x) keeps its digits near ±1.
-    const double across = std::sqrt((1 - value) * (1 + value));
-    const float magnitude = static_cast<float>(FirstQuadrantAngle(across, std::abs(value)));
+    // asin(x) = atan2(x, sqrt(1 - x²))
+    const float magnitude = static_cast<float>(FirstQuadrantAngle(Across(x), std::abs(x)));
     return std::signbit(x) ? -magnitude : magnitude;
 }
 
@@ -307,9 +310,8 @@ float Acos(float x) {
     if (!(std::abs(x) <= 1)) {
         return NaN();
     }
-    const double value = x;
-    const double across = std::sqrt((1 - value) * (1 + value));
-    const double angle = FirstQuadrantAngle(std::abs(value), across);
+    // acos(x) = atan2(sqrt(1 - x²), x)
+    const double angle = FirstQuadrantAngle(std::abs(x), Across(x));
     return static_cast<float>(std::signbit(x) ? kPi - angle : angle);
 }
 
