@@ -29,6 +29,9 @@ class StageInfo;
 class TroopInfo;
 class TroopEntity;
 class BarracksManager;
+namespace engine {
+class StateVisitor;
+}
 
 class BattleController : public BaseController<BattleController> {
 public:
@@ -51,13 +54,15 @@ public:
     void Heart(float deltaTime);
     /// [s] battle clock: scaled game time since the player's base was set up.
     float GetBattlePass() const;
+    /// Fixed steps that have driven this battle (those past the loading screen's minimum time).
+    long long GetDrivenSteps() const { return _drivenSteps; }
     /// The stage being played; null before the first battle.
     const StageInfo* GetStageInfo() const { return _currentStageInfo; }
     /// The enemy side, made on first use by the run state (normal or endless); null in a state
     /// that is neither a normal nor an endless battle state.
     BarracksManager* GetBarracksManager();
 
-    /// Registers a unit of either side.
+    /// Registers a unit of either side and gives it the next battle number.
     void AddTroops(TroopEntity* entity);
     /// Unregisters a dead unit: from the registry, from its side, counts an enemy loss, drops one
     /// head bar and tells every unit firing at it that its target is dead.
@@ -89,18 +94,41 @@ public:
     void BattleSuccess();
     /// Ends the battle in defeat.
     void BattleFailure();
-    /// Leaves the result screen: clean-up, unload of the map scene, stage selection.
+    /// Leaves the battle, from its result screen or from the pause menu mid-battle (the
+    /// stored progress unchanged then): clean-up, unload of the map scene, stage selection.
     void BattleOver();
     /// Removes everything of the battle (see the class comment).
     void BattleCleanUp();
-    /// Pauses (time scale 0) / resumes (time scale 1) the battle.
+    /// A story box opens / closes: the battle stops (time scale 0) / goes on at the chosen
+    /// speed, unless the pause menu still holds it.
     void BattleStop();
     void BattleMoveOn();
+    /// The pause menu holds the battle (time scale 0) or lets it go on at the chosen speed,
+    /// unless a story box still holds it.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _paused; }
+    /// Game speeds the player can choose.
+    static constexpr float kNormalSpeed = 1;
+    static constexpr float kFastSpeed = 2;
+    /// The time scale of a running battle, kept from battle to battle in one run: kNormalSpeed
+    /// or kFastSpeed (any other value is refused, logged). Takes effect at once unless the
+    /// battle is held.
+    void SetBattleSpeed(float speed);
+    float GetBattleSpeed() const { return _battleSpeed; }
+    /// Plays the running battle's stage again from its start: clean-up, unloading, loading.
+    void BattleRestart();
     int GetVictoryType() const { return 0; }
 
     /// Destroyed enemy mobile units (infantry, armoured vehicles, tanks) / other enemy units.
     int GetDestroyTankCount() const { return _destroyTankCount; }
     int GetDestroyDenfenderCount() const { return _destroyDenfenderCount; }
+
+    /// Walks the whole battle, always in this order: the stage, the clock and the counters;
+    /// every unit of the registry; the player's base; the enemy barracks; the supports; the
+    /// production timers and buttons; the fort clocks; the projectiles in flight; the routines
+    /// of this controller and of the player's base; the random generator. Two runs of one battle
+    /// that walk the same words are in the same state (StateVisitor.h).
+    void Walk(engine::StateVisitor& state) const;
 
 protected:
     void InAwake() override;
@@ -113,6 +141,8 @@ private:
     void _finishLoading();
     void _startBattle();
     void _battleOver();
+    /// The time scale the holds and the chosen speed make: 0 while held, else the speed.
+    void _applyTimeScale() const;
     /// The folder of template type `type`; empty for an unknown type.
     static const std::string& _assetFolder(int type);
 
@@ -124,4 +154,9 @@ private:
     std::shared_ptr<BarracksManager> _barracksManager;
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;
+    bool _storyStop = false;  ///< a story box holds the battle
+    bool _paused = false;     ///< the pause menu holds the battle
+    float _battleSpeed = kNormalSpeed;
+    int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
+    long long _drivenSteps = 0;
 };

@@ -106,7 +106,10 @@ void GameController::Start() { LoadLogo(); }
 void GameController::_changeState(RunState state) {
     engine::Log::Debug("GameStage:" + std::string(RunStateName(CurrentState)) + "->" +
                        std::string(RunStateName(state)));
-    CurrentState = state;
+    const RunState from = std::exchange(CurrentState, state);
+    if (_stateListener) {
+        _stateListener(from, state);
+    }
 }
 
 void GameController::LoadLogo() {
@@ -171,6 +174,21 @@ void GameController::RefuseBattle(BattleRefusalReason reason, const std::string&
     UnLoadRunScene();
     BattleStageSelect();
     UIController::One->ShowGameTips(RefusalTip(reason));
+}
+
+void GameController::RestartBattle() {
+    if (!IsInBattle()) {
+        return;
+    }
+    const bool endless = IsInEndlessBattle();
+    // The unload is queued before the load, so the map scene found once loading is done is
+    // the new one.
+    StartRoutine(_coUnLoadRunScene(std::exchange(_battleSceneName, {})), "_coUnLoadRunScene");
+    if (endless) {
+        LoadEndlessBattle();
+    } else {
+        LoadNormalBattle();
+    }
 }
 
 bool GameController::IsInBattle() const { return IsInNormalBattle() || IsInEndlessBattle(); }

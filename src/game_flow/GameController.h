@@ -62,6 +62,10 @@ public:
     void StartBattle();
     void BattleResult();
     void UnLoadRunScene();
+    /// Loads the battle being played again (its map scene unloaded first, no home music in
+    /// between): the normal stage or the endless map, by the run state. Nothing outside a
+    /// battle.
+    void RestartBattle();
     /// Gives up the battle being loaded: logs `message` once, unloads the map scene if it is
     /// loaded, and goes back to the stage selection with the home music and a tip that tells
     /// the player the battle cannot start.
@@ -82,6 +86,11 @@ public:
         _battleLoader = std::move(loader);
         _battleHeart = std::move(heart);
     }
+    /// Called after every state change with the old and the new state (a replay recorder
+    /// starts at a battle's loading and ends at its result); empty: none. One at a time.
+    void SetStateListener(std::function<void(RunState from, RunState to)> listener) {
+        _stateListener = std::move(listener);
+    }
 
 protected:
     void InAwake() override;
@@ -100,4 +109,5 @@ private:
     BattleRefusal _battleRefusal;
     std::function<void(const StageInfo&)> _battleLoader;
     std::function<void(float)> _battleHeart;
+    std::function<void(RunState, RunState)> _stateListener;
 };

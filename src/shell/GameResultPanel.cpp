@@ -3,6 +3,7 @@
 #include "battle/BattleController.h"
 #include "shell/AudioController.h"
 #include "shell/PropertyReader.h"
+#include "shell/ReplayKeeper.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/StageInfo.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr const char* kOwner = "GameResultPanel";
 constexpr int kStarGroups = 3;
+/// The title's colour: gold on the crimson ribbon of a victory, pale on the grey of a defeat.
+const engine::Vector4 kVictoryTitleColor(1.0f, 0.878f, 0.541f, 1.0f);
+const engine::Vector4 kFailedTitleColor(0.902f, 0.914f, 0.929f, 1.0f);
 
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -33,17 +37,24 @@ void GameResultPanel::Awake() {
     if (ContinueButton) {
         ContinueButton->AddListener([this] { _gameResultContinue(); });
     }
+    if (SaveReplayButton) {
+        SaveReplayButton->AddListener([this] { _saveReplay(); });
+    }
 }
 
 void GameResultPanel::_findWidgets() {
     const engine::GameObject& root = Owner();
     Header = FindWidget<engine::Image>(root, "Header", kOwner);
+    Title = FindWidget<engine::Text>(root, "Header/Title", kOwner);
+    StageName = FindWidget<engine::Text>(root, "StageName", kOwner);
+    StageWar = FindWidget<engine::Text>(root, "StageWar", kOwner);
     ResultImage = FindWidget<engine::Image>(root, "ResultImage", kOwner);
     TankCount = FindWidget<engine::Text>(root, "TankCount", kOwner);
     BuildingCount = FindWidget<engine::Text>(root, "BuildingCount", kOwner);
     TimeValue = FindWidget<engine::Text>(root, "TimeValue", kOwner);
     CoinValue = FindWidget<engine::Text>(root, "CoinValue", kOwner);
     ContinueButton = FindWidget<engine::Button>(root, "ContinueButton", kOwner);
+    SaveReplayButton = FindWidget<engine::Button>(root, "SaveReplayButton", kOwner);
     Star.clear();
     for (int level = 1; level <= kStarGroups; ++level) {
         Star.push_back(FindWidgetObject(root, "Stars/Star" + std::to_string(level), kOwner));
@@ -65,7 +76,29 @@ void GameResultPanel::_gameResultContinue() {
     BattleController::One->BattleOver();
 }
 
+void GameResultPanel::_saveReplay() {
+    if (AudioController::One) {
+        AudioController::One->PlayButton();
+    }
+    std::string name;
+    const bool saved = _replayKeeper != nullptr && _replayKeeper->SaveLastReplay(name);
+    _showSaveReplay(saved);
+    UIController::One->ShowGameTips(saved ? ReplaySaved + name : ReplayNotSaved);
+}
+
+void GameResultPanel::_showSaveReplay(bool saved) {
+    if (!SaveReplayButton) {
+        return;
+    }
+    ShowWidget(SaveReplayButton, _replayKeeper != nullptr);
+    SaveReplayButton->SetInteractable(!saved);
+    if (auto* image = SaveReplayButton->Owner().GetComponent<engine::Image>()) {
+        image->SetMaterial(saved ? UIController::One->ImageGreyMaterial : nullptr);
+    }
+}
+
 void GameResultPanel::Show(bool win, const StageInfo& stageInfo, float time, int tank, int defender) {
+    _showSaveReplay(false);
     for (engine::GameObject* group : Star) {
         ShowWidget(group, false);
     }
@@ -75,6 +108,16 @@ void GameResultPanel::Show(bool win, const StageInfo& stageInfo, float time, int
     _setGrey(group, !win);
     if (ResultImage) {
         ResultImage->SetSprite(win ? Victory : Failed);
+    }
+    if (Title) {
+        Title->SetText(win ? VictoryTitle : FailedTitle);
+        Title->SetColor(win ? kVictoryTitleColor : kFailedTitleColor);
+    }
+    if (StageName) {
+        StageName->SetText(stageInfo.Name);
+    }
+    if (StageWar) {
+        StageWar->SetText(stageInfo.War);
     }
     if (CoinValue) {
         CoinValue->SetText(win ? std::to_string(stageInfo.Bonus) : "0");

@@ -1,16 +1,20 @@
 // The gesture recogniser: picking by layer, taps, drags against swipes, pinches, buttons that
 // keep their touches from the battlefield, and handler lifetimes.
 
+#include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "engine_interfaces/ui/TouchBlocker.h"
 #include "platform/GestureFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -227,6 +231,32 @@ TEST_F(GesturesTest, OfOverlappingButtonsTheOneDrawnOnTopTakesTheTouch) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Front", "Back"}));
 }
 
+TEST_F(GesturesTest, ABlockerSwallowsTouchesAndTheWheelForWhatLiesUnderItButNotForButtonsOverIt) {
+    AddButton("Card", {300, 300}, {200, 200}, 0);
+    // A dialog: a full-screen blocker drawn over the card, its own button over the blocker.
+    engine::GameObject* dialog = engine::GameObject::Create("Dialog");
+    dialog->AddComponent<engine::Canvas>()->SetOrder(5);
+    engine::GameObject* blocker = engine::GameObject::Create("Blocker", dialog);
+    blocker->AddComponent<engine::LayoutRect>()->SetSizeDelta({1080, 1920});
+    blocker->AddComponent<engine::TouchBlocker>();
+    AddButton("Continue", {540, 960}, {200, 100}, 6);
+
+    Gestures::Tap({300, 300});                           // the card under the dialog
+    Gestures::Tap(ScreenOf(gesture_test::kOpenGround));  // the battlefield
+    Stroke({300, 300}, {700, 300}, 4);
+    Gestures::Wheel({300, 700}, 40);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(events.empty()) << "no tap, swipe or pinch reaches the battlefield";
+    Gestures::Tap({540, 960});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Continue"});
+
+    blocker->SetActive(false);  // the dialog closed
+    Gestures::Tap({300, 300});
+    Gestures::Wheel({300, 700}, 40);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Continue", "Card"}));
+    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::Pinch, GestureEvent::TwoFingerTouchUp}));
+}
+
 TEST_F(GesturesTest, HandlersGoWithTheirOwnersAndMayChangeTheListWhileRunning) {
     engine::GameObject* owner = engine::GameObject::Create("Owner");
     int owned = 0;
@@ -266,6 +296,47 @@ TEST_F(GesturesTest, CancelledTouchesEndTheirMotionWithoutATapAndBadPositionsAre
     EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag,
                                                   GestureEvent::DragEnd, GestureEvent::TwoFingerTouchUp}));
     EXPECT_TRUE(log.Contains("Gestures: touch down at a non-finite screen position refused"));
+}
+
+TEST_F(GesturesTest, WatchedInputsFedAgainWhereTheyCameMakeTheSameGestures) {
+    struct Watched {
+        engine::RawInput input;
+        bool duringFrame;
+    };
+    std::vector<Watched> watched;
+    Gestures::WatchInputs([&](const engine::RawInput& input, bool duringFrame) {
+        watched.push_back({input, duringFrame});
+    });
+    Stroke(ScreenOf(gesture_test::kUnitBox), ScreenOf(gesture_test::kOpenGround), 3);
+    Gestures::Wheel(ScreenOf(gesture_test::kOpenGround), 40);
+    engine::InputScript script;
+    script.AddTap(0, ScreenOf(gesture_test::kUnitBox));
+    Gestures::PlayScript(script);
+    world.StepFrame(0.02);
+    Gestures::WatchInputs({});
+    ASSERT_EQ(watched.size(), 8u) << "down, 3 moves, up, wheel, the script's down and up";
+    for (size_t i = 0; i < watched.size(); ++i) {
+        EXPECT_EQ(watched[i].duringFrame, i >= 6) << "only the script's come inside the frame";
+    }
+
+    const std::vector<engine::Gesture> first = std::exchange(events, {});
+    std::vector<engine::RawInput> nextFrame;
+    for (const Watched& input : watched) {
+        if (input.duringFrame) {
+            nextFrame.push_back(input.input);
+        } else {
+            Gestures::Feed(input.input);
+        }
+    }
+    Gestures::FeedInNextFrame(nextFrame);
+    EXPECT_EQ(events.size(), first.size() - 1) << "the script's tap waits for the frame";
+    world.StepFrame(0.02);
+    ASSERT_EQ(events.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(events[i].event, first[i].event) << i;
+        EXPECT_EQ(events[i].position, first[i].position) << i;
+        EXPECT_EQ(NameOf(events[i].PickedObject()), NameOf(first[i].PickedObject())) << i;
+    }
 }
 
 }  // namespace
