@@ -3,14 +3,15 @@
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "battle/FortEntity.h"
+#include "engine_interfaces/PortableMath.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/StageTexts.h"
 #include "shell/WidgetLookup.h"
 #include "units/MovableEntity.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
 #include <numbers>
 
 namespace {
@@ -162,7 +163,7 @@ void FirstPlayHints::Update(float deltaTime) {
     }
     if (Icon) {
         Icon->SetAlpha(alpha);
-        const float beat = std::sin(_shownFor * 2 * std::numbers::pi_v<float> / kPulseSeconds);
+        const float beat = engine::portable::Sin(_shownFor * 2 * std::numbers::pi_v<float> / kPulseSeconds);
         const float scale = 1 + kPulseGrowth * beat;
         Icon->GetTransform().SetLocalScale({scale, scale, 1});
     }
