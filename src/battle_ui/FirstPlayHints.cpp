@@ -4,6 +4,7 @@
 #include "battle/BattleController.h"
 #include "battle/FortEntity.h"
 #include "engine_interfaces/PortableMath.h"
+#include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/StageTexts.h"
@@ -113,7 +114,9 @@ bool FirstPlayHints::Teaches() {
 }
 
 std::optional<FirstPlayHint> FirstPlayHints::_choose() {
-    if (!Teaches() || BaseManager::One->IsPrepareDefender() || BaseManager::One->IsBaseDead()) {
+    // A held battle (a story box or the pause menu open) lets its dialog speak alone.
+    const bool held = engine::Time::TimeScale() == 0;
+    if (!Teaches() || held || BaseManager::One->IsPrepareDefender() || BaseManager::One->IsBaseDead()) {
         return std::nullopt;
     }
     const auto pending = [](FirstPlayHint hint) { return !IsDone(hint) && Fits(hint); };

@@ -10,7 +10,7 @@
 // that fit the battle now (moving needs a unit of the player's on the field; a fort needs a
 // fort not yet held and a unit to send); each stays kTurnSeconds of battle time, then the
 // next has its turn. While a defence building is being placed no hint shows: its prompt may
-// stand anywhere.
+// stand anywhere; nor while a story box or the pause menu holds the battle.
 //
 // The banner is only drawn: it has no button and blocks no touch, so a tap on it reaches what
 // lies under it; and it stands where the HUD has no control.

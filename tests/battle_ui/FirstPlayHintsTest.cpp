@@ -3,6 +3,7 @@
 // and the banner covers no control and takes no touch.
 
 #include "battle/BaseManager.h"
+#include "battle/BattleController.h"
 #include "battle_ui/FirstPlayHints.h"
 #include "battle_ui/ScreensFixture.h"
 #include "battle_ui/TroopItem.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace battle_ui_test {
 namespace {
@@ -154,6 +156,26 @@ TEST_F(FirstPlayHintsTest, OnlyTheFirstStageTeachesAndOnlyWhatIsNotDoneYet) {
     StartBattle();
     RunSeconds(FirstPlayHints::kTurnSeconds * 2);
     EXPECT_EQ(Hint(), FirstPlayHint::LookAround) << "the one hint not yet done, all along";
+}
+
+TEST_F(FirstPlayHintsTest, AStoryBoxOrThePauseMenuHoldingTheBattleSpeaksAlone) {
+    StartBattle();
+    Steps(1);
+    ASSERT_EQ(Hint(), FirstPlayHint::TrainUnit);
+    BattleController& battle = *BattleController::One;
+    const std::pair<void (*)(BattleController&), void (*)(BattleController&)> holds[] = {
+        {[](BattleController& b) { b.BattleStop(); }, [](BattleController& b) { b.BattleMoveOn(); }},
+        {[](BattleController& b) { b.SetPaused(true); }, [](BattleController& b) { b.SetPaused(false); }},
+    };
+    for (const auto& [hold, release] : holds) {
+        hold(battle);
+        Steps(1);
+        EXPECT_EQ(Hint(), std::nullopt);
+        EXPECT_FALSE(BannerShown());
+        release(battle);
+        Steps(1);
+        EXPECT_EQ(Hint(), FirstPlayHint::TrainUnit) << "back once the battle goes on";
+    }
 }
 
 TEST_F(FirstPlayHintsTest, TheBannerCoversNoControlAndATapOnItReachesWhatLiesUnder) {
