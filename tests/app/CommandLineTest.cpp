@@ -201,6 +201,9 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
     EXPECT_EQ(report["trained"].size(), 0u);
 }
 
+const std::filesystem::path kPinnedReport =
+    std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() / "tests/app/SimulateStage0Seed1Auto.json";
+
 // The whole report of one battle of the built-in player, checked by hand: the first stage
 // (ID 1, 36 enemy space) won after about 245 s, every kind but the anti-tank gun trained. A
 // rule, a table or the battle screen's layout (the built-in player taps through it) changed on
@@ -209,9 +212,17 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 TEST(CommandLine, SimulateGivesThePinnedReportOfOneBattle) {
     const BinaryRun run = RunBinary("simulate --stage 0 --seed 1 --player auto");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::filesystem::path pinned = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() /
-                                         "tests/app/SimulateStage0Seed1Auto.json";
-    EXPECT_EQ(run.output, testing_support::ReadFile(pinned));
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
+}
+
+// The battle's maths is the game's own, so another C library's rounding (here: each inexact
+// sine, arc tangent, power or logarithm an ulp off) leaves the report as it is, to the byte.
+TEST(CommandLine, SimulateGivesThePinnedReportWhateverTheCLibraryRounds) {
+    const BinaryRun run =
+        RunBinary("simulate --stage 0 --seed 1 --player auto", "LD_PRELOAD=" ARMORFRONT_NUDGED_C_MATHS);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.errors, "nudged C maths loaded\n");
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
 }
 
 namespace {
@@ -235,8 +246,7 @@ TEST(CommandLine, SimulateTimelineLeavesTheBattleAsItWasAndAddsUpToItsReport) {
     const std::string battle = "simulate --stage 0 --seed 1 --player auto --label sweep --timeline ";
     const BinaryRun run = RunBinary(battle + file.string());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(run.output, testing_support::ReadFile(std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() /
-                                                    "tests/app/SimulateStage0Seed1Auto.json"));
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
     const std::string timeline = testing_support::ReadFile(file);
     EXPECT_EQ(RunBinary(battle + "-").output, timeline + run.output) << "-: the timeline, then the report";
 
@@ -339,7 +349,8 @@ TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
          "armorfront simulate: cannot write the timeline /no-such-folder/timeline.jsonl: No such file or "
          "directory\n"},
         {"simulate --max-seconds -5",
-         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for "
+         "armorfront simulate: --max-seconds: expected a number of seconds above 0, such as 300, not "
+         "\"-5\"\nRun with --help for "
          "more "
          "information.\n"},
     };
@@ -581,4 +592,29 @@ TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingIt
     EXPECT_NE(simulate.exitCode, 0);
     EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
     EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
+}
+
+TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) {
+    const struct {
+        const char* arguments;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
+        {"--port 9000", {"--port belongs to serve-tables"}},
+        {"--source /tmp", {"--source belongs to tables dump, tables validate, simulate"}},
+        {"tables frobnicate",
+         {"armorfront tables: \"frobnicate\" is not one of its commands, which are dump and validate"}},
+        {"tables", {"armorfront tables: it needs one of its commands: dump or validate"}},
+        {"frobnicate",
+         {"\"frobnicate\" is not a command; the commands are tables, serve-tables, bake-navmesh, simulate"}},
+        {"simulate --bogus 3", {"armorfront simulate: not expected: --bogus 3"}},
+    };
+    for (const auto& entry : cases) {
+        const BinaryRun run = RunBinary(entry.arguments);
+        EXPECT_NE(run.exitCode, 0) << entry.arguments;
+        EXPECT_EQ(run.output, "") << entry.arguments;
+        for (const char* words : entry.said) {
+            EXPECT_NE(run.errors.find(words), std::string::npos) << entry.arguments << ": " << run.errors;
+        }
+    }
 }

@@ -9,14 +9,14 @@ namespace testing_support {
 
 const std::filesystem::path kShippedTables = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Infos";
 
-BinaryRun RunBinary(const std::string& arguments) {
+BinaryRun RunBinary(const std::string& arguments, const std::string& environment) {
     const TempDirectory scratch;
     const std::filesystem::path errorFile = scratch.Path() / "stderr";
     const std::string data = arguments.find("--data-dir") == std::string::npos
                                  ? " --data-dir " + (scratch.Path() / "data").string()
                                  : "";
     const std::string command =
-        std::string(ARMORFRONT_BINARY) + " " + arguments + data + " 2>" + errorFile.string();
+        environment + " " + ARMORFRONT_BINARY + " " + arguments + data + " 2>" + errorFile.string();
     BinaryRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {

@@ -17,8 +17,8 @@ struct BinaryRun {
 };
 
 /// Runs the binary with `arguments` (a shell takes them) and a data directory of the run's own,
-/// unless the arguments name one.
-BinaryRun RunBinary(const std::string& arguments);
+/// unless the arguments name one; `environment` ("NAME=value ...") is set for it alone.
+BinaryRun RunBinary(const std::string& arguments, const std::string& environment = "");
 
 /// The shipped tables folder.
 extern const std::filesystem::path kShippedTables;
