@@ -205,9 +205,21 @@ def win_rates(sets, stages):
     if len(sets) == 2:
         by_key = {(row["stage"], row["player"], row["set"]): row for row in rows}
         for row in rows:
-            other = by_key.get((row["stage"], row["player"], "compare" if row["set"] == "base" else "base"))
-            row["moved"] = other is not None and (row["high"] < other["low"] or other["high"] < row["low"])
+            base = by_key.get((row["stage"], row["player"], "base"))
+            compare = by_key.get((row["stage"], row["player"], "compare"))
+            row["change"] = change_interval(base, compare) if base and compare else None
+            row["moved"] = row["change"] is not None and (row["change"][1] > 0 or row["change"][2] < 0)
     return rows
+
+
+def change_interval(base, compare):
+    """How far the win rate moved from base to compare, with its 95 % interval: Newcombe's
+    interval of a difference, made of the two Wilson intervals. It leaves out 0 a good deal
+    sooner than the two intervals part: 7 wins of 8 against 3 of 8 already moved."""
+    change = compare["rate"] - base["rate"]
+    low = change - math.hypot(compare["rate"] - compare["low"], base["high"] - base["rate"])
+    high = change + math.hypot(compare["high"] - compare["rate"], base["rate"] - base["low"])
+    return change, max(-1.0, low), min(1.0, high)
 
 
 def battle_times(sets, stages):
@@ -440,13 +452,14 @@ def stage_cells(index, names):
 def win_rate_table(rows, names, sets):
     columns = ["stage", "ID", "name", "player", "tables", "battles", "wins", "win rate", "95 % low", "95 % high"]
     if len(sets) == 2:
-        columns.append("moved")
+        columns += ["change", "change 95 % low", "change 95 % high", "moved"]
     cells = []
     for row in rows:
         line = stage_cells(row["stage"], names) + [row["player"], row["set"], row["battles"], row["wins"],
                                                     number(row["rate"], 3), number(row["low"], 3),
                                                     number(row["high"], 3)]
         if len(sets) == 2:
+            line += [number(value, 3) for value in row["change"] or (None, None, None)]
             line.append("yes" if row["moved"] else "no")
         cells.append(line)
     return table("win-rate", columns, cells)
@@ -520,8 +533,9 @@ def main():
     times = battle_times(sets, stages)
     curves = economy(sets, stages)
     values = unit_values(sets)
-    compare_note = (" Stages whose win rate moved by more than the intervals allow (the two sets' intervals do not"
-                    " overlap) are marked." if len(sets) == 2 else "")
+    compare_note = (" The change is the compared set's win rate less the base set's, with its 95 % interval (Newcombe's,"
+                    " from the two Wilson intervals); stages whose change leaves out 0, where the win rate moved by"
+                    " more than the intervals allow, are marked." if len(sets) == 2 else "")
     sections = [
         section("Win rate per stage", "Wins out of the battles of each stage, with the 95 % Wilson score interval."
                 + compare_note, plot_win_rates(tools, rates, stages, sets), win_rate_table(rates, names, sets),

@@ -327,14 +327,15 @@ TEST_F(BalanceLabTest, ThePageShowsItsPlotsOffline) {
     EXPECT_GT(std::stod(ReadFile(count)), 2000) << "too few pixels of the plots' blue in " << shot;
 }
 
-// A copy of the tables whose enemy heavy tank (733) has twice its hit points: the built-in
-// player, who wins stage 9 (ID 10) on seeds 1 to 4, loses it on every one of them, and the first
-// stage, where no heavy tank comes, plays as before. Rules or tables changed on purpose may
-// change which stage moves: pick another with a sweep of `balance --compare`.
+// A copy of the tables whose enemy light tank (711) has twice its hit points: the built-in
+// player, who wins stage 4 (ID 5) on 7 of seeds 1 to 8, wins it on 3, a move the intervals do
+// not allow; the first stage, where no light tank comes, plays exactly as before. Rules or
+// tables changed on purpose may change which stage moves: pick another with a sweep of
+// `balance --compare`.
 TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarked) {
     const EditedTables heavier([](const std::string& name, std::string& text) {
         if (name == "troop.txt") {
-            const size_t row = text.find("\n733,") + 1;
+            const size_t row = text.find("\n711,") + 1;
             size_t cell = row;
             for (int column = 0; column < 29; ++column) {
                 cell = text.find(',', cell) + 1;
@@ -345,22 +346,52 @@ TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarke
     });
     const TempDirectory out;
     const BinaryRun run =
-        RunBinary("balance --stages 0,9 --seeds 4 --compare " + heavier.Path().string() + " --out " +
+        RunBinary("balance --stages 0,4 --seeds 8 --compare " + heavier.Path().string() + " --out " +
                   out.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const Rows rows = FiguresTable(ReadFile(out.Path() / "index.html"), "win-rate");
+    const std::string page = ReadFile(out.Path() / "index.html");
+    const Rows rows = FiguresTable(page, "win-rate");
     ASSERT_EQ(rows.size(), 1u + 2 * 2 * 2) << "2 stages x 2 players x 2 table sets";
-    ASSERT_EQ(rows[0].back(), "moved");
-    std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::string, std::string>> wins;
+    ASSERT_EQ(Cells(rows[0], 10, 4),
+              (std::vector<std::string>{"change", "change 95 % low", "change 95 % high", "moved"}));
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> byKey;  // stage, player, tables
     for (size_t i = 1; i < rows.size(); ++i) {
-        wins[{rows[i][0], rows[i][3], rows[i][4]}] = {rows[i][6], rows[i].back()};
+        byKey[{rows[i][0], rows[i][3], rows[i][4]}] = rows[i];
     }
-    EXPECT_EQ(wins.at({"9", "auto", "base"}), std::make_pair(std::string("4"), std::string("yes")));
-    EXPECT_EQ(wins.at({"9", "auto", "compare"}), std::make_pair(std::string("0"), std::string("yes")));
+    const auto wins = [&](const char* stage, const char* player, const char* set) {
+        return byKey.at({stage, player, set})[6];
+    };
+    const auto change = [&](const char* stage, const char* player, const char* set) {
+        return Cells(byKey.at({stage, player, set}), 10, 4);
+    };
+    // The change's interval, made of the two Wilson intervals (Newcombe's), leaves out 0, though
+    // the two intervals overlap and would not mark it by themselves.
+    const auto [baseLow, baseHigh] = Wilson(7, 8);
+    const auto [compareLow, compareHigh] = Wilson(3, 8);
+    EXPECT_GT(compareHigh, baseLow);
+    const double moved = 3.0 / 8 - 7.0 / 8;
+    const double movedHigh = moved + std::hypot(compareHigh - 3.0 / 8, 7.0 / 8 - baseLow);
+    EXPECT_LT(movedHigh, 0);
+    const std::vector<std::string> expected = {
+        Shown(moved, 3), Shown(moved - std::hypot(3.0 / 8 - compareLow, baseHigh - 7.0 / 8), 3),
+        Shown(movedHigh, 3), "yes"};
+    EXPECT_EQ(wins("4", "auto", "base"), "7");
+    EXPECT_EQ(wins("4", "auto", "compare"), "3");
+    EXPECT_EQ(change("4", "auto", "base"), expected);
+    EXPECT_EQ(change("4", "auto", "compare"), expected);
     for (const char* set : {"base", "compare"}) {
-        EXPECT_EQ(wins.at({"0", "auto", set}), std::make_pair(std::string("4"), std::string("no"))) << set;
-        EXPECT_EQ(wins.at({"9", "idle", set}).second, "no") << "nobody wins without a player";
+        EXPECT_EQ(wins("0", "auto", set), "8") << set;
+        EXPECT_EQ(change("0", "auto", set).back(), "no") << set;
+        EXPECT_EQ(change("4", "idle", set).back(), "no") << "nobody wins without a player";
     }
+    // The first stage's battles are the same battles on both table sets.
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> times;
+    const Rows timeRows = FiguresTable(page, "battle-time");
+    for (size_t i = 1; i < timeRows.size(); ++i) {
+        times[{timeRows[i][0], timeRows[i][3], timeRows[i][4]}] = Cells(timeRows[i], 5, 6);
+    }
+    EXPECT_EQ(times.at({"0", "auto", "base"}), times.at({"0", "auto", "compare"}));
+    EXPECT_NE(times.at({"4", "auto", "base"}), times.at({"4", "auto", "compare"}));
 }
 
 TEST(BalanceLab, BadInputIsSaidInOneLine) {
