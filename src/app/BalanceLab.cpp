@@ -56,8 +56,8 @@ ProcessPool::Progress TerminalProgress() {
         const auto now = std::chrono::steady_clock::now();
         if (ended == total || now - *shown >= std::chrono::seconds(1)) {
             *shown = now;
-            std::cerr << "\rbalance: " << ended << " of " << total << " battles played" << (ended == total ? "\n" : "")
-                      << std::flush;
+            std::cerr << "\rbalance: " << ended << " of " << total << " battles played"
+                      << (ended == total ? "\n" : "") << std::flush;
         }
     };
 }
@@ -76,16 +76,17 @@ bool BalanceLab::ParseStages(const std::string& list, int stageCount, std::vecto
         const size_t dash = item.find('-');
         int first = 0;
         int last = 0;
-        const bool read = dash == std::string::npos
-                              ? ReadPlace(item, first) && ReadPlace(item, last)
-                              : ReadPlace(item.substr(0, dash), first) && ReadPlace(item.substr(dash + 1), last);
+        const bool read = dash == std::string::npos ? ReadPlace(item, first) && ReadPlace(item, last)
+                                                    : ReadPlace(item.substr(0, dash), first) &&
+                                                          ReadPlace(item.substr(dash + 1), last);
         if (!read || last < first) {
             error = "expected stage places such as 0,2,5-7, not \"" + list + "\"";
             return false;
         }
         if (last >= stageCount) {
-            error = "stage " + std::to_string(last) + " is not there: the tables have " + std::to_string(stageCount) +
-                    " normal stages (0 to " + std::to_string(stageCount - 1) + ")";
+            error = "stage " + std::to_string(last) + " is not there: the tables have " +
+                    std::to_string(stageCount) + " normal stages (0 to " + std::to_string(stageCount - 1) +
+                    ")";
             return false;
         }
         for (int place = first; place <= last; ++place) {
@@ -111,8 +112,10 @@ std::vector<PlannedBattle> BalanceLab::Plan(const std::vector<int>& stages) cons
             for (const char* player : kPlayers) {
                 for (int seed = 1; seed <= _options.seeds; ++seed) {
                     PlannedBattle battle{label, stage, player, seed, {}};
-                    battle.arguments = {"simulate", "--stage", std::to_string(stage), "--seed", std::to_string(seed),
-                                        "--player", player, "--timeline", "-", "--label", label};
+                    battle.arguments = {
+                        "simulate", "--stage", std::to_string(stage), "--seed", std::to_string(seed),
+                        "--player", player,    "--timeline",          "-",      "--label",
+                        label};
                     for (std::string& argument : _sourceArguments(label)) {
                         battle.arguments.push_back(std::move(argument));
                     }
@@ -173,7 +176,8 @@ bool BalanceLab::_chooseStages(std::vector<int>& stages) const {
     return true;
 }
 
-bool BalanceLab::_play(const std::vector<PlannedBattle>& battles, const std::filesystem::path& results) const {
+bool BalanceLab::_play(const std::vector<PlannedBattle>& battles,
+                       const std::filesystem::path& results) const {
     std::error_code error;
     std::filesystem::create_directories(results, error);
     if (!error) {
@@ -186,19 +190,22 @@ bool BalanceLab::_play(const std::vector<PlannedBattle>& battles, const std::fil
         }
     }
     if (error) {
-        std::cerr << "armorfront balance: cannot make " << results.string() << " ready: " << error.message() << "\n";
+        std::cerr << "armorfront balance: cannot make " << results.string() << " ready: " << error.message()
+                  << "\n";
         return false;
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     std::vector<PooledCommand> commands;
     for (const PlannedBattle& battle : battles) {
-        PooledCommand command{{self}, results / battle.OutputName(), results / (battle.OutputName() + ".err")};
+        PooledCommand command{
+            {self}, results / battle.OutputName(), results / (battle.OutputName() + ".err")};
         command.arguments.insert(command.arguments.end(), battle.arguments.begin(), battle.arguments.end());
         commands.push_back(std::move(command));
     }
     const PoolFailure failure = ProcessPool::Run(commands, _options.jobs, TerminalProgress());
     if (!failure.why.empty()) {
-        std::cerr << "armorfront balance: a battle failed (" << failure.why << "): " << failure.command << "\n"
+        std::cerr << "armorfront balance: a battle failed (" << failure.why << "): " << failure.command
+                  << "\n"
                   << failure.errors;
         return false;
     }
@@ -206,21 +213,24 @@ bool BalanceLab::_play(const std::vector<PlannedBattle>& battles, const std::fil
 }
 
 int BalanceLab::_report(const std::filesystem::path& results, size_t played, double seconds) const {
-    std::vector<std::string> arguments = {kPython, ARMORFRONT_SOURCE_TOOLS "/balance_report.py", "--results",
-                                          results.string(), "--out", _options.out.string(), "--jobs",
-                                          std::to_string(_options.jobs)};
+    std::vector<std::string> arguments = {kPython,     ARMORFRONT_SOURCE_TOOLS "/balance_report.py",
+                                          "--results", results.string(),
+                                          "--out",     _options.out.string(),
+                                          "--jobs",    std::to_string(_options.jobs)};
     if (played > 0) {
-        arguments.insert(arguments.end(), {"--played", std::to_string(played), "--seconds", std::to_string(seconds)});
+        arguments.insert(arguments.end(),
+                         {"--played", std::to_string(played), "--seconds", std::to_string(seconds)});
     }
     const PoolFailure failure = ProcessPool::Run({PooledCommand{arguments, "", ""}}, 1, {});
     if (failure.why.starts_with("exit code")) {
         return 1;  // the generator said why
     }
     if (!failure.why.empty()) {
-        std::cerr << "armorfront balance: the report was not made (" << failure.why << "): " << failure.command
-                  << "\n";
+        std::cerr << "armorfront balance: the report was not made (" << failure.why
+                  << "): " << failure.command << "\n";
         if (failure.why.starts_with("it did not start")) {
-            std::cerr << "(it needs Debian's python3 and python3-matplotlib, which scripts/install-deps installs)\n";
+            std::cerr << "(it needs Debian's python3 and python3-matplotlib, which scripts/install-deps "
+                         "installs)\n";
         }
         return 1;
     }

@@ -16,14 +16,14 @@
 struct BalanceOptions {
     /// The first table set's source (tableSource, tableServer), the assets and the log.
     GameOptions game;
-    std::string stages;  ///< "0,2,5-7": places in the normal stage list; empty: every stage
-    int seeds = 10;      ///< seeds 1 to this
-    int jobs = 1;        ///< battles played at once
-    std::filesystem::path compare;  ///< the second table set's folder; empty: none
-    std::filesystem::path out;      ///< where the report goes (DIR/index.html)
-    bool plan = false;              ///< print the battles' commands instead of playing them
+    std::string stages;                 ///< "0,2,5-7": places in the normal stage list; empty: every stage
+    int seeds = 10;                     ///< seeds 1 to this
+    int jobs = 1;                       ///< battles played at once
+    std::filesystem::path compare;      ///< the second table set's folder; empty: none
+    std::filesystem::path out;          ///< where the report goes (DIR/index.html)
+    bool plan = false;                  ///< print the battles' commands instead of playing them
     std::filesystem::path fromResults;  ///< build the report from these outputs, playing nothing
-    std::string binary;  ///< how the plan's commands name this program (as it was called)
+    std::string binary;                 ///< how the plan's commands name this program (as it was called)
 };
 
 /// One battle of a sweep.
@@ -52,7 +52,8 @@ public:
     /// "0,2,5-7" as the stage places it names, in order and once each; false (with `error`
     /// saying why) for a list that does not read, or that names a place outside 0 to
     /// `stageCount` - 1.
-    static bool ParseStages(const std::string& list, int stageCount, std::vector<int>& stages, std::string& error);
+    static bool ParseStages(const std::string& list, int stageCount, std::vector<int>& stages,
+                            std::string& error);
 
 private:
     /// The stages to play, checked against both table sets; false (said) when they do not

@@ -85,7 +85,8 @@ bool BattleSimulation::Run(SimulationReport& report) {
     if (timeline) {
         timeline->Finish(report);
         if (timelineFile.is_open() && !timelineFile) {
-            std::cerr << "armorfront simulate: the timeline " << _options.timeline << " was not written whole\n";
+            std::cerr << "armorfront simulate: the timeline " << _options.timeline
+                      << " was not written whole\n";
             _outputLost = true;
         }
     }

@@ -140,7 +140,8 @@ void BattleTimeline::_sample() {
     sample["waves"] = _waves;
     sample["baseHP"] = base.GetCurrentHP();
     const std::vector<FortEntity*>& forts = base.GetForts();
-    sample["forts"] = std::count_if(forts.begin(), forts.end(), [](const FortEntity* fort) { return fort->IsHold(); });
+    sample["forts"] =
+        std::count_if(forts.begin(), forts.end(), [](const FortEntity* fort) { return fort->IsHold(); });
     _write(sample.dump());
     _lastSampled = BattleClock();
 }

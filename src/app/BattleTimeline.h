@@ -98,7 +98,7 @@ private:
     std::unordered_map<int, Hit> _lastHits;  ///< by the battle number of the living unit hit
     bool _begun = false;
     long long _lastStep = -1;
-    float _nextSample = 0;   ///< [s] battle clock of the next sample
-    float _lastSampled = -1; ///< [s] battle clock of the last sample written
+    float _nextSample = 0;    ///< [s] battle clock of the next sample
+    float _lastSampled = -1;  ///< [s] battle clock of the last sample written
     int _waves = 0;
 };

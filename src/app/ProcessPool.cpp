@@ -22,9 +22,11 @@ pid_t Spawn(const PooledCommand& command, std::string& why) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    for (const auto& [stream, path] : {std::pair{STDOUT_FILENO, &command.output}, std::pair{STDERR_FILENO, &command.errors}}) {
+    for (const auto& [stream, path] :
+         {std::pair{STDOUT_FILENO, &command.output}, std::pair{STDERR_FILENO, &command.errors}}) {
         if (!path->empty()) {
-            posix_spawn_file_actions_addopen(&files, stream, path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&files, stream, path->c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                             0644);
         }
     }
     std::vector<char*> argv;
@@ -79,11 +81,13 @@ PoolFailure ProcessPool::Run(const std::vector<PooledCommand>& commands, int job
     size_t ended = 0;
     const auto fail = [&](size_t index, std::string why) {
         if (failure.why.empty()) {
-            failure = {ShellCommandLine(commands[index].arguments), std::move(why), ReadWhole(commands[index].errors)};
+            failure = {ShellCommandLine(commands[index].arguments), std::move(why),
+                       ReadWhole(commands[index].errors)};
         }
     };
     while (next < commands.size() || !running.empty()) {
-        while (failure.why.empty() && next < commands.size() && running.size() < static_cast<size_t>(std::max(jobs, 1))) {
+        while (failure.why.empty() && next < commands.size() &&
+               running.size() < static_cast<size_t>(std::max(jobs, 1))) {
             std::string why;
             const pid_t child = Spawn(commands[next], why);
             if (child < 0) {

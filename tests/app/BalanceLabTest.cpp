@@ -110,8 +110,8 @@ std::string Shown(double value, int digits) {
 struct Expected {
     std::map<std::tuple<int, std::string>, std::vector<std::string>> winRates;     // stage, player
     std::map<std::tuple<int, std::string>, std::vector<std::string>> battleTimes;  // stage, player
-    std::map<std::tuple<int, int>, std::vector<std::string>> economy;             // stage, second
-    std::map<std::tuple<std::string, int>, std::vector<std::string>> unitValues;  // side, type
+    std::map<std::tuple<int, int>, std::vector<std::string>> economy;              // stage, second
+    std::map<std::tuple<std::string, int>, std::vector<std::string>> unitValues;   // side, type
 };
 
 Expected Figures(const std::vector<Battle>& battles) {
@@ -131,7 +131,7 @@ Expected Figures(const std::vector<Battle>& battles) {
         const auto [low, high] = Wilson(wins, static_cast<int>(played.size()));
         expected.winRates[key] = {std::to_string(played.size()), std::to_string(wins),
                                   Shown(double(wins) / played.size(), 3), Shown(low, 3), Shown(high, 3)};
-        expected.battleTimes[key] = {std::to_string(played.size()), Shown(times.front(), 1),
+        expected.battleTimes[key] = {std::to_string(played.size()),   Shown(times.front(), 1),
                                      Shown(Quantile(times, 0.25), 1), Shown(Quantile(times, 0.5), 1),
                                      Shown(Quantile(times, 0.75), 1), Shown(times.back(), 1)};
         if (std::get<1>(key) != "auto") {
@@ -160,9 +160,8 @@ Expected Figures(const std::vector<Battle>& battles) {
             }
             std::sort(funds.begin(), funds.end());
             std::sort(army.begin(), army.end());
-            expected.economy[{std::get<0>(key), second}] = {std::to_string(funds.size()),
-                                                            Shown(Quantile(funds, 0.5), 1),
-                                                            Shown(Quantile(army, 0.5), 1)};
+            expected.economy[{std::get<0>(key), second}] = {
+                std::to_string(funds.size()), Shown(Quantile(funds, 0.5), 1), Shown(Quantile(army, 0.5), 1)};
         }
     }
     std::map<std::tuple<std::string, int>, std::map<std::string, long long>> sums;
@@ -180,9 +179,10 @@ Expected Figures(const std::vector<Battle>& battles) {
     for (const auto& [key, sum] : sums) {
         const double cost = sum.at("cost");
         expected.unitValues[key] = {
-            std::to_string(sum.at("units")),  std::to_string(sum.at("cost")), std::to_string(sum.at("damage")),
-            std::to_string(sum.at("kills")),  std::to_string(sum.at("killedCost")),
-            std::to_string(sum.at("lost")),   Shown(sum.at("damage") / cost, 3), Shown(sum.at("killedCost") / cost, 3)};
+            std::to_string(sum.at("units")),      std::to_string(sum.at("cost")),
+            std::to_string(sum.at("damage")),     std::to_string(sum.at("kills")),
+            std::to_string(sum.at("killedCost")), std::to_string(sum.at("lost")),
+            Shown(sum.at("damage") / cost, 3),    Shown(sum.at("killedCost") / cost, 3)};
     }
     return expected;
 }
@@ -204,9 +204,9 @@ protected:
         }
         std::filesystem::create_directories(Path("outputs"));
         const std::string planFile = folder->Write("plan.txt", plan.output).string();
-        parallelRun = std::system(("parallel --will-cite --jobs 4 < " + planFile + " > " +
-                                   Path("outputs/battles.jsonl").string())
-                                      .c_str());
+        parallelRun = std::system(
+            ("parallel --will-cite --jobs 4 < " + planFile + " > " + Path("outputs/battles.jsonl").string())
+                .c_str());
         fromResults = RunBinary("balance --from-results " + Path("outputs").string() + " --out " +
                                 Path("from-results").string());
     }
@@ -280,7 +280,8 @@ TEST_F(BalanceLabTest, ThePlanRunByGnuParallelMakesTheSameReport) {
     }
     EXPECT_EQ(commands, 12) << "one command per battle";
     ASSERT_EQ(fromResults.exitCode, 0) << fromResults.errors;
-    EXPECT_NE(fromResults.output.find("report made from 12 battles in "), std::string::npos) << fromResults.output;
+    EXPECT_NE(fromResults.output.find("report made from 12 battles in "), std::string::npos)
+        << fromResults.output;
     const std::string direct = ReadFile(Path("played/index.html"));
     const std::string rebuilt = ReadFile(Path("from-results/index.html"));
     for (const char* table : {"win-rate", "battle-time", "economy", "unit-value"}) {
@@ -315,13 +316,16 @@ TEST_F(BalanceLabTest, ThePageShowsItsPlotsOffline) {
     const std::string command =
         "timeout 120 chromium --headless=new --no-first-run --disable-background-networking "
         "--disable-component-update --disable-sync --user-data-dir=" +
-        (browser.Path() / "profile").string() + sandbox + " --window-size=1200,1400 --screenshot=" + shot.string() +
-        " file://" + Path("played/index.html").string() + " > /dev/null 2>&1";
+        (browser.Path() / "profile").string() + sandbox +
+        " --window-size=1200,1400 --screenshot=" + shot.string() + " file://" +
+        Path("played/index.html").string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // The built-in player's win-rate marks and boxes are drawn in this blue.
     const std::string count = browser.Path() / "blue.txt";
-    ASSERT_EQ(std::system(("convert " + shot.string() + " -fuzz 5% -fill black +opaque '#1f77b4' -fill white "
-                           "-opaque '#1f77b4' -format '%[fx:mean*w*h]' info: > " + count)
+    ASSERT_EQ(std::system(("convert " + shot.string() +
+                           " -fuzz 5% -fill black +opaque '#1f77b4' -fill white "
+                           "-opaque '#1f77b4' -format '%[fx:mean*w*h]' info: > " +
+                           count)
                               .c_str()),
               0);
     EXPECT_GT(std::stod(ReadFile(count)), 2000) << "too few pixels of the plots' blue in " << shot;
@@ -345,16 +349,16 @@ TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarke
         }
     });
     const TempDirectory out;
-    const BinaryRun run =
-        RunBinary("balance --stages 0,4 --seeds 8 --compare " + heavier.Path().string() + " --out " +
-                  out.Path().string());
+    const BinaryRun run = RunBinary("balance --stages 0,4 --seeds 8 --compare " + heavier.Path().string() +
+                                    " --out " + out.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string page = ReadFile(out.Path() / "index.html");
     const Rows rows = FiguresTable(page, "win-rate");
     ASSERT_EQ(rows.size(), 1u + 2 * 2 * 2) << "2 stages x 2 players x 2 table sets";
     ASSERT_EQ(Cells(rows[0], 10, 4),
               (std::vector<std::string>{"change", "change 95 % low", "change 95 % high", "moved"}));
-    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>> byKey;  // stage, player, tables
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::string>>
+        byKey;  // stage, player, tables
     for (size_t i = 1; i < rows.size(); ++i) {
         byKey[{rows[i][0], rows[i][3], rows[i][4]}] = rows[i];
     }
@@ -397,9 +401,11 @@ TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarke
 TEST(BalanceLab, BadInputIsSaidInOneLine) {
     const TempDirectory folder;
     const std::string empty = folder.Write("empty/notes.txt", "").parent_path().string();
-    const std::string cut = folder.Write("cut/battles.jsonl", "{\"kind\":\"battle\",\"label\":\"base\",\"stage\":1,"
-                                                              "\"stageIndex\":0,\"seed\":1,\"player\":\"auto\","
-                                                              "\"tables\":\"0\"}\n")
+    const std::string cut = folder
+                                .Write("cut/battles.jsonl",
+                                       "{\"kind\":\"battle\",\"label\":\"base\",\"stage\":1,"
+                                       "\"stageIndex\":0,\"seed\":1,\"player\":\"auto\","
+                                       "\"tables\":\"0\"}\n")
                                 .parent_path()
                                 .string();
     const std::string out = " --out " + (folder.Path() / "out").string();
@@ -407,11 +413,14 @@ TEST(BalanceLab, BadInputIsSaidInOneLine) {
         std::string arguments;
         std::string message;
     } cases[] = {
-        {"balance --stages 3-1" + out, "armorfront balance: --stages: expected stage places such as 0,2,5-7, not \"3-1\"\n"},
+        {"balance --stages 3-1" + out,
+         "armorfront balance: --stages: expected stage places such as 0,2,5-7, not \"3-1\"\n"},
         {"balance --stages 0,12" + out,
          "armorfront balance: --stages: stage 12 is not there: the tables have 12 normal stages (0 to 11)\n"},
-        {"balance --seeds 3", "armorfront balance: --out DIR is needed: the folder the report is written to\n"},
-        {"balance --from-results " + empty + out, "balance report: no battle outputs (*.jsonl) in " + empty + "\n"},
+        {"balance --seeds 3",
+         "armorfront balance: --out DIR is needed: the folder the report is written to\n"},
+        {"balance --from-results " + empty + out,
+         "balance report: no battle outputs (*.jsonl) in " + empty + "\n"},
         {"balance --from-results " + cut + out,
          "balance report: " + cut + "/battles.jsonl line 1: the battle has no report (cut short?)\n"},
     };

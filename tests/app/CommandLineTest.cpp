@@ -256,9 +256,11 @@ TEST(CommandLine, SimulateTimelineLeavesTheBattleAsItWasAndAddsUpToItsReport) {
     nlohmann::json header = records.front();
     EXPECT_EQ(header["tables"].get<std::string>().size(), 16u) << header;
     header.erase("tables");
-    EXPECT_EQ(header, nlohmann::json::parse(R"({"kind": "battle", "label": "sweep", "stage": 1, "name": "麦田初阵",
+    EXPECT_EQ(header,
+              nlohmann::json::parse(R"({"kind": "battle", "label": "sweep", "stage": 1, "name": "麦田初阵",
         "stageIndex": 0, "mode": "normal", "seed": 1, "player": "auto"})"));
-    EXPECT_EQ(records.back(), (nlohmann::json{{"kind", "end"}, {"t", report["battleTime"]}, {"result", "victory"}}));
+    EXPECT_EQ(records.back(),
+              (nlohmann::json{{"kind", "end"}, {"t", report["battleTime"]}, {"result", "victory"}}));
 
     std::map<int, int> trained;
     std::map<std::string, int> kinds;
@@ -297,7 +299,8 @@ TEST(CommandLine, SimulateTimelineLeavesTheBattleAsItWasAndAddsUpToItsReport) {
         reported[entry[0].get<int>()] = entry[1].get<int>();
     }
     EXPECT_EQ(trained, reported);
-    EXPECT_EQ(destroyed["enemy"], report["destroyedTanks"].get<int>() + report["destroyedDefenders"].get<int>());
+    EXPECT_EQ(destroyed["enemy"],
+              report["destroyedTanks"].get<int>() + report["destroyedDefenders"].get<int>());
     EXPECT_EQ(talliedLost["enemy"], destroyed["enemy"]);
     EXPECT_EQ(talliedLost["player"], destroyed["player"]);
     int trainedUnits = 0;
@@ -312,7 +315,8 @@ TEST(CommandLine, SimulateTimelineLeavesTheBattleAsItWasAndAddsUpToItsReport) {
     ASSERT_GT(samples.size(), 2u);
     EXPECT_LT(samples.front(), 1.0);
     for (size_t i = 1; i + 1 < samples.size(); ++i) {
-        EXPECT_EQ(std::floor(samples[i]), std::floor(samples[i - 1]) + 1) << "one sample a second, at " << samples[i];
+        EXPECT_EQ(std::floor(samples[i]), std::floor(samples[i - 1]) + 1)
+            << "one sample a second, at " << samples[i];
     }
     EXPECT_EQ(last["t"], report["battleTime"]) << "the last sample is the end's";
     EXPECT_EQ(last["funds"], report["funds"]);

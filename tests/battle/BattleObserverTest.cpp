@@ -27,7 +27,8 @@ class EventLog : public BattleObserver {
 public:
     void UnitJoined(const TroopEntity& unit) override { events.push_back("joined " + Name(&unit)); }
     void UnitDamaged(const TroopEntity& unit, const TroopEntity* attacker, int hitPoints) override {
-        events.push_back("damaged " + Name(&unit) + " by " + Name(attacker) + " " + std::to_string(hitPoints));
+        events.push_back("damaged " + Name(&unit) + " by " + Name(attacker) + " " +
+                         std::to_string(hitPoints));
     }
     void UnitDestroyed(const TroopEntity& unit, const TroopEntity* killer) override {
         events.push_back("destroyed " + Name(&unit) + " by " + Name(killer));
@@ -87,8 +88,8 @@ TEST_F(BattleObserverTest, ASupportIsToldWhenItTakesEffectAndABombardmentsKillHa
         << "a bombardment waiting for its target has not been called yet";
     Tap(engine::Vector3(0, 0, 0));
     const SupportInfo& bombardment = Support(kBombardment);
-    RunSeconds(bombardment.FirstBulletDelay + bombardment.BulletInterval * static_cast<float>(bombardment.BulletCount) +
-               0.1f);
+    RunSeconds(bombardment.FirstBulletDelay +
+               bombardment.BulletInterval * static_cast<float>(bombardment.BulletCount) + 0.1f);
     target->Dead();  // the fixture's units have no behaviour that runs their death
     ASSERT_GE(watcher.events.size(), 4u) << ::testing::PrintToString(watcher.events);
     EXPECT_EQ(watcher.events[1], "support " + std::to_string(kBombardment));
