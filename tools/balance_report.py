@@ -391,9 +391,18 @@ def plot_economy(tools, curves, stages, sets):
         style = set_style(curve["set"])
         label = stage_label((curve["stage"], names[curve["stage"]]))
         label += "" if len(sets) == 1 else ", " + curve["set"]
+        # Past the second by which half the battles have ended, the median is of the long
+        # battles alone (the stalled ones last): drawn faint, so that it is not read as the stage's.
+        half = next((second for second, running in enumerate(curve["running"])
+                     if 2 * running < curve["running"][0]), len(curve["running"]))
         for axes, key in ((funds_axes, "funds"), (army_axes, "army")):
-            axes.plot(range(len(curve[key])), curve[key], style["line"], color=colour_of[curve["stage"]],
+            colour = colour_of[curve["stage"]]
+            values = curve[key]
+            axes.plot(range(min(half + 1, len(values))), values[:half + 1], style["line"], color=colour,
                       linewidth=1.3, label=label)
+            if half + 1 < len(values):
+                axes.plot(range(half, len(values)), values[half:], style["line"], color=colour, linewidth=0.8,
+                          alpha=0.3)
     funds_axes.set_title("median funds")
     army_axes.set_title("median army (living units)")
     for axes in (funds_axes, army_axes):
@@ -494,7 +503,8 @@ def unit_value_table(rows):
 
 
 STYLE = """
-body { font-family: "WenQuanYi Micro Hei", sans-serif; margin: 2em auto; max-width: 1200px; color: #222; }
+body { font-family: "WenQuanYi Micro Hei", sans-serif; margin: 2em auto; padding: 0 1.5em; max-width: 1200px;
+       color: #222; }
 h1 { font-size: 1.6em; } h2 { margin-top: 2em; border-bottom: 1px solid #ccc; }
 .summary { color: #555; }
 figure { margin: 1em 0; } figure svg { max-width: 100%; height: auto; }
@@ -544,8 +554,8 @@ def main():
                 " the quartiles, the whiskers 1.5 times that span.", plot_battle_times(tools, times, stages, sets),
                 battle_time_table(times, names), len(times)),
         section("Funds and army over battle time", "The built-in player's median funds and number of living units"
-                " (the base not counted) at every second, over the battles still running then; the table gives"
-                " every minute.", plot_economy(tools, curves, stages, sets), economy_table(curves, names),
+                " (the base not counted) at every second, over the battles still running then, drawn faint once"
+                " fewer than half of them run; the table gives every minute.", plot_economy(tools, curves, stages, sets), economy_table(curves, names),
                 sum(len(range(0, len(curve["funds"]), 60)) for curve in curves)),
         section("What each unit type is worth for its price", "Over the built-in player's battles of every"
                 " stage: the hit points each unit type took off the other side, and the cost of the units it"
