@@ -189,19 +189,23 @@ def group(battles):
     return groups
 
 
-def win_rates(sets, stages):
-    rows = []
+def played_groups(sets, stages):
+    """(set, stage, player, battles) of every group of battles played, in the page's order."""
     for label, battles in sets.items():
         groups = group(battles)
         for index, _ in stages:
             for player in PLAYERS:
-                played = groups.get((index, player), [])
-                if not played:
-                    continue
-                wins = sum(battle["report"]["result"] == "victory" for battle in played)
-                low, high = wilson(wins, len(played))
-                rows.append({"stage": index, "player": player, "set": label, "battles": len(played),
-                             "wins": wins, "rate": wins / len(played), "low": low, "high": high})
+                if groups.get((index, player)):
+                    yield label, index, player, groups[(index, player)]
+
+
+def win_rates(sets, stages):
+    rows = []
+    for label, index, player, played in played_groups(sets, stages):
+        wins = sum(battle["report"]["result"] == "victory" for battle in played)
+        low, high = wilson(wins, len(played))
+        rows.append({"stage": index, "player": player, "set": label, "battles": len(played), "wins": wins,
+                     "rate": wins / len(played), "low": low, "high": high})
     if len(sets) == 2:
         by_key = {(row["stage"], row["player"], row["set"]): row for row in rows}
         for row in rows:
@@ -224,16 +228,11 @@ def change_interval(base, compare):
 
 def battle_times(sets, stages):
     rows = []
-    for label, battles in sets.items():
-        groups = group(battles)
-        for index, _ in stages:
-            for player in PLAYERS:
-                times = sorted(battle["report"]["battleTime"] for battle in groups.get((index, player), []))
-                if not times:
-                    continue
-                rows.append({"stage": index, "player": player, "set": label, "battles": len(times),
-                             "times": times, "min": times[0], "q1": quantile(times, 0.25),
-                             "median": quantile(times, 0.5), "q3": quantile(times, 0.75), "max": times[-1]})
+    for label, index, player, played in played_groups(sets, stages):
+        times = sorted(battle["report"]["battleTime"] for battle in played)
+        rows.append({"stage": index, "player": player, "set": label, "battles": len(times), "times": times,
+                     "min": times[0], "q1": quantile(times, 0.25), "median": quantile(times, 0.5),
+                     "q3": quantile(times, 0.75), "max": times[-1]})
     return rows
 
 
@@ -309,7 +308,8 @@ def svg_of(matplotlib, figure, name):
     # Each plot's element ids are salted with its name, so that plots in one page never share one.
     matplotlib.rcParams["svg.hashsalt"] = name
     text = io.StringIO()
-    figure.savefig(text, format="svg", bbox_inches="tight")
+    # No date in the plots: the same battles make the same page, to the byte.
+    figure.savefig(text, format="svg", bbox_inches="tight", metadata={"Date": None})
     matplotlib.pyplot.close(figure)
     svg = text.getvalue()
     return svg[svg.index("<svg"):]
