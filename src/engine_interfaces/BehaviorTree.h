@@ -72,8 +72,9 @@ class GameObject;
 struct BehaviorNodeSource;
 
 /// Result of one tick. Inactive is the runtime's own value for a node or tree that is not
-/// running; a leaf never answers it.
-enum class TaskStatus { Inactive, Success, Failure, Running };
+/// running; Skipped that of a node passed over by a precondition (`_skipIf`, `_while`), which
+/// the composites above it pass over too. A leaf answers neither.
+enum class TaskStatus { Inactive, Success, Failure, Running, Skipped };
 
 /// Base of the leaves game code writes; derive from BehaviorCondition or BehaviorAction.
 ///

@@ -23,11 +23,16 @@ uint32_t AlignUp(size_t offset, size_t align) {
 
 void BehaviorTreeAsset::LayOutRunState() {
     uint32_t counters = 0;
+    uint32_t timers = 0;
     for (BehaviorNode& node : nodes) {
+        const RunStateNeeds needs = NeedsOf(node.type);
         node.counter = counters;
-        counters += CountersOf(node.type);
+        node.timer = timers;
+        counters += needs.counters + needs.kept;
+        timers += needs.timers;
     }
-    layout.statuses = counters * static_cast<uint32_t>(sizeof(int32_t));
+    layout.timers = AlignUp(counters * sizeof(int32_t), alignof(double));
+    layout.statuses = layout.timers + timers * static_cast<uint32_t>(sizeof(double));
     layout.events = layout.statuses + static_cast<uint32_t>(nodes.size());
     layout.leafFlags = layout.events + static_cast<uint32_t>(events.size());
     layout.leafPointers = AlignUp(layout.leafFlags + leaves.size(), alignof(BehaviorLeaf*));

@@ -16,30 +16,70 @@
 namespace engine {
 
 enum class NodeType : uint8_t {
+    // Controls, one or more children.
     Sequence,
     Fallback,
+    SequenceWithMemory,
+    AsyncSequence,
+    AsyncFallback,
     ReactiveSequence,
     ReactiveFallback,
     Parallel,
+    ParallelAll,
+    IfThenElse,
+    WhileDoElse,
+    TryCatch,
+    Switch,
+    // Decorators, exactly one child.
+    PassThrough,  ///< answers its child's result through its answers (a SubTree or Inverter kept as a node)
     Repeat,
+    RetryUntilSuccessful,
+    KeepRunningUntilFailure,
+    Timeout,
+    Delay,
+    RunOnce,
     WaitForEvent,
+    // Leaves.
     AlwaysSuccess,
     AlwaysFailure,
+    Sleep,
     Leaf,  ///< a registered game leaf
 };
 
-/// How many int32 counters a node of `type` keeps in a tree's run state.
-constexpr uint32_t CountersOf(NodeType type) {
+/// What a node of a type keeps in a tree's run state: int32 counters that go back to zero when
+/// it finishes or is halted, int32 counters that outlive both (a node's memory over runs), and
+/// clock readings.
+struct RunStateNeeds {
+    uint8_t counters = 0;
+    uint8_t kept = 0;
+    uint8_t timers = 0;
+};
+
+constexpr RunStateNeeds NeedsOf(NodeType type) {
     switch (type) {
         case NodeType::Sequence:
         case NodeType::Fallback:
+        case NodeType::AsyncSequence:
+        case NodeType::AsyncFallback:
+        case NodeType::IfThenElse:
+        case NodeType::Switch:
         case NodeType::Repeat:
+        case NodeType::RetryUntilSuccessful:
         case NodeType::WaitForEvent:
-            return 1;  // the running child; finished cycles; whether the event came
+            return {1, 0, 0};  // running child or branch; finished cycles or tries; whether the event came
         case NodeType::Parallel:
-            return 2;  // successes and failures so far
+        case NodeType::ParallelAll:
+        case NodeType::TryCatch:
+            return {2, 0, 0};  // successes and failures; finished children and failures; try child and catch
+        case NodeType::SequenceWithMemory:
+        case NodeType::RunOnce:
+            return {0, 1, 0};  // the child to resume at; the result it keeps answering
+        case NodeType::Timeout:
+        case NodeType::Delay:
+        case NodeType::Sleep:
+            return {0, 0, 1};  // when it started
         default:
-            return 0;
+            return {};
     }
 }
 
@@ -51,22 +91,32 @@ struct BehaviorNodeSource {
 };
 
 struct BehaviorNode {
+    enum Flag : uint8_t {
+        kNegativeSuccessCount = 1,  ///< Parallel: success_count was written as a count from the end
+    };
+
     NodeType type = NodeType::AlwaysFailure;
+    uint8_t flags = 0;
     /// What the node answers, by what it decided (TaskStatus values, indexed by TaskStatus).
     /// Inverter, ForceSuccess and ForceFailure only change their child's answer, so they are
-    /// folded into their child's node here and a tick never visits them; Running and Inactive
-    /// always stay as they are.
-    std::array<uint8_t, 4> answers = {0, 1, 2, 3};
+    /// folded into their child's node here and a tick never visits them; Running, Skipped and
+    /// Inactive always stay as they are.
+    std::array<uint8_t, 5> answers = {0, 1, 2, 3, 4};
     uint32_t firstChild = 0;  ///< index of the first child node
     uint32_t childCount = 0;
-    /// Repeat: cycles (-1 endless); Parallel: successes needed; WaitForEvent: event index;
-    /// Leaf: leaf index.
+    /// Repeat: cycles (-1 endless); RetryUntilSuccessful: attempts (-1 endless); Parallel:
+    /// successes needed; ParallelAll: failures that fail it; Timeout, Delay, Sleep: [ms];
+    /// RunOnce: 1 when it answers Skipped after its run; TryCatch: 1 to run the catch child when
+    /// halted; WaitForEvent: event index; Leaf: leaf index.
     int32_t first = 0;
     /// Parallel: failures that fail it.
     int32_t second = 0;
-    /// Sequence, Fallback, Repeat, WaitForEvent: index of its counter in a tree's run state;
-    /// Parallel: of the first of its two.
+    /// Index of its first counter in a tree's run state (the kept ones follow the others).
     uint32_t counter = 0;
+    /// Index of its clock reading in a tree's run state.
+    uint32_t timer = 0;
+    /// Switch: index of its `variable` text in the asset's texts, the cases after it.
+    uint32_t texts = 0;
 
     TaskStatus Answer(TaskStatus decided) const {
         return static_cast<TaskStatus>(answers[static_cast<size_t>(decided)]);
@@ -83,6 +133,7 @@ struct BehaviorLeafSpec {
 /// block: what a tick reads is a few cache lines of one place, the leaves right after it.
 struct BehaviorRunStateLayout {
     // The nodes' int32 counters come first, from offset 0.
+    uint32_t timers = 0;        ///< one double per clock reading
     uint32_t statuses = 0;      ///< one TaskStatus byte per node
     uint32_t events = 0;        ///< one pending flag byte per event
     uint32_t leafFlags = 0;     ///< one byte per leaf
@@ -95,6 +146,9 @@ struct BehaviorTreeAsset {
     std::vector<BehaviorNode> nodes;
     std::vector<BehaviorLeafSpec> leaves;
     std::vector<std::string> events;  ///< names waited for by WaitForEvent nodes
+    /// Switch: its variable and cases (empty when the attribute is absent; see `given`).
+    std::vector<std::string> texts;
+    std::vector<uint8_t> given;  ///< per text: 1 when its attribute was written
     BehaviorRunStateLayout layout;
 
     /// Gives every node and leaf its place in the run state and fills `layout`; call once all

@@ -2,9 +2,12 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Prefetch.h"
+#include "engine_interfaces/Time.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -19,6 +22,26 @@ static_assert(static_cast<int>(TaskStatus::Inactive) == 0);
 
 TaskStatus Opposite(TaskStatus status) {
     return status == TaskStatus::Success ? TaskStatus::Failure : TaskStatus::Success;
+}
+
+std::optional<double> ReadNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A Switch case matches its variable as text, or as numbers when both read as numbers ("1" and
+// "1.0").
+bool SameCase(std::string_view variable, std::string_view value) {
+    if (variable == value) {
+        return true;
+    }
+    const std::optional<double> left = ReadNumber(variable);
+    const std::optional<double> right = ReadNumber(value);
+    return left && right && *left == *right;
 }
 
 }  // namespace
@@ -39,6 +62,7 @@ BehaviorTreeInstance::BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAss
     std::byte* block = reinterpret_cast<std::byte*>(this) + kBlockOffset;
     std::memset(block, 0, layout.leafPointers);
     _counters = reinterpret_cast<int32_t*>(block);
+    _timers = reinterpret_cast<double*>(block + layout.timers);
     _statuses = reinterpret_cast<uint8_t*>(block + layout.statuses);
     _pendingEvents = reinterpret_cast<uint8_t*>(block + layout.events);
     _leafFlags = reinterpret_cast<uint8_t*>(block + layout.leafFlags);
@@ -112,29 +136,63 @@ void BehaviorTreeInstance::ClearEvents() {
 
 TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
     const BehaviorNode& node = _nodes[index];
-    const TaskStatus result = node.Answer(_tickNode(node));
-    _statuses[index] = static_cast<uint8_t>(result);
+    const TaskStatus result = node.Answer(_tickNode(index, node));
+    if (result != TaskStatus::Skipped) {
+        _statuses[index] = static_cast<uint8_t>(result);
+    } else if (_status(index) == TaskStatus::Running) {
+        _reset(index);  // nothing below it runs any more
+    }
     return result;
 }
 
-TaskStatus BehaviorTreeInstance::_tickNode(const BehaviorNode& node) {
+TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& node) {
     switch (node.type) {
         case NodeType::Sequence:
-            return _tickSequence(node, TaskStatus::Failure);
+            return _tickSequence(index, node, TaskStatus::Failure, false);
         case NodeType::Fallback:
-            return _tickSequence(node, TaskStatus::Success);
+            return _tickSequence(index, node, TaskStatus::Success, false);
+        case NodeType::AsyncSequence:
+            return _tickSequence(index, node, TaskStatus::Failure, true);
+        case NodeType::AsyncFallback:
+            return _tickSequence(index, node, TaskStatus::Success, true);
+        case NodeType::SequenceWithMemory:
+            return _tickSequenceWithMemory(index, node);
         case NodeType::ReactiveSequence:
             return _tickReactive(node, TaskStatus::Failure);
         case NodeType::ReactiveFallback:
             return _tickReactive(node, TaskStatus::Success);
         case NodeType::Parallel:
             return _tickParallel(node);
+        case NodeType::ParallelAll:
+            return _tickParallelAll(node);
+        case NodeType::IfThenElse:
+            return _tickIfThenElse(node);
+        case NodeType::WhileDoElse:
+            return _tickWhileDoElse(node);
+        case NodeType::TryCatch:
+            return _tickTryCatch(index, node);
+        case NodeType::Switch:
+            return _tickSwitch(node);
+        case NodeType::PassThrough:
+            return _tickChild(node);
         case NodeType::Repeat:
-            return _tickRepeat(node);
+            return _tickRepeat(node, TaskStatus::Success);
+        case NodeType::RetryUntilSuccessful:
+            return _tickRepeat(node, TaskStatus::Failure);
+        case NodeType::KeepRunningUntilFailure:
+            return _tickKeepRunningUntilFailure(node);
+        case NodeType::Timeout:
+            return _tickTimeout(index, node);
+        case NodeType::Delay:
+            return _tickDelay(index, node);
+        case NodeType::RunOnce:
+            return _tickRunOnce(node);
         case NodeType::WaitForEvent:
             return _tickWaitForEvent(node);
         case NodeType::AlwaysSuccess:
             return TaskStatus::Success;
+        case NodeType::Sleep:
+            return _tickSleep(index, node);
         case NodeType::Leaf:
             return _tickLeaf(node);
         case NodeType::AlwaysFailure:
@@ -144,27 +202,59 @@ TaskStatus BehaviorTreeInstance::_tickNode(const BehaviorNode& node) {
 }
 
 // Sequence (breakOn Failure) and Fallback (breakOn Success): resume at the running child. When
-// it finishes, every child it ticked has finished too, so there is nothing to halt.
-TaskStatus BehaviorTreeInstance::_tickSequence(const BehaviorNode& node, TaskStatus breakOn) {
+// it finishes, every child it ticked has finished too, so there is nothing to halt. The Async
+// forms hand the frame back after each child that finished at its first tick, so a long row
+// of instant children spreads over frames.
+TaskStatus BehaviorTreeInstance::_tickSequence(uint32_t index, const BehaviorNode& node, TaskStatus breakOn,
+                                               bool yields) {
     int32_t& cursor = _counter(node);
+    bool allSkipped = _status(index) != TaskStatus::Running;
     while (static_cast<uint32_t>(cursor) < node.childCount) {
-        const TaskStatus child = _tick(node.firstChild + static_cast<uint32_t>(cursor));
-        if (_haltRequested || child == TaskStatus::Running) {
+        const uint32_t child = node.firstChild + static_cast<uint32_t>(cursor);
+        const bool wasRunning = _status(child) == TaskStatus::Running;
+        const TaskStatus result = _tick(child);
+        if (_haltRequested || result == TaskStatus::Running) {
             return TaskStatus::Running;
         }
-        if (child == breakOn) {
+        if (result == breakOn) {
             cursor = 0;
             return breakOn;
         }
+        allSkipped &= result == TaskStatus::Skipped;
+        ++cursor;
+        if (yields && result != TaskStatus::Skipped && !wasRunning &&
+            static_cast<uint32_t>(cursor) < node.childCount) {
+            return TaskStatus::Running;
+        }
+    }
+    cursor = 0;
+    return allSkipped ? TaskStatus::Skipped : Opposite(breakOn);
+}
+
+// A failure does not send it back to the first child: the next run starts again at the child
+// that failed, and so does a run after a halt.
+TaskStatus BehaviorTreeInstance::_tickSequenceWithMemory(uint32_t index, const BehaviorNode& node) {
+    int32_t& cursor = _counter(node);
+    bool allSkipped = _status(index) != TaskStatus::Running;
+    while (static_cast<uint32_t>(cursor) < node.childCount) {
+        const TaskStatus result = _tick(node.firstChild + static_cast<uint32_t>(cursor));
+        if (_haltRequested || result == TaskStatus::Running) {
+            return TaskStatus::Running;
+        }
+        if (result == TaskStatus::Failure) {
+            return TaskStatus::Failure;
+        }
+        allSkipped &= result == TaskStatus::Skipped;
         ++cursor;
     }
     cursor = 0;
-    return Opposite(breakOn);
+    return allSkipped ? TaskStatus::Skipped : TaskStatus::Success;
 }
 
 // Reactive forms start from the first child at every tick, so an earlier child that changes
 // its answer aborts a later one that was running.
 TaskStatus BehaviorTreeInstance::_tickReactive(const BehaviorNode& node, TaskStatus breakOn) {
+    bool allSkipped = true;
     for (uint32_t i = 0; i < node.childCount; ++i) {
         const TaskStatus child = _tick(node.firstChild + i);
         if (_haltRequested) {
@@ -178,15 +268,20 @@ TaskStatus BehaviorTreeInstance::_tickReactive(const BehaviorNode& node, TaskSta
             _resetChildren(node);
             return breakOn;
         }
+        allSkipped &= child == TaskStatus::Skipped;
     }
     _resetChildren(node);
-    return Opposite(breakOn);
+    return allSkipped ? TaskStatus::Skipped : Opposite(breakOn);
 }
 
 TaskStatus BehaviorTreeInstance::_tickParallel(const BehaviorNode& node) {
     const auto children = static_cast<int32_t>(node.childCount);
     int32_t& successes = _counter(node, 0);
     int32_t& failures = _counter(node, 1);
+    int32_t skipped = 0;
+    // Skipped children count toward success only when success_count is counted from the end
+    // ("all of them"): a skipped child cannot stop the others from being all there is.
+    const bool skippedCount = node.flags & BehaviorNode::kNegativeSuccessCount;
     for (uint32_t i = 0; i < node.childCount; ++i) {
         const TaskStatus before = _status(node.firstChild + i);
         if (before == TaskStatus::Success || before == TaskStatus::Failure) {
@@ -198,7 +293,8 @@ TaskStatus BehaviorTreeInstance::_tickParallel(const BehaviorNode& node) {
         }
         successes += child == TaskStatus::Success ? 1 : 0;
         failures += child == TaskStatus::Failure ? 1 : 0;
-        const bool succeeded = successes >= node.first;
+        skipped += child == TaskStatus::Skipped ? 1 : 0;
+        const bool succeeded = successes >= node.first || (skippedCount && successes + skipped >= node.first);
         const bool failed = failures >= node.second || children - failures < node.first;
         if (succeeded || failed) {
             _resetChildren(node);
@@ -207,31 +303,228 @@ TaskStatus BehaviorTreeInstance::_tickParallel(const BehaviorNode& node) {
             return succeeded ? TaskStatus::Success : TaskStatus::Failure;
         }
     }
-    return TaskStatus::Running;
+    return skipped == children ? TaskStatus::Skipped : TaskStatus::Running;
 }
 
-TaskStatus BehaviorTreeInstance::_tickRepeat(const BehaviorNode& node) {
-    if (node.first == 0) {
-        return TaskStatus::Success;
+// Every child runs to its end; then the failures decide.
+TaskStatus BehaviorTreeInstance::_tickParallelAll(const BehaviorNode& node) {
+    const auto children = static_cast<int32_t>(node.childCount);
+    int32_t& finished = _counter(node, 0);
+    int32_t& failures = _counter(node, 1);
+    int32_t skipped = 0;
+    for (uint32_t i = 0; i < node.childCount; ++i) {
+        const TaskStatus before = _status(node.firstChild + i);
+        if (before == TaskStatus::Success || before == TaskStatus::Failure) {
+            continue;
+        }
+        const TaskStatus child = _tick(node.firstChild + i);
+        if (_haltRequested) {
+            return TaskStatus::Running;
+        }
+        finished += child == TaskStatus::Success || child == TaskStatus::Failure ? 1 : 0;
+        failures += child == TaskStatus::Failure ? 1 : 0;
+        skipped += child == TaskStatus::Skipped ? 1 : 0;
     }
-    const TaskStatus child = _tick(node.firstChild);
-    if (_haltRequested || child == TaskStatus::Running) {
+    if (skipped == children) {
+        return TaskStatus::Skipped;
+    }
+    if (skipped + finished < children) {
         return TaskStatus::Running;
     }
-    _clear(node.firstChild);
+    const bool failed = failures >= node.first;
+    _resetChildren(node);
+    finished = 0;
+    failures = 0;
+    return failed ? TaskStatus::Failure : TaskStatus::Success;
+}
+
+// The condition (first child) is asked once; its branch then runs to its end.
+TaskStatus BehaviorTreeInstance::_tickIfThenElse(const BehaviorNode& node) {
+    int32_t& branch = _counter(node);
+    if (branch == 0) {
+        const TaskStatus condition = _tick(node.firstChild);
+        if (_haltRequested || condition == TaskStatus::Running) {
+            return TaskStatus::Running;
+        }
+        if (condition == TaskStatus::Skipped) {
+            return TaskStatus::Skipped;
+        }
+        if (condition == TaskStatus::Failure && node.childCount == 2) {
+            return TaskStatus::Failure;
+        }
+        branch = condition == TaskStatus::Success ? 1 : 2;
+    }
+    const TaskStatus result = _tick(node.firstChild + static_cast<uint32_t>(branch));
+    if (_haltRequested || result == TaskStatus::Running) {
+        return TaskStatus::Running;
+    }
+    branch = 0;
+    return result;
+}
+
+// The condition is asked at every tick; when its answer changes, the branch that ran is halted.
+TaskStatus BehaviorTreeInstance::_tickWhileDoElse(const BehaviorNode& node) {
+    const TaskStatus condition = _tick(node.firstChild);
+    if (_haltRequested || condition == TaskStatus::Running) {
+        return TaskStatus::Running;
+    }
+    TaskStatus result = condition;
+    if (condition == TaskStatus::Success) {
+        if (node.childCount == 3) {
+            _reset(node.firstChild + 2);
+        }
+        result = _tick(node.firstChild + 1);
+    } else if (condition == TaskStatus::Failure && node.childCount == 3) {
+        _reset(node.firstChild + 1);
+        result = _tick(node.firstChild + 2);
+    }
+    if (_haltRequested || result == TaskStatus::Running) {
+        return TaskStatus::Running;
+    }
+    _resetChildren(node);
+    return result;
+}
+
+// The children but the last run as a sequence; when one fails, the last child (the catch) runs
+// to its end and the node fails, whatever the catch answered.
+TaskStatus BehaviorTreeInstance::_tickTryCatch(uint32_t index, const BehaviorNode& node) {
+    int32_t& cursor = _counter(node, 0);
+    int32_t& inCatch = _counter(node, 1);
+    const uint32_t tries = node.childCount - 1;
+    bool allSkipped = _status(index) != TaskStatus::Running;
+    while (!inCatch && static_cast<uint32_t>(cursor) < tries) {
+        const TaskStatus result = _tick(node.firstChild + static_cast<uint32_t>(cursor));
+        if (_haltRequested || result == TaskStatus::Running) {
+            return TaskStatus::Running;
+        }
+        if (result == TaskStatus::Failure) {
+            inCatch = 1;
+        } else {
+            allSkipped &= result == TaskStatus::Skipped;
+            ++cursor;
+        }
+    }
+    if (inCatch) {
+        const TaskStatus caught = _tick(node.firstChild + tries);
+        if (_haltRequested || caught == TaskStatus::Running) {
+            return TaskStatus::Running;
+        }
+    }
+    _resetChildren(node);
+    const bool failed = inCatch;
+    cursor = 0;
+    inCatch = 0;
+    return failed ? TaskStatus::Failure : allSkipped ? TaskStatus::Skipped : TaskStatus::Success;
+}
+
+// The child of the first case equal to the variable runs, or the last child when none is; a
+// change of case halts the child that ran.
+TaskStatus BehaviorTreeInstance::_tickSwitch(const BehaviorNode& node) {
+    const uint32_t cases = node.childCount - 1;
+    uint32_t match = cases;
+    if (_asset->given[node.texts]) {
+        const std::string& variable = _asset->texts[node.texts];
+        for (uint32_t i = 0; i < cases; ++i) {
+            const uint32_t text = node.texts + 1 + i;
+            if (_asset->given[text] && SameCase(variable, _asset->texts[text])) {
+                match = i;
+                break;
+            }
+        }
+    }
+    int32_t& running = _counter(node);  // 1 + the child that answered Running, 0 for none
+    if (running != 0 && static_cast<uint32_t>(running - 1) != match) {
+        _reset(node.firstChild + static_cast<uint32_t>(running - 1));
+    }
+    const TaskStatus result = _tick(node.firstChild + match);
+    running = result == TaskStatus::Running ? static_cast<int32_t>(match + 1) : 0;
+    return result;
+}
+
+TaskStatus BehaviorTreeInstance::_tickChild(const BehaviorNode& node) {
+    const TaskStatus result = _tick(node.firstChild);
+    if (_haltRequested) {
+        return TaskStatus::Running;
+    }
+    if (result == TaskStatus::Success || result == TaskStatus::Failure) {
+        _clear(node.firstChild);
+    }
+    return result;
+}
+
+// Repeat (repeatOn Success) and RetryUntilSuccessful (repeatOn Failure): the child runs again
+// for as many cycles as asked (-1 without end). A child that finished at its first tick ends
+// the tick there and the next cycle starts at the next tick, so an endless repeat of an
+// instant child cannot hang the frame; a child that had been running starts its next cycle at
+// once. A skipped child skips the node but keeps the cycles counted.
+TaskStatus BehaviorTreeInstance::_tickRepeat(const BehaviorNode& node, TaskStatus repeatOn) {
     int32_t& cycles = _counter(node);
-    if (child == TaskStatus::Failure) {
-        cycles = 0;
+    const TaskStatus endsOn = Opposite(repeatOn);
+    while (node.first == -1 || cycles < node.first) {
+        const bool wasRunning = _status(node.firstChild) == TaskStatus::Running;
+        const TaskStatus child = _tick(node.firstChild);
+        if (_haltRequested || child == TaskStatus::Running) {
+            return TaskStatus::Running;
+        }
+        if (child == TaskStatus::Skipped) {
+            return TaskStatus::Skipped;
+        }
+        _clear(node.firstChild);
+        if (child == endsOn) {
+            cycles = 0;
+            return endsOn;
+        }
+        ++cycles;
+        if (!wasRunning && (node.first == -1 || cycles < node.first)) {
+            return TaskStatus::Running;
+        }
+    }
+    cycles = 0;
+    return repeatOn;
+}
+
+// Its child's successes only start it over, at the next tick.
+TaskStatus BehaviorTreeInstance::_tickKeepRunningUntilFailure(const BehaviorNode& node) {
+    const TaskStatus child = _tickChild(node);
+    return child == TaskStatus::Failure ? TaskStatus::Failure : TaskStatus::Running;
+}
+
+// A child still running `first` ms after the node started is halted and the node fails. 0 ms
+// sets no limit.
+TaskStatus BehaviorTreeInstance::_tickTimeout(uint32_t index, const BehaviorNode& node) {
+    if (_status(index) != TaskStatus::Running) {
+        _startClock(node);
+    } else if (node.first > 0 && _elapsed(node) * 1000 >= node.first &&
+               _status(node.firstChild) == TaskStatus::Running) {
+        _reset(node.firstChild);
         return TaskStatus::Failure;
     }
-    if (node.first == -1) {
-        return TaskStatus::Running;  // the next cycle starts at the next tick
+    return _tickChild(node);
+}
+
+// Running for `first` ms from its start, then its child runs.
+TaskStatus BehaviorTreeInstance::_tickDelay(uint32_t index, const BehaviorNode& node) {
+    if (_status(index) != TaskStatus::Running) {
+        _startClock(node);
     }
-    if (++cycles >= node.first) {
-        cycles = 0;
-        return TaskStatus::Success;
+    if (_elapsed(node) * 1000 < node.first) {
+        return TaskStatus::Running;
     }
-    return TaskStatus::Running;
+    return _tickChild(node);
+}
+
+// The child runs to its end once per tree; afterwards the node answers Skipped, or what the
+// child answered when `then_skip` is false.
+TaskStatus BehaviorTreeInstance::_tickRunOnce(const BehaviorNode& node) {
+    int32_t& kept = _counter(node);  // the child's final TaskStatus, 0 before
+    if (kept != 0) {
+        return node.first ? TaskStatus::Skipped : static_cast<TaskStatus>(kept);
+    }
+    const TaskStatus child = _tickChild(node);
+    if (child == TaskStatus::Success || child == TaskStatus::Failure) {
+        kept = static_cast<int32_t>(child);
+    }
+    return child;
 }
 
 TaskStatus BehaviorTreeInstance::_tickWaitForEvent(const BehaviorNode& node) {
@@ -244,13 +537,31 @@ TaskStatus BehaviorTreeInstance::_tickWaitForEvent(const BehaviorNode& node) {
         pending = 0;
         triggered = 1;
     }
-    const TaskStatus child = _tick(node.firstChild);
-    if (_haltRequested || child == TaskStatus::Running) {
+    const TaskStatus child = _tickChild(node);
+    if (child != TaskStatus::Running) {
+        triggered = 0;
+    }
+    return child;
+}
+
+// Running for `first` ms; 0 ms succeeds at once.
+TaskStatus BehaviorTreeInstance::_tickSleep(uint32_t index, const BehaviorNode& node) {
+    if (_status(index) != TaskStatus::Running) {
+        if (node.first <= 0) {
+            return TaskStatus::Success;
+        }
+        _startClock(node);
         return TaskStatus::Running;
     }
-    _clear(node.firstChild);
-    triggered = 0;
-    return child;
+    return _elapsed(node) * 1000 >= node.first ? TaskStatus::Success : TaskStatus::Running;
+}
+
+double BehaviorTreeInstance::_elapsed(const BehaviorNode& node) const {
+    return Time::ScaledTime() - _timers[node.timer];
+}
+
+void BehaviorTreeInstance::_startClock(const BehaviorNode& node) {
+    _timers[node.timer] = Time::ScaledTime();
 }
 
 TaskStatus BehaviorTreeInstance::_tickLeaf(const BehaviorNode& node) {
@@ -290,8 +601,19 @@ void BehaviorTreeInstance::_halt(uint32_t index) {
         }
         return;
     }
+    if (node.type == NodeType::TryCatch && node.first && !_counter(node, 1)) {
+        _haltIntoCatch(node);
+    }
     _resetChildren(node);
-    std::fill_n(_counters + node.counter, CountersOf(node.type), 0);
+    std::fill_n(_counters + node.counter, NeedsOf(node.type).counters, 0);
+}
+
+void BehaviorTreeInstance::_haltIntoCatch(const BehaviorNode& node) {
+    const uint32_t catchChild = node.firstChild + node.childCount - 1;
+    for (uint32_t child = node.firstChild; child < catchChild; ++child) {
+        _reset(child);
+    }
+    _tick(catchChild);
 }
 
 // The halt hooks run in child order; no hook can see a status, so the children's statuses are

@@ -47,28 +47,50 @@ private:
     static void _destroy(BehaviorTreeInstance* instance);
 
     TaskStatus _tick(uint32_t index);
-    /// What node `node` decides, before its answers are applied.
-    TaskStatus _tickNode(const BehaviorNode& node);
-    TaskStatus _tickSequence(const BehaviorNode& node, TaskStatus breakOn);
+    /// What node `index` decides, before its answers are applied.
+    TaskStatus _tickNode(uint32_t index, const BehaviorNode& node);
+    TaskStatus _tickSequence(uint32_t index, const BehaviorNode& node, TaskStatus breakOn, bool yields);
+    TaskStatus _tickSequenceWithMemory(uint32_t index, const BehaviorNode& node);
     TaskStatus _tickReactive(const BehaviorNode& node, TaskStatus breakOn);
     TaskStatus _tickParallel(const BehaviorNode& node);
-    TaskStatus _tickRepeat(const BehaviorNode& node);
+    TaskStatus _tickParallelAll(const BehaviorNode& node);
+    TaskStatus _tickIfThenElse(const BehaviorNode& node);
+    TaskStatus _tickWhileDoElse(const BehaviorNode& node);
+    TaskStatus _tickTryCatch(uint32_t index, const BehaviorNode& node);
+    TaskStatus _tickSwitch(const BehaviorNode& node);
+    TaskStatus _tickPassThrough(const BehaviorNode& node);
+    TaskStatus _tickRepeat(const BehaviorNode& node, TaskStatus repeatOn);
+    TaskStatus _tickKeepRunningUntilFailure(const BehaviorNode& node);
+    TaskStatus _tickTimeout(uint32_t index, const BehaviorNode& node);
+    TaskStatus _tickDelay(uint32_t index, const BehaviorNode& node);
+    TaskStatus _tickRunOnce(const BehaviorNode& node);
     TaskStatus _tickWaitForEvent(const BehaviorNode& node);
+    TaskStatus _tickSleep(uint32_t index, const BehaviorNode& node);
     TaskStatus _tickLeaf(const BehaviorNode& node);
+    /// Ticks the only child; a finished child is made ready to start again.
+    TaskStatus _tickChild(const BehaviorNode& node);
     /// Halts `index` if it runs and makes it ready to start again.
     void _reset(uint32_t index);
     /// Halts running node `index`: the leaf's hook, or the running nodes below it; its counters
     /// go back to zero. Its status is left to the caller.
     void _halt(uint32_t index);
+    /// TryCatch asked to run its catch child when halted: the try children stop, the catch
+    /// child ticks once.
+    void _haltIntoCatch(const BehaviorNode& node);
     void _resetChildren(const BehaviorNode& node, uint32_t from = 0);
     /// Makes `index`, a node that does not run, ready to start again.
     void _clear(uint32_t index);
+    /// [s] scaled time since node `node` started.
+    double _elapsed(const BehaviorNode& node) const;
+    void _startClock(const BehaviorNode& node);
     void _warnOnce(uint32_t leaf, const std::string& what);
 
     // The parts of the run state block. A node that does not run has its counters at zero:
-    // every node zeroes them when it finishes and when it is halted. A node's status tells
-    // exactly whether it runs; whether it finished is read only from the children of a Parallel
-    // (which a Parallel clears when it finishes), so other finished nodes may keep theirs.
+    // every node zeroes them when it finishes and when it is halted, except its kept counters
+    // (a node's memory over runs) and what a skipped Repeat or RetryUntilSuccessful counted. A
+    // node's status tells exactly whether it runs; whether it finished is read only from the
+    // children of a Parallel or ParallelAll (which clear them when they finish), so other
+    // finished nodes may keep theirs. A skipped node keeps the status it had before.
     TaskStatus _status(uint32_t index) { return static_cast<TaskStatus>(_statuses[index]); }
     int32_t& _counter(const BehaviorNode& node, uint32_t which = 0) {
         return _counters[node.counter + which];
@@ -82,6 +104,7 @@ private:
     std::shared_ptr<const BehaviorTreeAsset> _asset;
     const BehaviorNode* _nodes;
     int32_t* _counters;
+    double* _timers;
     uint8_t* _statuses;
     uint8_t* _pendingEvents;
     uint8_t* _leafFlags;

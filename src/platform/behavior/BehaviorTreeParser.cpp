@@ -4,61 +4,19 @@
 #include <charconv>
 
 namespace engine {
-
-// Decorators that only change what their child answers; they are folded into the child's node.
-struct AnswerDecorator {
-    std::string_view name;
-    TaskStatus onSuccess;
-    TaskStatus onFailure;
-};
-
 namespace {
 
-struct BuiltIn {
-    std::string_view name;
-    NodeType type;
-    Arity arity;
-};
-
-constexpr BuiltIn kBuiltIns[] = {
-    {"Sequence", NodeType::Sequence, Arity::Composite},
-    {"Fallback", NodeType::Fallback, Arity::Composite},
-    {"ReactiveSequence", NodeType::ReactiveSequence, Arity::Composite},
-    {"ReactiveFallback", NodeType::ReactiveFallback, Arity::Composite},
-    {"Parallel", NodeType::Parallel, Arity::Composite},
-    {"Repeat", NodeType::Repeat, Arity::Decorator},
-    {"WaitForEvent", NodeType::WaitForEvent, Arity::Decorator},
-    {"AlwaysSuccess", NodeType::AlwaysSuccess, Arity::Leaf},
-    {"AlwaysFailure", NodeType::AlwaysFailure, Arity::Leaf},
-};
-
-constexpr AnswerDecorator kAnswerDecorators[] = {
-    {"Inverter", TaskStatus::Failure, TaskStatus::Success},
-    {"ForceSuccess", TaskStatus::Success, TaskStatus::Success},
-    {"ForceFailure", TaskStatus::Failure, TaskStatus::Failure},
-};
-
 // Element names with a meaning of their own in the file format.
-constexpr std::string_view kStructuralNames[] = {"root",   "BehaviorTree", "SubTree",
-                                                 "Action", "Condition",    "TreeNodesModel"};
+constexpr std::string_view kStructuralNames[] = {"root",    "BehaviorTree", "SubTree",
+                                                 "Action",  "Condition",    "Decorator",
+                                                 "Control", "include",      "TreeNodesModel"};
 
-const BuiltIn* FindBuiltIn(std::string_view name) {
-    for (const BuiltIn& builtIn : kBuiltIns) {
-        if (builtIn.name == name) {
-            return &builtIn;
-        }
-    }
-    return nullptr;
-}
+// Attributes every node may carry that change nothing in a tick: an editor's bookkeeping.
+constexpr std::string_view kMetadataAttributes[] = {"name", "_uid", "_description"};
 
-const AnswerDecorator* FindAnswerDecorator(std::string_view name) {
-    for (const AnswerDecorator& decorator : kAnswerDecorators) {
-        if (decorator.name == name) {
-            return &decorator;
-        }
-    }
-    return nullptr;
-}
+// SubTrees are expanded in place, so a file that uses one tree many times over many levels
+// would grow without end; no real tree comes near this.
+constexpr size_t kMaxNodes = 50000;
 
 std::vector<pugi::xml_node> ChildElements(const pugi::xml_node& element) {
     std::vector<pugi::xml_node> children;
@@ -74,12 +32,34 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+bool IsMetadata(std::string_view attribute) {
+    return std::find(std::begin(kMetadataAttributes), std::end(kMetadataAttributes), attribute) !=
+           std::end(kMetadataAttributes);
+}
+
+std::string ChildCountRule(uint8_t least, uint8_t most) {
+    if (least == most) {
+        return least == 1 ? "exactly one child" : "exactly " + std::to_string(least) + " children";
+    }
+    if (most == kAnyChildren) {
+        return least == 1 ? "at least one child" : "at least " + std::to_string(least) + " children";
+    }
+    return std::to_string(least) + " or " + std::to_string(most) + " children";
+}
+
+NodeKind KindOfLeaf(const BehaviorRegistry::Entry& entry) {
+    return entry.condition ? NodeKind::Condition : NodeKind::Action;
+}
+
+std::string WithArticle(NodeKind kind) {
+    return (kind == NodeKind::Action ? "an " : "a ") + std::string(NodeKindName(kind));
+}
+
 }  // namespace
 
 bool IsReservedBehaviorNodeName(std::string_view name) {
-    return FindBuiltIn(name) || FindAnswerDecorator(name) ||
-           std::find(std::begin(kStructuralNames), std::end(kStructuralNames), name) !=
-               std::end(kStructuralNames);
+    return FindBuiltInNode(name) || std::find(std::begin(kStructuralNames), std::end(kStructuralNames),
+                                              name) != std::end(kStructuralNames);
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
@@ -95,7 +75,7 @@ BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
 
 std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
     const pugi::xml_parse_result result =
-        _document.load_buffer(_text.data(), _text.size(), pugi::parse_default, pugi::encoding_utf8);
+        _document.load_buffer_inplace(_text.data(), _text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         _error = _location(result.offset) + ": XML error: " + result.description();
         return nullptr;
@@ -173,73 +153,102 @@ pugi::xml_node BehaviorTreeParser::_mainTree(const pugi::xml_node& root) {
 }
 
 bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot) {
-    const std::string_view name = element.name();
-    if (name == "SubTree") {
+    if (_asset->nodes.size() > kMaxNodes) {
+        return _fail(element, "the tree has more than " + std::to_string(kMaxNodes) + " nodes");
+    }
+    if (std::string_view(element.name()) == "SubTree") {
         return _parseSubTree(element, slot);
     }
-    if (name == "Action" || name == "Condition") {
-        const std::string_view id = element.attribute("ID").value();
-        const BehaviorRegistry::Entry* entry = BehaviorRegistry::Find(id);
-        if (!entry) {
-            return _fail(element, "unknown " + std::string(name) + " type " + Quoted(id));
-        }
-        if (entry->condition != (name == "Condition")) {
-            return _fail(element, Quoted(id) + " is " + (entry->condition ? "a Condition" : "an Action") +
-                                      ", not " + (name == "Condition" ? "a Condition" : "an Action"));
-        }
-        return _parseLeaf(element, id, *entry, slot);
+    NodeElement node;
+    if (!_identify(element, node)) {
+        return false;
     }
-    if (const AnswerDecorator* decorator = FindAnswerDecorator(name)) {
-        return _parseAnswerDecorator(element, *decorator, slot);
-    }
-    const BuiltIn* builtIn = FindBuiltIn(name);
-    if (!builtIn) {
-        const BehaviorRegistry::Entry* entry = BehaviorRegistry::Find(name);
-        if (!entry) {
-            return _fail(element, "unknown node type " + Quoted(name));
-        }
-        return _parseLeaf(element, name, *entry, slot);
-    }
-    _asset->nodes[slot].type = builtIn->type;
-    return _checkArity(element, builtIn->arity) && _parseChildren(element, slot) &&
-           _readSettings(element, _asset->nodes[slot]);
+    return node.builtIn ? _parseBuiltIn(node, slot) : _parseLeaf(node, slot);
 }
 
-bool BehaviorTreeParser::_checkArity(const pugi::xml_node& element, Arity arity) {
-    const std::string name = element.name();
-    const size_t children = ChildElements(element).size();
-    if (arity == Arity::Composite && children == 0) {
-        return _fail(element, name + " needs at least one child");
+// <Name .../> or the generic form <Kind ID="Name" .../>, where the kind must be the node's own.
+bool BehaviorTreeParser::_identify(const pugi::xml_node& element, NodeElement& out) {
+    const std::string_view elementName = element.name();
+    std::optional<NodeKind> written;
+    for (NodeKind kind : {NodeKind::Control, NodeKind::Decorator, NodeKind::Action, NodeKind::Condition}) {
+        if (elementName == NodeKindName(kind)) {
+            written = kind;
+        }
     }
-    if (arity == Arity::Decorator && children != 1) {
-        return _fail(element, name + " needs exactly one child, has " + std::to_string(children));
+    out.element = element;
+    out.generic = written.has_value();
+    out.typeName = out.generic ? std::string_view(element.attribute("ID").value()) : elementName;
+    out.builtIn = FindBuiltInNode(out.typeName);
+    out.leaf = out.builtIn ? nullptr : BehaviorRegistry::Find(out.typeName);
+    if (!out.builtIn && !out.leaf) {
+        return _fail(element, out.generic
+                                  ? "unknown " + std::string(elementName) + " type " + Quoted(out.typeName)
+                                  : "unknown node type " + Quoted(out.typeName));
     }
-    if (arity == Arity::Leaf && children != 0) {
-        return _fail(element, name + " takes no children");
+    const NodeKind actual = out.builtIn ? out.builtIn->kind : KindOfLeaf(*out.leaf);
+    if (written && *written != actual) {
+        return _fail(element,
+                     Quoted(out.typeName) + " is " + WithArticle(actual) + ", not " + WithArticle(*written));
     }
     return true;
 }
 
+bool BehaviorTreeParser::_checkArity(const NodeElement& node) {
+    const size_t children = ChildElements(node.element).size();
+    const uint8_t least = node.builtIn ? node.builtIn->minChildren : 0;
+    const uint8_t most = node.builtIn ? node.builtIn->maxChildren : 0;
+    if (children >= least && (most == kAnyChildren || children <= most)) {
+        return true;
+    }
+    const std::string name(node.typeName);
+    if (!node.builtIn) {
+        return _fail(node.element, Quoted(name) + " is a leaf and takes no children");
+    }
+    if (most == 0) {
+        return _fail(node.element, name + " takes no children");
+    }
+    if (most == kAnyChildren && children == 0) {
+        return _fail(node.element, name + " needs " + ChildCountRule(least, most));
+    }
+    return _fail(node.element,
+                 name + " needs " + ChildCountRule(least, most) + ", has " + std::to_string(children));
+}
+
+bool BehaviorTreeParser::_parseBuiltIn(const NodeElement& node, uint32_t slot) {
+    if (!_checkArity(node) || !_checkAttributes(node)) {
+        return false;
+    }
+    if (node.builtIn->type == NodeType::PassThrough) {
+        return _parseAnswerDecorator(node, slot);
+    }
+    _asset->nodes[slot].type = node.builtIn->type;
+    if (!_parseChildren(node.element, slot)) {
+        return false;
+    }
+    return _readPorts(node, _asset->nodes[slot]);
+}
+
 // The child takes the decorator's place, answering what the decorator would have answered.
-bool BehaviorTreeParser::_parseAnswerDecorator(const pugi::xml_node& element,
-                                               const AnswerDecorator& decorator, uint32_t slot) {
-    if (!_checkArity(element, Arity::Decorator) || !_parseNode(ChildElements(element).front(), slot) ||
-        !_checkAttributes(element, {"name"})) {
+bool BehaviorTreeParser::_parseAnswerDecorator(const NodeElement& node, uint32_t slot) {
+    if (!_parseNode(ChildElements(node.element).front(), slot)) {
         return false;
     }
     for (uint8_t& answer : _asset->nodes[slot].answers) {
         if (answer == static_cast<uint8_t>(TaskStatus::Success)) {
-            answer = static_cast<uint8_t>(decorator.onSuccess);
+            answer = static_cast<uint8_t>(node.builtIn->onSuccess);
         } else if (answer == static_cast<uint8_t>(TaskStatus::Failure)) {
-            answer = static_cast<uint8_t>(decorator.onFailure);
+            answer = static_cast<uint8_t>(node.builtIn->onFailure);
         }
     }
     return true;
 }
 
 bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t slot) {
-    if (!_checkAttributes(element, {"ID", "name", "_autoremap"})) {
-        return false;
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name != "ID" && name != "_autoremap" && name != "_fullpath" && !IsMetadata(name)) {
+            return _fail(attribute, element, "SubTree has no attribute " + Quoted(name));
+        }
     }
     if (!ChildElements(element).empty()) {
         return _fail(element, "SubTree takes no children");
@@ -260,26 +269,24 @@ bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t s
     return parsed;
 }
 
-bool BehaviorTreeParser::_parseLeaf(const pugi::xml_node& element, std::string_view typeName,
-                                    const BehaviorRegistry::Entry& entry, uint32_t slot) {
-    if (!ChildElements(element).empty()) {
-        return _fail(element, Quoted(typeName) + " is a leaf and takes no children");
+bool BehaviorTreeParser::_parseLeaf(const NodeElement& node, uint32_t slot) {
+    if (!_checkArity(node)) {
+        return false;
     }
-    BehaviorLeafSpec spec{entry, {std::string(typeName), _location(element), {}}};
-    const bool generic = std::string_view(element.name()) != typeName;  // <Action ID="..."> form
-    for (const pugi::xml_attribute& attribute : element.attributes()) {
+    BehaviorLeafSpec spec{*node.leaf, {std::string(node.typeName), _location(node.element), {}}};
+    for (const pugi::xml_attribute& attribute : node.element.attributes()) {
         const std::string_view name = attribute.name();
-        if (generic && name == "ID") {
+        if ((node.generic && name == "ID") || IsMetadata(name)) {
             continue;
         }
         if (name.starts_with('_')) {
-            return _fail(element, "scripted attribute " + Quoted(name) + " is not supported");
+            return _fail(attribute, node.element, "scripted attribute " + Quoted(name) + " is not supported");
         }
         spec.source.ports.emplace_back(name, attribute.value());
     }
-    BehaviorNode& node = _asset->nodes[slot];
-    node.type = NodeType::Leaf;
-    node.first = static_cast<int32_t>(_asset->leaves.size());
+    BehaviorNode& out = _asset->nodes[slot];
+    out.type = NodeType::Leaf;
+    out.first = static_cast<int32_t>(_asset->leaves.size());
     _asset->leaves.push_back(std::move(spec));
     return true;
 }
@@ -298,81 +305,147 @@ bool BehaviorTreeParser::_parseChildren(const pugi::xml_node& element, uint32_t 
     return true;
 }
 
-bool BehaviorTreeParser::_readSettings(const pugi::xml_node& element, BehaviorNode& node) {
-    switch (node.type) {
+bool BehaviorTreeParser::_readPorts(const NodeElement& node, BehaviorNode& out) {
+    const std::span<const BuiltInPort> ports = node.builtIn->ports;
+    switch (out.type) {
         case NodeType::Parallel:
-            return _readParallel(element, node);
+            return _readParallel(node, out);
+        case NodeType::ParallelAll:
+            return _readParallelAll(node, out);
+        case NodeType::Switch:
+            return _readSwitch(node, out);
         case NodeType::Repeat:
-            if (!_checkAttributes(element, {"name", "num_cycles"})) {
+        case NodeType::RetryUntilSuccessful:
+            if (!_readInteger(node, ports[0], out.first)) {
                 return false;
             }
-            if (!element.attribute("num_cycles")) {
-                return _fail(element, "Repeat needs num_cycles");
-            }
-            if (!_readInteger(element, "num_cycles", node.first)) {
-                return false;
-            }
-            return node.first >= -1 || _fail(element, "num_cycles must be -1 (endless) or more");
+            return out.first >= -1 ||
+                   _fail(node.element, std::string(ports[0].name) + " must be -1 (endless) or more");
+        case NodeType::Timeout:
+        case NodeType::Delay:
+        case NodeType::Sleep:
+            return _readInteger(node, ports[0], out.first);
+        case NodeType::RunOnce:
+        case NodeType::TryCatch:
+            return _readBool(node, ports[0], out.first);
         case NodeType::WaitForEvent: {
-            if (!_checkAttributes(element, {"name", "event"})) {
+            std::string_view event;
+            if (!_portText(node, ports[0], event)) {
                 return false;
             }
-            const std::string_view event = element.attribute("event").value();
-            if (event.empty()) {
-                return _fail(element, "WaitForEvent needs an event name");
-            }
-            node.first = _eventIndex(event);
+            out.first = _eventIndex(event);
             return true;
         }
         default:
-            return _checkAttributes(element, {"name"});
+            return true;
     }
 }
 
-bool BehaviorTreeParser::_readParallel(const pugi::xml_node& element, BehaviorNode& node) {
-    if (!_checkAttributes(element, {"name", "success_count", "failure_count"})) {
-        return false;
+// The attribute's text, or the port's default; false (an error) when a required port is absent.
+bool BehaviorTreeParser::_portText(const NodeElement& node, const BuiltInPort& port, std::string_view& text) {
+    const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
+    text = attribute ? attribute.value() : port.defaultValue;
+    if (port.type == BuiltInPortType::Event && text.empty()) {
+        return _fail(attribute, node.element, std::string(node.typeName) + " needs an event name");
     }
-    int32_t successes = -1;
-    int32_t failures = 1;
-    if (!_readInteger(element, "success_count", successes) ||
-        !_readInteger(element, "failure_count", failures)) {
-        return false;
-    }
-    const auto children = static_cast<int32_t>(node.childCount);
-    auto resolve = [children](int32_t count) { return count >= 0 ? count : children + count + 1; };
-    node.first = resolve(successes);
-    node.second = resolve(failures);
-    for (int32_t threshold : {node.first, node.second}) {
-        if (threshold < 1 || threshold > children) {
-            return _fail(element, "Parallel counts must come to 1.." + std::to_string(children) +
-                                      " for its children, not " + std::to_string(threshold));
-        }
-    }
-    return true;
+    return attribute || !port.required ||
+           _fail(node.element, std::string(node.typeName) + " needs " + std::string(port.name));
 }
 
-bool BehaviorTreeParser::_readInteger(const pugi::xml_node& element, const char* attribute, int32_t& out) {
-    const pugi::xml_attribute found = element.attribute(attribute);
-    if (!found) {
-        return true;
+bool BehaviorTreeParser::_readInteger(const NodeElement& node, const BuiltInPort& port, int32_t& out) {
+    std::string_view text;
+    if (!_portText(node, port, text)) {
+        return false;
     }
-    const std::string_view text = found.value();
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return _fail(element, std::string(attribute) + " must be an integer, not " + Quoted(text));
+    const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return _fail(attribute, node.element,
+                     std::string(port.name) + " must be an integer, not " + Quoted(text));
+    }
+    if (port.type == BuiltInPortType::Msec && value < 0) {
+        return _fail(attribute, node.element, std::string(port.name) + " must be 0 or more milliseconds");
     }
     out = value;
     return true;
 }
 
-bool BehaviorTreeParser::_checkAttributes(const pugi::xml_node& element,
-                                          std::initializer_list<std::string_view> allowed) {
-    for (const pugi::xml_attribute& attribute : element.attributes()) {
-        if (std::find(allowed.begin(), allowed.end(), std::string_view(attribute.name())) == allowed.end()) {
-            return _fail(element,
-                         std::string(element.name()) + " has no attribute " + Quoted(attribute.name()));
+bool BehaviorTreeParser::_readBool(const NodeElement& node, const BuiltInPort& port, int32_t& out) {
+    std::string_view text;
+    if (!_portText(node, port, text)) {
+        return false;
+    }
+    for (std::string_view truth : {"true", "True", "TRUE", "1"}) {
+        if (text == truth) {
+            out = 1;
+            return true;
+        }
+    }
+    for (std::string_view falsehood : {"false", "False", "FALSE", "0"}) {
+        if (text == falsehood) {
+            out = 0;
+            return true;
+        }
+    }
+    return _fail(node.element.attribute(std::string(port.name).c_str()), node.element,
+                 std::string(port.name) + " must be true or false, not " + Quoted(text));
+}
+
+bool BehaviorTreeParser::_readParallel(const NodeElement& node, BehaviorNode& out) {
+    int32_t successes = 0;
+    int32_t failures = 0;
+    if (!_readInteger(node, node.builtIn->ports[0], successes) ||
+        !_readInteger(node, node.builtIn->ports[1], failures)) {
+        return false;
+    }
+    const auto children = static_cast<int32_t>(out.childCount);
+    auto resolve = [children](int32_t count) { return count >= 0 ? count : children + count + 1; };
+    out.first = resolve(successes);
+    out.second = resolve(failures);
+    out.flags |= successes < 0 ? BehaviorNode::kNegativeSuccessCount : 0;
+    for (int32_t threshold : {out.first, out.second}) {
+        if (threshold < 1 || threshold > children) {
+            return _fail(node.element, "Parallel counts must come to 1.." + std::to_string(children) +
+                                           " for its children, not " + std::to_string(threshold));
+        }
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_readParallelAll(const NodeElement& node, BehaviorNode& out) {
+    int32_t failures = 0;
+    if (!_readInteger(node, node.builtIn->ports[0], failures)) {
+        return false;
+    }
+    const auto children = static_cast<int32_t>(out.childCount);
+    out.first = failures >= 0 ? failures : children + failures + 1;
+    if (out.first < 1 || out.first > children) {
+        return _fail(node.element, "max_failures must come to 1.." + std::to_string(children) +
+                                       " for its children, not " + std::to_string(out.first));
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_readSwitch(const NodeElement& node, BehaviorNode& out) {
+    out.texts = static_cast<uint32_t>(_asset->texts.size());
+    for (const BuiltInPort& port : node.builtIn->ports) {
+        const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
+        _asset->texts.emplace_back(attribute.value());
+        _asset->given.push_back(attribute ? 1 : 0);
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_checkAttributes(const NodeElement& node) {
+    const std::span<const BuiltInPort> ports = node.builtIn->ports;
+    for (const pugi::xml_attribute& attribute : node.element.attributes()) {
+        const std::string_view name = attribute.name();
+        const bool isPort = std::any_of(ports.begin(), ports.end(),
+                                        [name](const BuiltInPort& port) { return port.name == name; });
+        if (!isPort && !IsMetadata(name) && !(node.generic && name == "ID")) {
+            return _fail(attribute, node.element,
+                         std::string(node.typeName) + " has no attribute " + Quoted(name));
         }
     }
     return true;
@@ -392,6 +465,15 @@ std::string BehaviorTreeParser::_location(const pugi::xml_node& node) const {
     return _location(node.offset_debug());
 }
 
+std::string BehaviorTreeParser::_location(const pugi::xml_attribute& attribute,
+                                          const pugi::xml_node& element) const {
+    const char* name = attribute.name();
+    if (attribute && name >= _text.data() && name < _text.data() + _text.size()) {
+        return _location(name - _text.data());
+    }
+    return _location(element);
+}
+
 std::string BehaviorTreeParser::_location(ptrdiff_t offset) const {
     const auto line = std::upper_bound(_lineStarts.begin(), _lineStarts.end(),
                                        static_cast<size_t>(std::max<ptrdiff_t>(offset, 0))) -
@@ -401,6 +483,12 @@ std::string BehaviorTreeParser::_location(ptrdiff_t offset) const {
 
 bool BehaviorTreeParser::_fail(const pugi::xml_node& node, const std::string& what) {
     _error = _location(node) + ": " + what;
+    return false;
+}
+
+bool BehaviorTreeParser::_fail(const pugi::xml_attribute& attribute, const pugi::xml_node& element,
+                               const std::string& what) {
+    _error = _location(attribute, element) + ": " + what;
     return false;
 }
 

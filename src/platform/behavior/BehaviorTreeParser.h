@@ -3,10 +3,12 @@
 // node layout of BehaviorTreeAsset. The first problem found ends the parse; it is kept with
 // file and line for the caller to report.
 
+#include "platform/behavior/BehaviorNodeCatalog.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +19,6 @@ namespace engine {
 /// True for the names the file format gives a meaning of its own (built-in node types and
 /// structural elements); leaf types cannot take them.
 bool IsReservedBehaviorNodeName(std::string_view name);
-
-/// How many children an element takes: one or more, exactly one, none.
-enum class Arity { Composite, Decorator, Leaf };
-struct AnswerDecorator;
 
 class BehaviorTreeParser {
 public:
@@ -33,25 +31,42 @@ public:
     const std::string& Error() const { return _error; }
 
 private:
+    /// A node element read as a type: the built-in or the registered leaf it names.
+    struct NodeElement {
+        pugi::xml_node element;
+        std::string_view typeName;
+        bool generic = false;  ///< written <Action ID="...">, so ID is no port
+        const BuiltInNode* builtIn = nullptr;
+        const BehaviorRegistry::Entry* leaf = nullptr;
+    };
+
     bool _collectTrees(const pugi::xml_node& root);
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
+    bool _identify(const pugi::xml_node& element, NodeElement& out);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
-    bool _parseAnswerDecorator(const pugi::xml_node& element, const AnswerDecorator& decorator,
-                               uint32_t slot);
-    bool _checkArity(const pugi::xml_node& element, Arity arity);
-    bool _parseLeaf(const pugi::xml_node& element, std::string_view typeName,
-                    const BehaviorRegistry::Entry& entry, uint32_t slot);
+    bool _parseBuiltIn(const NodeElement& node, uint32_t slot);
+    bool _parseAnswerDecorator(const NodeElement& node, uint32_t slot);
+    bool _checkArity(const NodeElement& node);
+    bool _parseLeaf(const NodeElement& node, uint32_t slot);
     bool _parseChildren(const pugi::xml_node& element, uint32_t slot);
-    bool _readSettings(const pugi::xml_node& element, BehaviorNode& node);
-    bool _readParallel(const pugi::xml_node& element, BehaviorNode& node);
-    bool _readInteger(const pugi::xml_node& element, const char* attribute, int32_t& out);
-    bool _checkAttributes(const pugi::xml_node& element, std::initializer_list<std::string_view> allowed);
+    bool _readPorts(const NodeElement& node, BehaviorNode& out);
+    bool _portText(const NodeElement& node, const BuiltInPort& port, std::string_view& text);
+    bool _readInteger(const NodeElement& node, const BuiltInPort& port, int32_t& out);
+    bool _readBool(const NodeElement& node, const BuiltInPort& port, int32_t& out);
+    bool _readParallel(const NodeElement& node, BehaviorNode& out);
+    bool _readParallelAll(const NodeElement& node, BehaviorNode& out);
+    bool _readSwitch(const NodeElement& node, BehaviorNode& out);
+    bool _checkAttributes(const NodeElement& node);
     int32_t _eventIndex(std::string_view name);
     std::string _location(const pugi::xml_node& node) const;
+    /// The line of `attribute` when it lies in the text, else that of `element`.
+    std::string _location(const pugi::xml_attribute& attribute, const pugi::xml_node& element) const;
     std::string _location(ptrdiff_t offset) const;
     bool _fail(const pugi::xml_node& node, const std::string& what);
+    bool _fail(const pugi::xml_attribute& attribute, const pugi::xml_node& element, const std::string& what);
 
+    /// The file's text; parsed in place, so attribute values point into it.
     std::string _text;
     std::string _file;
     std::vector<size_t> _lineStarts;  ///< offsets at which each line begins
