@@ -475,6 +475,9 @@ def round_button(colour, mark):
     if mark == "check":
         p.line(30, 52, 44, 66, 9, LIGHT)
         p.line(44, 66, 72, 36, 9, LIGHT)
+    elif mark == "home":  # a house: the camera goes back to the base
+        p.polygon([(50, 24), (76, 48), (68, 48), (68, 74), (32, 74), (32, 48), (24, 48)], LIGHT)
+        p.rect(44, 56, 56, 74, mix(base, INK, 0.2))
     else:
         p.line(34, 34, 66, 66, 9, LIGHT)
         p.line(66, 34, 34, 66, 9, LIGHT)
@@ -558,9 +561,10 @@ def enemy_icon():
     return p
 
 
-def upgrade_icon():
+def up_arrow(colour):
+    """The upgrade arrow (green) and the attack boost marker (orange)."""
     p = Picture(32, 32)
-    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba("#4CD964"))
+    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba(colour))
     return p
 
 
@@ -571,12 +575,45 @@ def shield_icon():
     return p
 
 
-def toggle_arrow():
-    p = Picture(140, 68)
-    p.round_rect(0, 0, 140, 68, 20, rgba("#24313D", 0.9))
-    p.line(44, 24, 70, 44, 9, GOLD)
-    p.line(70, 44, 96, 24, 9, GOLD)
+def edge_flash():
+    """Red glow along the screen's edges, clear in the middle: the warning flash, stretched over
+    the whole screen."""
+    w, h = 64, 128
+    p = Picture(w, h)
+    red = rgba("#E0281C")
+    for y in range(h):
+        for x in range(w):
+            edge = min((x + 0.5) / w, (w - x - 0.5) / w, (y + 0.5) / h * 2, (h - y - 0.5) / h * 2)
+            strength = max(0.0, 1 - edge / 0.22) ** 1.6
+            p.blend(x, y, red, 0.85 * strength)
     return p
+
+
+def clock_icon():
+    p = Picture(32, 32)
+    p.circle(16, 16, 14, rgba("#C8D2DA"))
+    p.circle(16, 16, 10.5, rgba("#24313D"))
+    p.line(16, 16, 16, 9, 3, rgba("#C8D2DA"))
+    p.line(16, 16, 21, 19, 3, rgba("#C8D2DA"))
+    return p
+
+
+def chevron_tab(w, h, radius, alpha, points, width):
+    """A gold chevron through `points` (three) on a dark rounded tab."""
+    p = Picture(w, h)
+    p.round_rect(0, 0, w, h, radius, rgba("#24313D", alpha))
+    p.line(*points[0], *points[1], width, GOLD)
+    p.line(*points[1], *points[2], width, GOLD)
+    return p
+
+
+def scroll_arrow():
+    """Pointing right: more cards lie that way (flipped for the left side)."""
+    return chevron_tab(48, 96, 14, 0.85, [(16, 26), (32, 48), (16, 70)], 8)
+
+
+def toggle_arrow():
+    return chevron_tab(140, 68, 20, 0.9, [(44, 24), (70, 44), (96, 24)], 9)
 
 
 def move_line_tile():
@@ -814,9 +851,14 @@ def fixed_sprites():
         "Icon_Coin": coin_icon,
         "Icon_Space": space_icon,
         "Icon_Enemy": enemy_icon,
-        "Icon_Upgrade": upgrade_icon,
+        "Icon_Upgrade": lambda: up_arrow("#4CD964"),
         "Icon_Shield": shield_icon,
         "Arrow_Toggle": toggle_arrow,
+        "Arrow_Scroll": scroll_arrow,
+        "Btn_Home": lambda: round_button("#3C6FA8", "home"),
+        "Edge_Flash": edge_flash,
+        "Icon_Clock": clock_icon,
+        "Icon_Boost": lambda: up_arrow("#FF8A3D"),
         "Star_Icon": lambda: star_sprite("#F2C94C", 48),
         "Result_Star": lambda: star_sprite("#F2C94C", 128, "#8A5A14"),
         "Result_Victory": victory_emblem,

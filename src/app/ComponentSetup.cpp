@@ -9,6 +9,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/DrawCircle.h"
 #include "battle_ui/HeadTips.h"
+#include "battle_ui/StripScrollHint.h"
 #include "battle_ui/TroopCircle.h"
 #include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
@@ -90,6 +91,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BattleUIController>("BattleUIController");
     ComponentRegistry::Register<TroopListController>("TroopListController");
     ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<StripScrollHint>("StripScrollHint");
     ComponentRegistry::Register<HeadTips>("HeadTips");
     ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");
     ComponentRegistry::Register<TroopCircle>("TroopCircle");

@@ -291,7 +291,7 @@ engine::Routine UIController::_coOpenStoryPanel(const StageInfo* stageInfo, int 
 
 void UIController::CloseStoryPanel() { ShowWidget(StoryPanel, false); }
 
-void UIController::ShowGameTips(const std::string& text) {
+void UIController::ShowGameTips(const std::string& text, bool refusalSound) {
     if (!TipsObj) {
         return;
     }
@@ -303,7 +303,7 @@ void UIController::ShowGameTips(const std::string& text) {
     copy->SetActive(true);
     copy->GetTransform().SetLocalPosition({0, kTipStartY, 0});
     if (auto* tip = copy->GetComponent<GameTips>()) {
-        tip->Show(text, kTipFade);
+        tip->Show(text, kTipFade, refusalSound);
     }
 }
 

@@ -87,8 +87,10 @@ public:
     /// the base has fallen or the stage has none (then `actBack` does not run either).
     void OpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack);
     void CloseStoryPanel();
-    /// A floating tip with `text` that rises and fades on its own.
-    void ShowGameTips(const std::string& text);
+    /// A floating tip with `text` that rises and fades on its own, with the refusal sound.
+    void ShowGameTips(const std::string& text) { ShowGameTips(text, true); }
+    /// The same, silent unless `refusalSound` (the HUD's warnings).
+    void ShowGameTips(const std::string& text, bool refusalSound);
 
 protected:
     void InAwake() override;

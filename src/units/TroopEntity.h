@@ -227,6 +227,8 @@ public:
     void KeepRestore(float addRate, float delay);
     /// Adds `addRate` x base damage (rounded half to even) for `delay` [s].
     void AttackAddition(float addRate, float delay);
+    /// The boost's share of the base damage while one runs (0.3 = +30 %), else 0.
+    float GetAttackAdditionRate() const;
     /// Experience from a kill; levels the unit up at its threshold.
     void AddExperience(int experience);
     int GetCurrentExperience() const { return _killTotalSpace; }
