@@ -58,23 +58,62 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
 class BehaviorTree;
+class Blackboard;
 class GameObject;
 struct BehaviorNodeSource;
+struct BehaviorValue;
+struct LeafPort;
 
 /// Result of one tick. Inactive is the runtime's own value for a node or tree that is not
 /// running; Skipped that of a node passed over by a precondition (`_skipIf`, `_while`), which
 /// the composites above it pass over too. A leaf answers neither.
 enum class TaskStatus { Inactive, Success, Failure, Running, Skipped };
+
+/// The type of a port, and of the blackboard entry that a `{key}` port shares with others.
+/// Entries keep their type: a value written to one is converted or refused.
+enum class PortType : uint8_t {
+    Any,     ///< whatever is written
+    Bool,    ///< true / false
+    Int,     ///< a whole number (or the name of an enum registered with RegisterEnum)
+    Double,  ///< a number
+    String,  ///< text
+};
+
+enum class PortDirection : uint8_t { Input, Output, InOut };
+
+/// A port a leaf type declares: a static `std::vector<BehaviorPort> ProvidedPorts()` of the
+/// leaf class, read when it is registered. Elements may write only declared ports.
+struct BehaviorPort {
+    PortDirection direction = PortDirection::Input;
+    PortType type = PortType::Any;
+    std::string name;
+    /// Used when the element does not write the port: a value, "{key}" or "{=}" (the entry of
+    /// the port's own name). An input without one must be written.
+    std::optional<std::string> defaultValue;
+    std::string description;
+
+    static BehaviorPort Input(std::string name, PortType type, std::optional<std::string> defaultValue = {},
+                              std::string description = {}) {
+        return {PortDirection::Input, type, std::move(name), std::move(defaultValue), std::move(description)};
+    }
+    static BehaviorPort Output(std::string name, PortType type, std::optional<std::string> defaultValue = {},
+                               std::string description = {}) {
+        return {PortDirection::Output, type, std::move(name), std::move(defaultValue),
+                std::move(description)};
+    }
+};
 
 /// Base of the leaves game code writes; derive from BehaviorCondition or BehaviorAction.
 ///
@@ -99,21 +138,78 @@ public:
     /// The tree component running this leaf (valid while that component exists).
     BehaviorTree& Tree() const { return *_tree; }
 
-    /// Text of port `name` (an attribute of the leaf's element), or none when absent.
-    std::optional<std::string_view> GetStringPort(std::string_view name) const;
-    /// Number in port `name`, or none when absent or not a number (logged with file and line).
-    /// Read ports in OnAwake and keep the values: a lookup compares names.
-    std::optional<double> GetNumberPort(std::string_view name) const;
+    /// The value of input port `port` as T (bool, an integer type, float, double or
+    /// std::string): the element's text (checked when the tree loaded), or the blackboard entry
+    /// it names. None when the entry holds nothing or a value that is no T (logged once per
+    /// leaf, with file and line). A read compares port names; a port that cannot change (no
+    /// `{key}`) is best read once in OnAwake.
+    template <class T>
+    std::optional<T> GetInput(std::string_view port) const;
+    /// Writes `value` (bool, an integer type, float, double or text) to the entry output port
+    /// `port` names. False when the port names no entry (not written, no default) or the
+    /// entry's type refuses the value (logged once per leaf).
+    template <class T>
+    bool SetOutput(std::string_view port, const T& value);
 
 protected:
     BehaviorLeaf() = default;
 
 private:
     friend class BehaviorTreeInstance;
+    bool _readTruth(std::string_view port, bool& out) const;
+    bool _readNumber(std::string_view port, double& out, bool whole) const;
+    bool _readText(std::string_view port, std::string& out) const;
+    bool _writeTruth(std::string_view port, bool value);
+    bool _writeNumber(std::string_view port, double value);
+    bool _writeText(std::string_view port, std::string_view value);
+    bool _write(std::string_view port, const BehaviorValue& value);
+    const LeafPort* _port(std::string_view name, bool output) const;
+    void _warnPort(const std::string& what) const;
+
     GameObject* _owner = nullptr;
     BehaviorTree* _tree = nullptr;
     const BehaviorNodeSource* _source = nullptr;
+    Blackboard* _blackboard = nullptr;
+    mutable bool _portWarned = false;
 };
+
+template <class T>
+std::optional<T> BehaviorLeaf::GetInput(std::string_view port) const {
+    if constexpr (std::is_same_v<T, bool>) {
+        bool value = false;
+        return _readTruth(port, value) ? std::optional<T>(value) : std::nullopt;
+    } else if constexpr (std::is_integral_v<T>) {
+        double value = 0;
+        if (!_readNumber(port, value, true)) {
+            return std::nullopt;
+        }
+        if (value < static_cast<double>(std::numeric_limits<T>::min()) ||
+            value > static_cast<double>(std::numeric_limits<T>::max())) {
+            _warnPort("port " + std::string(port) + " is out of range");
+            return std::nullopt;
+        }
+        return static_cast<T>(value);
+    } else if constexpr (std::is_floating_point_v<T>) {
+        double value = 0;
+        return _readNumber(port, value, false) ? std::optional<T>(static_cast<T>(value)) : std::nullopt;
+    } else {
+        static_assert(std::is_same_v<T, std::string>, "ports read as bool, numbers or std::string");
+        std::string value;
+        return _readText(port, value) ? std::optional<T>(std::move(value)) : std::nullopt;
+    }
+}
+
+template <class T>
+bool BehaviorLeaf::SetOutput(std::string_view port, const T& value) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return _writeTruth(port, value);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return _writeNumber(port, static_cast<double>(value));
+    } else {
+        static_assert(std::is_convertible_v<const T&, std::string_view>, "ports hold bool, numbers or text");
+        return _writeText(port, value);
+    }
+}
 
 /// A leaf that only tests. Answering Running is a fault: logged once and read as Failure.
 class BehaviorCondition : public BehaviorLeaf {};
@@ -121,8 +217,8 @@ class BehaviorCondition : public BehaviorLeaf {};
 /// A leaf that acts; it may answer Running and be halted.
 class BehaviorAction : public BehaviorLeaf {};
 
-/// Leaf types by name, filled at start-up by explicit registration functions of the game.
-/// Assets are checked against it when they load, so register before loading trees.
+/// Leaf types and enum names, filled at start-up by explicit registration functions of the
+/// game. Assets are checked against it when they load, so register before loading trees.
 class BehaviorRegistry {
 public:
     /// Makes a leaf in `storage` (`size` bytes aligned to `align` of its entry). The tree that
@@ -133,22 +229,34 @@ public:
         uint32_t size = 0;   ///< bytes
         uint32_t align = 0;  ///< bytes, at most the default alignment of operator new
         bool condition = false;
+        std::vector<BehaviorPort> ports;
     };
 
-    /// Registers T (a BehaviorCondition or BehaviorAction) as `typeName`. Returns false (logged)
-    /// when the name is a built-in node type or already names another leaf type; registering
-    /// the same type under the same name again is accepted.
+    /// Registers T (a BehaviorCondition or BehaviorAction, with the ports of its static
+    /// ProvidedPorts() when it has one) as `typeName`. Returns false (logged) when the name is
+    /// a built-in node type or already names another leaf type, or a port is declared twice;
+    /// registering the same type under the same name again is accepted.
     template <class T>
     static bool Register(std::string typeName) {
         static_assert(std::is_base_of_v<BehaviorCondition, T> || std::is_base_of_v<BehaviorAction, T>,
                       "leaves derive from BehaviorCondition or BehaviorAction");
         static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a tree's leaves share one block");
-        return Register(std::move(typeName),
-                        Entry{&Make<T>, sizeof(T), alignof(T), std::is_base_of_v<BehaviorCondition, T>});
+        Entry entry{&Make<T>, sizeof(T), alignof(T), std::is_base_of_v<BehaviorCondition, T>, {}};
+        if constexpr (requires { T::ProvidedPorts(); }) {
+            entry.ports = T::ProvidedPorts();
+        }
+        return Register(std::move(typeName), entry);
     }
     static bool Register(std::string typeName, const Entry& entry);
     /// The entry of `typeName`, or null.
     static const Entry* Find(std::string_view typeName);
+
+    /// Registers `name` for `value` in scripts and in Int ports ("BIDTank" for 2). Returns
+    /// false (logged) when the name is taken by another value or is no identifier
+    /// (letters, digits and '_', not starting with a digit).
+    static bool RegisterEnum(std::string name, int64_t value);
+    /// The value of enum name `name`, or none.
+    static std::optional<int64_t> FindEnum(std::string_view name);
 
 private:
     template <class T>

@@ -1,128 +1,15 @@
-// Every built-in node written in the file format's own form, ticked frame by frame on a clock
-// of 0.1 s per tick: what the tree answers at each tick, which leaves tick and which are
-// halted, and what a halt of the whole tree stops.
+// Every built-in node written in the file format's own form, played tick by tick: its answers,
+// the leaves it ticks and halts, and what a halt of the tree stops.
 
-#include "engine_interfaces/BehaviorTree.h"
-#include "engine_interfaces/GameObject.h"
-#include "platform/behavior/BehaviorTreeInstance.h"
-#include "platform/behavior/BehaviorTreeParser.h"
-#include "platform/core/World.h"
-
-#include <gtest/gtest.h>
-
-#include <map>
-#include <sstream>
-#include <string>
+#include "behavior/TreeCases.h"
 
 namespace {
 
-using engine::TaskStatus;
-
-// What the leaves did in the current tick, and their answers by id: a row of letters, one per
-// tick, played round and round (S success, F failure, R running).
-struct StepScript {
-    std::map<std::string, std::string> answers;
-    std::map<std::string, size_t> ticks;
-    std::string journal;
-};
-StepScript g_steps;
-
-void Note(const std::string& what) {
-    g_steps.journal += (g_steps.journal.empty() ? "" : " ") + what;
-}
-
-class Step : public engine::BehaviorAction {
-public:
-    void OnAwake() override { _id = std::string(GetStringPort("id").value_or("?")); }
-    TaskStatus Tick() override {
-        Note(_id);
-        const std::string& row = g_steps.answers[_id];
-        const char answer = row.empty() ? 'S' : row[g_steps.ticks[_id]++ % row.size()];
-        return answer == 'R'   ? TaskStatus::Running
-               : answer == 'F' ? TaskStatus::Failure
-                               : TaskStatus::Success;
-    }
-    void OnHalt() override { Note(_id + "!"); }
-
-private:
-    std::string _id;
-};
-
-char Letter(TaskStatus status) {
-    switch (status) {
-        case TaskStatus::Success:
-            return 'S';
-        case TaskStatus::Failure:
-            return 'F';
-        case TaskStatus::Running:
-            return 'R';
-        case TaskStatus::Skipped:
-            return 'K';
-        case TaskStatus::Inactive:
-            break;
-    }
-    return '-';
-}
-
-struct NodeCase {
-    const char* tree;       // the main tree's root element
-    const char* answers;    // "a=RS b=F": each leaf's answers
-    const char* results;    // the tree's answer at each tick: S F R, K for skipped
-    const char* journal;    // the leaves' ticks, "x!" for a halt, ticks parted by '|'
-    const char* halt = "";  // what halting the tree afterwards stops
-};
-
-class BuiltInNodesTest : public ::testing::Test {
-protected:
-    BuiltInNodesTest() { engine::BehaviorRegistry::Register<Step>("Step"); }
-
-    // Plays `c` and returns what happened in the form of its expectations.
-    NodeCase Play(const NodeCase& c) {
-        g_steps = {};
-        std::istringstream answers(c.answers);
-        for (std::string answer; answers >> answer;) {
-            g_steps.answers[answer.substr(0, answer.find('='))] = answer.substr(answer.find('=') + 1);
-        }
-        const std::string text = std::string("<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"Main\">\n") +
-                                 c.tree + "\n</BehaviorTree>\n</root>\n";
-        engine::BehaviorTreeParser parser(text, "Behaviors/Case.xml");
-        auto asset = parser.Parse();
-        EXPECT_TRUE(asset) << parser.Error();
-        if (!asset) {
-            return {};
-        }
-        auto* owner = engine::GameObject::Create("unit");
-        auto tree =
-            engine::BehaviorTreeInstance::Make(asset, *owner, *owner->AddComponent<engine::BehaviorTree>());
-        _results.clear();
-        _journal.clear();
-        const size_t ticks = std::string(c.results).size() / 2 + 1;
-        for (size_t i = 0; i < ticks; ++i) {
-            g_steps.journal.clear();
-            _results += std::string(i ? " " : "") + Letter(tree->Tick());
-            _journal += (i ? " | " : "") + g_steps.journal;
-            world.GetClock().scaledTime += 0.1;
-        }
-        g_steps.journal.clear();
-        tree->RequestHalt();
-        _halt = g_steps.journal;
-        return {c.tree, c.answers, _results.c_str(), _journal.c_str(), _halt.c_str()};
-    }
-
-    engine::World world;
-    std::string _results;
-    std::string _journal;
-    std::string _halt;
-};
-
-void ExpectPlayed(const NodeCase& expected, const NodeCase& played) {
-    EXPECT_EQ(std::string(played.results), expected.results);
-    EXPECT_EQ(std::string(played.journal), expected.journal);
-    EXPECT_EQ(std::string(played.halt), expected.halt);
-}
+using BuiltInNodesTest = tree_cases::TreeCaseTest;
+using tree_cases::TreeCase;
 
 TEST_F(BuiltInNodesTest, ControlNodes) {
-    const NodeCase cases[] = {
+    const TreeCase cases[] = {
         // Sequence resumes at its running child; a failure ends it.
         {"<Sequence><Step id='a'/><Step id='b'/></Sequence>", "b=RS", "R S", "a b | b"},
         {"<Sequence><Step id='a'/><Step id='b'/><Step id='c'/></Sequence>", "b=F", "F", "a b"},
@@ -172,14 +59,13 @@ TEST_F(BuiltInNodesTest, ControlNodes) {
          "<Step id='a'/><Step id='b'/><Step id='c'/><Step id='d'/></Switch3>",
          "d=R", "R", "d", "d!"},
     };
-    for (const NodeCase& c : cases) {
-        SCOPED_TRACE(std::string(c.tree) + " with " + c.answers);
-        ExpectPlayed(c, Play(c));
+    for (const TreeCase& c : cases) {
+        ExpectPlays(c);
     }
 }
 
 TEST_F(BuiltInNodesTest, DecoratorsAndActions) {
-    const NodeCase cases[] = {
+    const TreeCase cases[] = {
         {"<Inverter><Step id='a'/></Inverter>", "a=RS", "R F", "a | a"},
         {"<ForceSuccess><Step id='a'/></ForceSuccess>", "a=F", "S", "a"},
         {"<ForceFailure><Step id='a'/></ForceFailure>", "", "F", "a"},
@@ -210,9 +96,56 @@ TEST_F(BuiltInNodesTest, DecoratorsAndActions) {
          "<Action ID='Step' id='a'/></Control>",
          "", "S", "a"},
     };
-    for (const NodeCase& c : cases) {
-        SCOPED_TRACE(std::string(c.tree) + " with " + c.answers);
-        ExpectPlayed(c, Play(c));
+    for (const TreeCase& c : cases) {
+        ExpectPlays(c);
+    }
+}
+
+TEST_F(BuiltInNodesTest, BlackboardNodes) {
+    const TreeCase cases[] = {
+        // SetBlackboard writes a text or copies an entry; UnsetBlackboard empties one.
+        {"<Sequence><SetBlackboard output_key='x' value='4'/><SetBlackboard output_key='{y}' value='{x}'/>"
+         "<Step id='a' show='{y}'/><UnsetBlackboard key='y'/><Step id='b' show='{y}'/></Sequence>",
+         "", "S", "a=4 b=?"},
+        {"<SetBlackboard output_key='y' value='{x}'/>", "", "F", ""},
+        // Loops take one value per cycle into `value`; a queue in an entry is used up.
+        {"<LoopInt queue='1;2;3' value='{v}'><Step id='a' show='{v}'/></LoopInt>", "", "R R R S",
+         "a=1 | a=2 | a=3 | "},
+        {"<LoopString queue='' if_empty='FAILURE'><Step id='a'/></LoopString>", "", "F", ""},
+        {"<LoopBool queue='true;false' value='{v}'><Step id='a' show='{v}'/></LoopBool>", "a=SF", "R F",
+         "a=true | a=false"},
+        {"<Sequence><SetBlackboard output_key='q' value='0.5;2'/>"
+         "<LoopDouble queue='{q}' value='{v}'><Step id='a' show='{v}'/></LoopDouble><Step id='b' show='{q}'/>"
+         "</Sequence>",
+         "", "R R S", "a=0.5 | a=2 | b"},
+        // Entries written since the node last looked.
+        {"<Sequence><SkipUnlessUpdated entry='x'><Step id='a'/></SkipUnlessUpdated>"
+         "<RunOnce><SetBlackboard output_key='x' value='1'/></RunOnce></Sequence>",
+         "", "S S K", " | a | "},
+        {"<Parallel success_count='2'><Delay delay_msec='150'><SetBlackboard output_key='x' "
+         "value='1'/></Delay>"
+         "<WaitValueUpdate entry='{x}'><Step id='a'/></WaitValueUpdate></Parallel>",
+         "", "R R S", " |  | a"},
+        {"<Sequence><RunOnce><SetBlackboard output_key='x' value='1'/></RunOnce><WasEntryUpdated entry='x'/>"
+         "</Sequence>",
+         "", "S F", " | "},
+        // Ports of built-in nodes may name entries too.
+        {"<Sequence><SetBlackboard output_key='n' value='2'/><Repeat num_cycles='{n}'><Step id='a'/></Repeat>"
+         "</Sequence>",
+         "", "R S", "a | a"},
+        {"<Sequence><SetBlackboard output_key='state' value='2'/>"
+         "<Switch2 variable='{state}' case_1='1' case_2='2'><Step id='a'/><Step id='b'/><Step "
+         "id='d'/></Switch2>"
+         "</Sequence>",
+         "", "S", "b"},
+        // An entry that holds no number fails the node that needs one.
+        {"<Sequence><SetBlackboard output_key='n' value='many'/><Repeat num_cycles='{n}'><Step "
+         "id='a'/></Repeat>"
+         "</Sequence>",
+         "", "F", ""},
+    };
+    for (const TreeCase& c : cases) {
+        ExpectPlays(c);
     }
 }
 

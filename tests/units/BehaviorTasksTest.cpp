@@ -36,11 +36,12 @@ protected:
         return unit;
     }
 
-    /// Ticks a tree made of the single leaf `leaf` on `object` once and answers its status.
-    TaskStatus Tick(engine::GameObject& object, const std::string& leaf) {
-        const std::string path = "Behaviors/Probe" + leaf;
+    /// Ticks a tree made of the single leaf `leaf` (with the attributes `ports`) on `object`
+    /// once and answers its status.
+    TaskStatus Tick(engine::GameObject& object, const std::string& leaf, const std::string& ports = "") {
+        const std::string path = "Behaviors/Probe" + leaf + (ports.empty() ? "" : "WithPorts");
         YardAssets().Write(path + ".xml", "<root BTCPP_format=\"4\"><BehaviorTree ID=\"Probe\"><" + leaf +
-                                              "/></BehaviorTree></root>");
+                                              " " + ports + "/></BehaviorTree></root>");
         auto* probe = object.AddComponent<engine::BehaviorTree>();
         probe->startWhenEnabled = false;
         EXPECT_TRUE(probe->SetExternalBehavior(path)) << leaf;
@@ -188,6 +189,14 @@ TEST_F(MovingTaskTest, AnOccupiedDestinationMovesBesideTheOccupant) {
                 2 * occupant->GetRadius() + MovingTask::kSpotGap, 0.01f);
     EXPECT_EQ(spot.y, 0);
     EXPECT_EQ(battle->CheckVacancy(spot), nullptr);
+}
+
+TEST_F(MovingTaskTest, TheGapBesideTheOccupantIsAPortOfTheTree) {
+    TroopEntity* occupant = QuietUnit({10, 0, -20}, true);
+    MovableEntity* unit = OnItsWay({10.5f, 0, -20});
+    EXPECT_EQ(Tick(unit->Owner(), "MovingTask", "spot_gap=\"1.5\""), TaskStatus::Running);
+    EXPECT_NEAR(glm::distance(unit->GetMoveTarget(), occupant->GetPosition()),
+                2 * occupant->GetRadius() + 1.5f, 0.01f);
 }
 
 TEST_F(MovingTaskTest, TheVacancyTestReachesTheWidestUnitOfTheBattle) {

@@ -32,8 +32,10 @@ void BehaviorTreeAsset::LayOutRunState() {
         timers += needs.timers;
     }
     layout.timers = AlignUp(counters * sizeof(int32_t), alignof(double));
-    layout.statuses = layout.timers + timers * static_cast<uint32_t>(sizeof(double));
-    layout.events = layout.statuses + static_cast<uint32_t>(nodes.size());
+    layout.entries = AlignUp(layout.timers + timers * sizeof(double), alignof(BlackboardEntry));
+    layout.statuses = layout.entries + static_cast<uint32_t>(slots.size() * sizeof(BlackboardEntry));
+    layout.nodeFlags = layout.statuses + static_cast<uint32_t>(nodes.size());
+    layout.events = layout.nodeFlags + static_cast<uint32_t>(nodes.size());
     layout.leafFlags = layout.events + static_cast<uint32_t>(events.size());
     layout.leafPointers = AlignUp(layout.leafFlags + leaves.size(), alignof(BehaviorLeaf*));
     size_t end = layout.leafPointers + leaves.size() * sizeof(BehaviorLeaf*);

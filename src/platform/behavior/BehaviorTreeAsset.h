@@ -5,6 +5,7 @@
 // tick walks indices and never looks anything up by name.
 
 #include "engine_interfaces/BehaviorTree.h"
+#include "platform/behavior/Blackboard.h"
 
 #include <array>
 #include <cstdint>
@@ -39,10 +40,15 @@ enum class NodeType : uint8_t {
     Delay,
     RunOnce,
     WaitForEvent,
+    Loop,          ///< LoopInt, LoopBool, LoopDouble, LoopString
+    EntryUpdated,  ///< SkipUnlessUpdated, WaitValueUpdate
     // Leaves.
     AlwaysSuccess,
     AlwaysFailure,
     Sleep,
+    SetBlackboard,
+    UnsetBlackboard,
+    WasEntryUpdated,
     Leaf,  ///< a registered game leaf
 };
 
@@ -63,17 +69,21 @@ constexpr RunStateNeeds NeedsOf(NodeType type) {
         case NodeType::AsyncFallback:
         case NodeType::IfThenElse:
         case NodeType::Switch:
+        case NodeType::Loop:
         case NodeType::Repeat:
         case NodeType::RetryUntilSuccessful:
         case NodeType::WaitForEvent:
-            return {1, 0, 0};  // running child or branch; finished cycles or tries; whether the event came
+            return {1, 0,
+                    0};  // running child or branch; values taken; cycles or tries; whether the event came
         case NodeType::Parallel:
         case NodeType::ParallelAll:
         case NodeType::TryCatch:
             return {2, 0, 0};  // successes and failures; finished children and failures; try child and catch
         case NodeType::SequenceWithMemory:
         case NodeType::RunOnce:
-            return {0, 1, 0};  // the child to resume at; the result it keeps answering
+        case NodeType::EntryUpdated:
+        case NodeType::WasEntryUpdated:
+            return {0, 1, 0};  // the child to resume at; the result it keeps answering; the write seen last
         case NodeType::Timeout:
         case NodeType::Delay:
         case NodeType::Sleep:
@@ -83,16 +93,30 @@ constexpr RunStateNeeds NeedsOf(NodeType type) {
     }
 }
 
+/// A port of a node as its element wrote it: the blackboard entry it names, or its value.
+struct BehaviorOperand {
+    int32_t slot = -1;      ///< blackboard slot; -1: `literal` is the value
+    BehaviorValue literal;  ///< converted to the port's type when the tree was read
+};
+
+/// A leaf's port: its declaration and what the element (or a default) made of it.
+struct LeafPort : BehaviorOperand {
+    std::string name;
+    PortType type = PortType::Any;
+    PortDirection direction = PortDirection::Input;
+};
+
 /// Where a leaf node came from and what its element said: for port reads and messages.
 struct BehaviorNodeSource {
     std::string type;      ///< registered leaf type name
     std::string location;  ///< "Behaviors/Unit.xml:12"
-    std::vector<std::pair<std::string, std::string>> ports;
+    std::vector<LeafPort> ports;
 };
 
 struct BehaviorNode {
     enum Flag : uint8_t {
-        kNegativeSuccessCount = 1,  ///< Parallel: success_count was written as a count from the end
+        kNegativeSuccessCount = 1,   ///< Parallel: success_count was written as a count from the end
+        kNumbersFromBlackboard = 2,  ///< `first` and `second` come from entries, read at every tick
     };
 
     NodeType type = NodeType::AlwaysFailure;
@@ -107,16 +131,18 @@ struct BehaviorNode {
     /// Repeat: cycles (-1 endless); RetryUntilSuccessful: attempts (-1 endless); Parallel:
     /// successes needed; ParallelAll: failures that fail it; Timeout, Delay, Sleep: [ms];
     /// RunOnce: 1 when it answers Skipped after its run; TryCatch: 1 to run the catch child when
-    /// halted; WaitForEvent: event index; Leaf: leaf index.
+    /// halted; WaitForEvent: event index; Loop: index of its literal queue (-1: an entry);
+    /// EntryUpdated: the TaskStatus it answers without an update; Leaf: leaf index.
     int32_t first = 0;
-    /// Parallel: failures that fail it.
+    /// Parallel: failures that fail it; Loop: the PortType of the values.
     int32_t second = 0;
     /// Index of its first counter in a tree's run state (the kept ones follow the others).
     uint32_t counter = 0;
     /// Index of its clock reading in a tree's run state.
     uint32_t timer = 0;
-    /// Switch: index of its `variable` text in the asset's texts, the cases after it.
-    uint32_t texts = 0;
+    /// Index of its first operand in the asset's operands: its ports in the order the node
+    /// catalog lists them.
+    uint32_t operands = 0;
 
     TaskStatus Answer(TaskStatus decided) const {
         return static_cast<TaskStatus>(answers[static_cast<size_t>(decided)]);
@@ -134,7 +160,9 @@ struct BehaviorLeafSpec {
 struct BehaviorRunStateLayout {
     // The nodes' int32 counters come first, from offset 0.
     uint32_t timers = 0;        ///< one double per clock reading
+    uint32_t entries = 0;       ///< one BlackboardEntry per slot
     uint32_t statuses = 0;      ///< one TaskStatus byte per node
+    uint32_t nodeFlags = 0;     ///< one byte per node: a problem of its tick was logged
     uint32_t events = 0;        ///< one pending flag byte per event
     uint32_t leafFlags = 0;     ///< one byte per leaf
     uint32_t leafPointers = 0;  ///< BehaviorLeaf* per leaf
@@ -146,9 +174,12 @@ struct BehaviorTreeAsset {
     std::vector<BehaviorNode> nodes;
     std::vector<BehaviorLeafSpec> leaves;
     std::vector<std::string> events;  ///< names waited for by WaitForEvent nodes
-    /// Switch: its variable and cases (empty when the attribute is absent; see `given`).
-    std::vector<std::string> texts;
-    std::vector<uint8_t> given;  ///< per text: 1 when its attribute was written
+    std::vector<BehaviorOperand> operands;
+    std::vector<BlackboardSlot> slots;
+    /// The literal queues of Loop nodes, their values converted.
+    std::vector<std::vector<BehaviorValue>> queues;
+    /// Per node: "Behaviors/Unit.xml:12 (Repeat)", for messages of a tick.
+    std::vector<std::string> locations;
     BehaviorRunStateLayout layout;
 
     /// Gives every node and leaf its place in the run state and fills `layout`; call once all

@@ -1,12 +1,15 @@
 #include "platform/behavior/BehaviorTreeInstance.h"
 
+#include "platform/behavior/BehaviorNodeCatalog.h"
+
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Prefetch.h"
 #include "engine_interfaces/Time.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace engine {
@@ -24,24 +27,12 @@ TaskStatus Opposite(TaskStatus status) {
     return status == TaskStatus::Success ? TaskStatus::Failure : TaskStatus::Success;
 }
 
-std::optional<double> ReadNumber(std::string_view text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // A Switch case matches its variable as text, or as numbers when both read as numbers ("1" and
-// "1.0").
-bool SameCase(std::string_view variable, std::string_view value) {
-    if (variable == value) {
-        return true;
-    }
-    const std::optional<double> left = ReadNumber(variable);
-    const std::optional<double> right = ReadNumber(value);
-    return left && right && *left == *right;
+// "1.0", or an enum name and its value).
+bool SameCase(const BehaviorValue& variable, const BehaviorValue& value) {
+    const std::optional<double> left = BehaviorNumber(variable);
+    const std::optional<double> right = BehaviorNumber(value);
+    return left && right ? *left == *right : BehaviorText(variable) == BehaviorText(value);
 }
 
 }  // namespace
@@ -64,15 +55,22 @@ BehaviorTreeInstance::BehaviorTreeInstance(std::shared_ptr<const BehaviorTreeAss
     _counters = reinterpret_cast<int32_t*>(block);
     _timers = reinterpret_cast<double*>(block + layout.timers);
     _statuses = reinterpret_cast<uint8_t*>(block + layout.statuses);
+    _nodeFlags = reinterpret_cast<uint8_t*>(block + layout.nodeFlags);
     _pendingEvents = reinterpret_cast<uint8_t*>(block + layout.events);
     _leafFlags = reinterpret_cast<uint8_t*>(block + layout.leafFlags);
     _leafPointers = reinterpret_cast<BehaviorLeaf**>(block + layout.leafPointers);
+    auto* entries = reinterpret_cast<BlackboardEntry*>(block + layout.entries);
+    for (size_t i = 0; i < _asset->slots.size(); ++i) {
+        new (entries + i) BlackboardEntry();
+    }
+    _blackboard.Attach(_asset->slots, entries);
     for (size_t i = 0; i < _asset->leaves.size(); ++i) {
         const BehaviorLeafSpec& spec = _asset->leaves[i];
         BehaviorLeaf* leaf = spec.type.factory(block + spec.offset);
         leaf->_owner = &owner;
         leaf->_tree = &tree;
         leaf->_source = &spec.source;
+        leaf->_blackboard = &_blackboard;
         _leafPointers[i] = leaf;
     }
 }
@@ -81,6 +79,9 @@ BehaviorTreeInstance::~BehaviorTreeInstance() {
     for (size_t i = 0; i < _asset->leaves.size(); ++i) {
         _leafPointers[i]->~BehaviorLeaf();
     }
+    auto* entries = reinterpret_cast<BlackboardEntry*>(reinterpret_cast<std::byte*>(this) + kBlockOffset +
+                                                       _asset->layout.entries);
+    std::destroy_n(entries, _asset->slots.size());
 }
 
 void BehaviorTreeInstance::_destroy(BehaviorTreeInstance* instance) {
@@ -146,6 +147,14 @@ TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
 }
 
 TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& node) {
+    if (node.flags & BehaviorNode::kNumbersFromBlackboard) [[unlikely]] {
+        BehaviorNode resolved = node;
+        if (!_readNumbers(index, resolved)) {
+            return TaskStatus::Failure;
+        }
+        resolved.flags &= ~BehaviorNode::kNumbersFromBlackboard;
+        return _tickNode(index, resolved);
+    }
     switch (node.type) {
         case NodeType::Sequence:
             return _tickSequence(index, node, TaskStatus::Failure, false);
@@ -189,10 +198,21 @@ TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& n
             return _tickRunOnce(node);
         case NodeType::WaitForEvent:
             return _tickWaitForEvent(node);
+        case NodeType::Loop:
+            return _tickLoop(index, node);
+        case NodeType::EntryUpdated:
+            return _tickEntryUpdated(index, node);
         case NodeType::AlwaysSuccess:
             return TaskStatus::Success;
         case NodeType::Sleep:
             return _tickSleep(index, node);
+        case NodeType::SetBlackboard:
+            return _tickSetBlackboard(index, node);
+        case NodeType::UnsetBlackboard:
+            _blackboard.Unset(static_cast<uint32_t>(_operandOf(node, 0).slot));
+            return TaskStatus::Success;
+        case NodeType::WasEntryUpdated:
+            return _takeUpdate(node) ? TaskStatus::Success : TaskStatus::Failure;
         case NodeType::Leaf:
             return _tickLeaf(node);
         case NodeType::AlwaysFailure:
@@ -422,14 +442,12 @@ TaskStatus BehaviorTreeInstance::_tickTryCatch(uint32_t index, const BehaviorNod
 TaskStatus BehaviorTreeInstance::_tickSwitch(const BehaviorNode& node) {
     const uint32_t cases = node.childCount - 1;
     uint32_t match = cases;
-    if (_asset->given[node.texts]) {
-        const std::string& variable = _asset->texts[node.texts];
-        for (uint32_t i = 0; i < cases; ++i) {
-            const uint32_t text = node.texts + 1 + i;
-            if (_asset->given[text] && SameCase(variable, _asset->texts[text])) {
-                match = i;
-                break;
-            }
+    const BehaviorValue& variable = _operand(node, 0);
+    for (uint32_t i = 0; i < cases && !variable.IsEmpty(); ++i) {
+        const BehaviorValue& value = _operand(node, 1 + i);
+        if (!value.IsEmpty() && SameCase(variable, value)) {
+            match = i;
+            break;
         }
     }
     int32_t& running = _counter(node);  // 1 + the child that answered Running, 0 for none
@@ -554,6 +572,146 @@ TaskStatus BehaviorTreeInstance::_tickSleep(uint32_t index, const BehaviorNode& 
         return TaskStatus::Running;
     }
     return _elapsed(node) * 1000 >= node.first ? TaskStatus::Success : TaskStatus::Running;
+}
+
+// Takes the next value of its queue into `value` and runs its child with it, until a value
+// fails or the queue is spent (then it answers `if_empty`). A written queue starts over at
+// every run; one in an entry is used up, the entry keeping what is left.
+TaskStatus BehaviorTreeInstance::_tickLoop(uint32_t index, const BehaviorNode& node) {
+    if (_status(node.firstChild) != TaskStatus::Running) {
+        BehaviorValue value;
+        if (!_nextQueueValue(index, node, value)) {
+            _counter(node) = 0;
+            return _statusOperand(index, node, 1);
+        }
+        const int32_t output = _operandOf(node, 2).slot;
+        std::string why;
+        if (output >= 0 && !_blackboard.Set(static_cast<uint32_t>(output), value, why)) {
+            _warnNode(index, "value " + why);
+            _counter(node) = 0;
+            return TaskStatus::Failure;
+        }
+    }
+    const TaskStatus child = _tickChild(node);
+    if (child == TaskStatus::Failure) {
+        _counter(node) = 0;
+        return TaskStatus::Failure;
+    }
+    return TaskStatus::Running;
+}
+
+bool BehaviorTreeInstance::_nextQueueValue(uint32_t index, const BehaviorNode& node, BehaviorValue& value) {
+    if (node.first >= 0) {
+        const std::vector<BehaviorValue>& queue = _asset->queues[static_cast<size_t>(node.first)];
+        int32_t& taken = _counter(node);
+        if (static_cast<size_t>(taken) >= queue.size()) {
+            return false;
+        }
+        value = queue[static_cast<size_t>(taken++)];
+        return true;
+    }
+    const auto slot = static_cast<uint32_t>(_operandOf(node, 0).slot);
+    const std::string text = BehaviorText(_blackboard.Value(slot));
+    if (text.empty()) {
+        return false;
+    }
+    const size_t end = std::min(text.find(';'), text.size());
+    std::string why;
+    std::optional<BehaviorValue> next = ConvertBehaviorValue(BehaviorValue::String(text.substr(0, end)),
+                                                             static_cast<PortType>(node.second), why);
+    if (!next) {
+        _warnNode(index, "queue " + why);
+        return false;
+    }
+    value = std::move(*next);
+    _blackboard.Set(slot, BehaviorValue::String(end < text.size() ? text.substr(end + 1) : std::string()),
+                    why);
+    return true;
+}
+
+// Runs its child when its entry was written since the node last looked (and while that child
+// runs); otherwise answers Skipped (SkipUnlessUpdated) or Running (WaitValueUpdate).
+TaskStatus BehaviorTreeInstance::_tickEntryUpdated(uint32_t /*index*/, const BehaviorNode& node) {
+    if (_status(node.firstChild) != TaskStatus::Running && !_takeUpdate(node)) {
+        return static_cast<TaskStatus>(node.first);
+    }
+    return _tickChild(node);
+}
+
+bool BehaviorTreeInstance::_takeUpdate(const BehaviorNode& node) {
+    const auto slot = static_cast<uint32_t>(_operandOf(node, 0).slot);
+    const auto version = static_cast<int32_t>(_blackboard.Version(slot));
+    int32_t& seen = _counter(node);
+    if (_blackboard.Value(slot).IsEmpty() || version == seen) {
+        return false;
+    }
+    seen = version;
+    return true;
+}
+
+// `value` (a text, or the value of the entry it names) goes to the entry `output_key` names.
+TaskStatus BehaviorTreeInstance::_tickSetBlackboard(uint32_t index, const BehaviorNode& node) {
+    const BehaviorValue& value = _operand(node, 0);
+    if (value.IsEmpty()) {
+        _warnNode(index, "value names an entry that holds nothing");
+        return TaskStatus::Failure;
+    }
+    std::string why;
+    if (!_blackboard.Set(static_cast<uint32_t>(_operandOf(node, 1).slot), value, why)) {
+        _warnNode(index, why);
+        return TaskStatus::Failure;
+    }
+    return TaskStatus::Success;
+}
+
+const BehaviorValue& BehaviorTreeInstance::_operand(const BehaviorNode& node, uint32_t port) const {
+    const BehaviorOperand& operand = _operandOf(node, port);
+    return operand.slot >= 0 ? _blackboard.Value(static_cast<uint32_t>(operand.slot)) : operand.literal;
+}
+
+const BehaviorOperand& BehaviorTreeInstance::_operandOf(const BehaviorNode& node, uint32_t port) const {
+    return _asset->operands[node.operands + port];
+}
+
+TaskStatus BehaviorTreeInstance::_statusOperand(uint32_t index, const BehaviorNode& node, uint32_t port) {
+    const BehaviorOperand& operand = _operandOf(node, port);
+    if (operand.slot < 0) {
+        return static_cast<TaskStatus>(operand.literal.number);  // checked when the tree was read
+    }
+    const BehaviorValue& value = _operand(node, port);
+    if (const std::optional<TaskStatus> status = ParseStatusName(BehaviorText(value))) {
+        return *status;
+    }
+    _warnNode(index,
+              "a status must be SUCCESS, FAILURE, RUNNING or SKIPPED, not " + DescribeBehaviorValue(value));
+    return TaskStatus::Failure;
+}
+
+// The Int, Msec and Bool ports of a node that reads them from entries.
+bool BehaviorTreeInstance::_readNumbers(uint32_t index, BehaviorNode& node) {
+    const std::span<const BuiltInPort> ports = BuiltInPortsOf(node.type, node.childCount);
+    std::array<int32_t, 2> numbers{};
+    for (uint32_t i = 0; i < ports.size() && i < numbers.size(); ++i) {
+        std::string why;
+        if (EntryTypeOf(ports[i].type) != PortType::Any &&
+            !PortNumber(ports[i].type, _operand(node, i), numbers[i], why)) {
+            _warnNode(index, std::string(ports[i].name) + " " + why);
+            return false;
+        }
+    }
+    std::string why;
+    if (!SetNodeNumbers(node, numbers, why)) {
+        _warnNode(index, why);
+        return false;
+    }
+    return true;
+}
+
+void BehaviorTreeInstance::_warnNode(uint32_t index, const std::string& what) {
+    if (!_nodeFlags[index]) {
+        _nodeFlags[index] = 1;
+        Log::Error(_asset->locations[index] + ": " + what);
+    }
 }
 
 double BehaviorTreeInstance::_elapsed(const BehaviorNode& node) const {

@@ -7,6 +7,7 @@
 // lines and allocates nothing.
 
 #include "platform/behavior/BehaviorTreeAsset.h"
+#include "platform/behavior/Blackboard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,21 @@ private:
     TaskStatus _tickRunOnce(const BehaviorNode& node);
     TaskStatus _tickWaitForEvent(const BehaviorNode& node);
     TaskStatus _tickSleep(uint32_t index, const BehaviorNode& node);
+    TaskStatus _tickLoop(uint32_t index, const BehaviorNode& node);
+    bool _nextQueueValue(uint32_t index, const BehaviorNode& node, BehaviorValue& value);
+    TaskStatus _tickEntryUpdated(uint32_t index, const BehaviorNode& node);
+    /// True (and noted) when the node's entry was written since it last looked.
+    bool _takeUpdate(const BehaviorNode& node);
+    TaskStatus _tickSetBlackboard(uint32_t index, const BehaviorNode& node);
+    /// The value of the node's `port`-th port: its entry's, or the one written.
+    const BehaviorValue& _operand(const BehaviorNode& node, uint32_t port) const;
+    const BehaviorOperand& _operandOf(const BehaviorNode& node, uint32_t port) const;
+    TaskStatus _statusOperand(uint32_t index, const BehaviorNode& node, uint32_t port);
+    /// Reads the numbers of a node whose ports name entries into `node`; false (logged) when
+    /// they are none.
+    bool _readNumbers(uint32_t index, BehaviorNode& node);
+    /// Logs a problem of node `index`'s tick, once per node and tree.
+    void _warnNode(uint32_t index, const std::string& what);
     TaskStatus _tickLeaf(const BehaviorNode& node);
     /// Ticks the only child; a finished child is made ready to start again.
     TaskStatus _tickChild(const BehaviorNode& node);
@@ -105,6 +121,8 @@ private:
     const BehaviorNode* _nodes;
     int32_t* _counters;
     double* _timers;
+    Blackboard _blackboard;
+    uint8_t* _nodeFlags;
     uint8_t* _statuses;
     uint8_t* _pendingEvents;
     uint8_t* _leafFlags;

@@ -63,7 +63,10 @@ bool IsReservedBehaviorNodeName(std::string_view name) {
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
-    : _text(text), _file(std::move(file)), _asset(std::make_shared<BehaviorTreeAsset>()) {
+    : _text(text),
+      _file(std::move(file)),
+      _asset(std::make_shared<BehaviorTreeAsset>()),
+      _layout(_asset->slots) {
     _asset->file = _file;
     _lineStarts.push_back(0);
     for (size_t i = 0; i < _text.size(); ++i) {
@@ -97,8 +100,13 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
         return nullptr;
     }
     _asset->nodes.resize(1);
+    _asset->locations.resize(1);
     _subTreeStack.push_back(main.attribute("ID").value());
+    _layout.Enter(_subTreeStack.back(), false);
     if (!_parseNode(ChildElements(main).front(), 0)) {
+        return nullptr;
+    }
+    if (!_layout.Finish(_error)) {
         return nullptr;
     }
     _asset->LayOutRunState();
@@ -109,6 +117,9 @@ bool BehaviorTreeParser::_collectTrees(const pugi::xml_node& root) {
     for (const pugi::xml_node& element : ChildElements(root)) {
         const std::string_view name = element.name();
         if (name == "TreeNodesModel") {
+            if (!_readModel(element)) {
+                return false;
+            }
             continue;
         }
         if (name != "BehaviorTree") {
@@ -131,6 +142,65 @@ bool BehaviorTreeParser::_collectTrees(const pugi::xml_node& root) {
         _trees.push_back(element);
     }
     return true;
+}
+
+// Editors keep the ports of the nodes they know here; what it says of a registered leaf must
+// match that leaf, and its defaults count for the ports an element leaves out.
+bool BehaviorTreeParser::_readModel(const pugi::xml_node& model) {
+    for (const pugi::xml_node& element : ChildElements(model)) {
+        Model entry{element, {}};
+        for (const pugi::xml_node& port : ChildElements(element)) {
+            const std::string_view kind = port.name();
+            if (kind != "input_port" && kind != "output_port" && kind != "inout_port") {
+                continue;
+            }
+            const pugi::xml_attribute defaultValue = port.attribute("default");
+            entry.ports[port.attribute("name").value()] =
+                defaultValue ? std::optional<std::string>(defaultValue.value()) : std::nullopt;
+        }
+        const std::string id = element.attribute("ID").value();
+        if (!_checkModel(id, entry)) {
+            return false;
+        }
+        _models[id] = std::move(entry);
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_checkModel(const std::string& id, const Model& model) {
+    const BehaviorRegistry::Entry* leaf = FindBuiltInNode(id) ? nullptr : BehaviorRegistry::Find(id);
+    if (!leaf) {
+        return true;  // a tree, a built-in node, or a node of another program
+    }
+    const std::string_view kind = model.element.name();
+    if (kind != NodeKindName(KindOfLeaf(*leaf))) {
+        return _fail(model.element, "TreeNodesModel: " + Quoted(id) + " is " +
+                                        WithArticle(KindOfLeaf(*leaf)) + ", not " +
+                                        (kind == "Action" ? "an " : "a ") + std::string(kind));
+    }
+    for (const pugi::xml_node& port : ChildElements(model.element)) {
+        const std::string_view name = port.attribute("name").value();
+        const bool declared =
+            std::any_of(leaf->ports.begin(), leaf->ports.end(),
+                        [name](const BehaviorPort& candidate) { return candidate.name == name; });
+        if (std::string_view(port.name()).ends_with("_port") && !declared) {
+            return _fail(port, "TreeNodesModel: " + Quoted(id) + " has no port " + Quoted(name));
+        }
+    }
+    return true;
+}
+
+std::optional<std::string_view> BehaviorTreeParser::_modelDefault(std::string_view type,
+                                                                  std::string_view port) const {
+    const auto model = _models.find(type);
+    if (model == _models.end()) {
+        return std::nullopt;
+    }
+    const auto found = model->second.ports.find(port);
+    if (found == model->second.ports.end() || !found->second) {
+        return std::nullopt;
+    }
+    return std::string_view(*found->second);
 }
 
 pugi::xml_node BehaviorTreeParser::_mainTree(const pugi::xml_node& root) {
@@ -163,6 +233,7 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
     if (!_identify(element, node)) {
         return false;
     }
+    _asset->locations[slot] = _location(element) + " (" + std::string(node.typeName) + ")";
     return node.builtIn ? _parseBuiltIn(node, slot) : _parseLeaf(node, slot);
 }
 
@@ -215,7 +286,11 @@ bool BehaviorTreeParser::_checkArity(const NodeElement& node) {
 }
 
 bool BehaviorTreeParser::_parseBuiltIn(const NodeElement& node, uint32_t slot) {
-    if (!_checkArity(node) || !_checkAttributes(node)) {
+    std::vector<std::string_view> ports;
+    for (const BuiltInPort& port : node.builtIn->ports) {
+        ports.push_back(port.name);
+    }
+    if (!_checkArity(node) || !_checkAttributes(node, ports)) {
         return false;
     }
     if (node.builtIn->type == NodeType::PassThrough) {
@@ -244,12 +319,6 @@ bool BehaviorTreeParser::_parseAnswerDecorator(const NodeElement& node, uint32_t
 }
 
 bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t slot) {
-    for (const pugi::xml_attribute& attribute : element.attributes()) {
-        const std::string_view name = attribute.name();
-        if (name != "ID" && name != "_autoremap" && name != "_fullpath" && !IsMetadata(name)) {
-            return _fail(attribute, element, "SubTree has no attribute " + Quoted(name));
-        }
-    }
     if (!ChildElements(element).empty()) {
         return _fail(element, "SubTree takes no children");
     }
@@ -263,26 +332,78 @@ bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t s
     if (std::find(_subTreeStack.begin(), _subTreeStack.end(), id) != _subTreeStack.end()) {
         return _fail(element, "SubTree " + Quoted(id) + " contains itself");
     }
+    std::optional<bool> autoremap = false;
+    if (const pugi::xml_attribute written = element.attribute("_autoremap")) {
+        autoremap = BehaviorTruth(BehaviorValue::String(written.value()));
+        if (!autoremap) {
+            return _fail(written, element,
+                         "_autoremap must be true or false, not " + Quoted(written.value()));
+        }
+    }
+    _layout.Enter(id, *autoremap);
     _subTreeStack.push_back(id);
-    const bool parsed = _parseNode(ChildElements(*tree).front(), slot);
+    const bool parsed = _bindSubTreePorts(element, id) && _parseNode(ChildElements(*tree).front(), slot);
     _subTreeStack.pop_back();
+    _layout.Leave();
     return parsed;
 }
 
-bool BehaviorTreeParser::_parseLeaf(const NodeElement& node, uint32_t slot) {
-    if (!_checkArity(node)) {
-        return false;
-    }
-    BehaviorLeafSpec spec{*node.leaf, {std::string(node.typeName), _location(node.element), {}}};
-    for (const pugi::xml_attribute& attribute : node.element.attributes()) {
+// Every other attribute of a SubTree is a port of the tree it names, and so are the ports its
+// model gives a default.
+bool BehaviorTreeParser::_bindSubTreePorts(const pugi::xml_node& element, std::string_view id) {
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
         const std::string_view name = attribute.name();
-        if ((node.generic && name == "ID") || IsMetadata(name)) {
+        if (name == "ID" || name == "_autoremap" || name == "_fullpath" || IsMetadata(name)) {
             continue;
         }
         if (name.starts_with('_')) {
-            return _fail(attribute, node.element, "scripted attribute " + Quoted(name) + " is not supported");
+            return _fail(attribute, element, "SubTree has no attribute " + Quoted(name));
         }
-        spec.source.ports.emplace_back(name, attribute.value());
+        if (!_bindSubTreePort(element, attribute, name, attribute.value())) {
+            return false;
+        }
+    }
+    const auto model = _models.find(id);
+    if (model == _models.end()) {
+        return true;
+    }
+    for (const auto& [name, defaultValue] : model->second.ports) {
+        if (defaultValue && !element.attribute(name.c_str()) &&
+            !_bindSubTreePort(model->second.element, {}, name, *defaultValue)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_bindSubTreePort(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
+                                          std::string_view name, std::string_view text) {
+    const std::optional<std::string_view> key = EntryKeyOf(text, name);
+    if (!key) {
+        _layout.Preset(std::string(name), BehaviorValue::String(std::string(text)),
+                       _location(attribute, element));
+    } else if (key->empty()) {
+        return _fail(attribute, element, "port " + Quoted(name) + " names no entry: {}");
+    } else {
+        _layout.Remap(std::string(name), std::string(*key));
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_parseLeaf(const NodeElement& node, uint32_t slot) {
+    std::vector<std::string_view> ports;
+    for (const BehaviorPort& port : node.leaf->ports) {
+        ports.push_back(port.name);
+    }
+    if (!_checkArity(node) || !_checkAttributes(node, ports)) {
+        return false;
+    }
+    BehaviorLeafSpec spec{*node.leaf, {std::string(node.typeName), _location(node.element), {}}};
+    for (const BehaviorPort& port : node.leaf->ports) {
+        LeafPort& read = spec.source.ports.emplace_back();
+        if (!_readLeafPort(node, port, read)) {
+            return false;
+        }
     }
     BehaviorNode& out = _asset->nodes[slot];
     out.type = NodeType::Leaf;
@@ -291,10 +412,46 @@ bool BehaviorTreeParser::_parseLeaf(const NodeElement& node, uint32_t slot) {
     return true;
 }
 
+// A port reads its attribute, else the model's default, else the leaf's own. "{key}" names an
+// entry; other text is the value of an input and names the entry of an output.
+bool BehaviorTreeParser::_readLeafPort(const NodeElement& node, const BehaviorPort& port, LeafPort& out) {
+    out.name = port.name;
+    out.type = port.type;
+    out.direction = port.direction;
+    const pugi::xml_attribute attribute = _attribute(node, port.name);
+    std::optional<std::string_view> text = _modelDefault(node.typeName, port.name);
+    if (attribute) {
+        text = attribute.value();
+    } else if (!text && port.defaultValue) {
+        text = *port.defaultValue;
+    }
+    if (!text) {
+        return port.direction == PortDirection::Output ||
+               _fail(node.element, Quoted(node.typeName) + " needs port " + Quoted(port.name));
+    }
+    std::optional<std::string_view> key = EntryKeyOf(*text, port.name);
+    if (!key && port.direction == PortDirection::Output) {
+        key = *text;
+    }
+    if (key) {
+        return _entry(node, port.name, *key, port.type, out.slot);
+    }
+    std::string why;
+    std::optional<BehaviorValue> value =
+        ConvertBehaviorValue(BehaviorValue::String(std::string(*text)), port.type, why);
+    if (!value) {
+        return _fail(attribute, node.element,
+                     "port " + Quoted(port.name) + " of " + Quoted(node.typeName) + ": " + why);
+    }
+    out.literal = std::move(*value);
+    return true;
+}
+
 bool BehaviorTreeParser::_parseChildren(const pugi::xml_node& element, uint32_t slot) {
     const std::vector<pugi::xml_node> children = ChildElements(element);
     const auto first = static_cast<uint32_t>(_asset->nodes.size());
     _asset->nodes.resize(first + children.size());
+    _asset->locations.resize(first + children.size());
     _asset->nodes[slot].firstChild = first;
     _asset->nodes[slot].childCount = static_cast<uint32_t>(children.size());
     for (uint32_t i = 0; i < children.size(); ++i) {
@@ -306,34 +463,78 @@ bool BehaviorTreeParser::_parseChildren(const pugi::xml_node& element, uint32_t 
 }
 
 bool BehaviorTreeParser::_readPorts(const NodeElement& node, BehaviorNode& out) {
-    const std::span<const BuiltInPort> ports = node.builtIn->ports;
+    out.operands = static_cast<uint32_t>(_asset->operands.size());
+    for (const BuiltInPort& port : node.builtIn->ports) {
+        BehaviorOperand operand;
+        if (!_readOperand(node, port, operand)) {
+            return false;
+        }
+        _asset->operands.push_back(std::move(operand));
+    }
     switch (out.type) {
-        case NodeType::Parallel:
-            return _readParallel(node, out);
-        case NodeType::ParallelAll:
-            return _readParallelAll(node, out);
-        case NodeType::Switch:
-            return _readSwitch(node, out);
-        case NodeType::Repeat:
-        case NodeType::RetryUntilSuccessful:
-            if (!_readInteger(node, ports[0], out.first)) {
-                return false;
+        case NodeType::WaitForEvent:
+            out.first = _eventIndex(_asset->operands[out.operands].literal.text);
+            return true;
+        case NodeType::Loop:
+            out.second = node.builtIn->variant;
+            return _readQueue(node, out);
+        case NodeType::EntryUpdated:
+            out.first = node.builtIn->variant;
+            return true;
+        default:
+            return _setNumbers(node, out);
+    }
+}
+
+bool BehaviorTreeParser::_readOperand(const NodeElement& node, const BuiltInPort& port,
+                                      BehaviorOperand& out) {
+    const pugi::xml_attribute attribute = _attribute(node, port.name);
+    if (!attribute && port.required) {
+        return port.type == BuiltInPortType::Event
+                   ? _fail(node.element, std::string(node.typeName) + " needs an event name")
+                   : _fail(node.element, std::string(node.typeName) + " needs " + std::string(port.name));
+    }
+    const std::string_view text = attribute ? std::string_view(attribute.value()) : port.defaultValue;
+    if (!attribute && text.empty()) {
+        return true;  // an optional port left out: no value
+    }
+    std::optional<std::string_view> key = EntryKeyOf(text, port.name);
+    if (port.type == BuiltInPortType::Entry && !key) {
+        key = text;
+    }
+    if (port.type == BuiltInPortType::Event && (key || text.empty())) {
+        return _fail(attribute, node.element, std::string(node.typeName) + " needs an event name");
+    }
+    if (key) {
+        return _entry(node, port.name, *key, EntryTypeOf(port.type), out.slot);
+    }
+    return _readLiteral(node, port, text, out);
+}
+
+bool BehaviorTreeParser::_readLiteral(const NodeElement& node, const BuiltInPort& port, std::string_view text,
+                                      BehaviorOperand& out) {
+    const pugi::xml_attribute attribute = _attribute(node, port.name);
+    out.literal = BehaviorValue::String(std::string(text));
+    switch (port.type) {
+        case BuiltInPortType::Int:
+        case BuiltInPortType::Msec:
+        case BuiltInPortType::Bool: {
+            int32_t number = 0;
+            std::string why;
+            if (!PortNumber(port.type, out.literal, number, why)) {
+                return _fail(attribute, node.element, std::string(port.name) + " " + why);
             }
-            return out.first >= -1 ||
-                   _fail(node.element, std::string(ports[0].name) + " must be -1 (endless) or more");
-        case NodeType::Timeout:
-        case NodeType::Delay:
-        case NodeType::Sleep:
-            return _readInteger(node, ports[0], out.first);
-        case NodeType::RunOnce:
-        case NodeType::TryCatch:
-            return _readBool(node, ports[0], out.first);
-        case NodeType::WaitForEvent: {
-            std::string_view event;
-            if (!_portText(node, ports[0], event)) {
-                return false;
+            out.literal = BehaviorValue::Number(number);
+            return true;
+        }
+        case BuiltInPortType::Status: {
+            const std::optional<TaskStatus> status = ParseStatusName(text);
+            if (!status) {
+                return _fail(attribute, node.element,
+                             std::string(port.name) + " must be SUCCESS, FAILURE, RUNNING or SKIPPED, not " +
+                                 Quoted(text));
             }
-            out.first = _eventIndex(event);
+            out.literal = BehaviorValue::Number(static_cast<int>(*status));
             return true;
         }
         default:
@@ -341,111 +542,71 @@ bool BehaviorTreeParser::_readPorts(const NodeElement& node, BehaviorNode& out) 
     }
 }
 
-// The attribute's text, or the port's default; false (an error) when a required port is absent.
-bool BehaviorTreeParser::_portText(const NodeElement& node, const BuiltInPort& port, std::string_view& text) {
-    const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
-    text = attribute ? attribute.value() : port.defaultValue;
-    if (port.type == BuiltInPortType::Event && text.empty()) {
-        return _fail(attribute, node.element, std::string(node.typeName) + " needs an event name");
+// What the node keeps from its Int, Msec and Bool ports. When one of them names an entry, the
+// node reads them all again at every tick.
+bool BehaviorTreeParser::_setNumbers(const NodeElement& node, BehaviorNode& out) {
+    std::vector<int32_t> numbers;
+    for (uint32_t i = 0; i < node.builtIn->ports.size(); ++i) {
+        const BehaviorOperand& operand = _asset->operands[out.operands + i];
+        if (operand.slot >= 0 && EntryTypeOf(node.builtIn->ports[i].type) != PortType::Any) {
+            out.flags |= BehaviorNode::kNumbersFromBlackboard;
+        }
+        numbers.push_back(static_cast<int32_t>(operand.literal.number));
     }
-    return attribute || !port.required ||
-           _fail(node.element, std::string(node.typeName) + " needs " + std::string(port.name));
+    std::string why;
+    return (out.flags & BehaviorNode::kNumbersFromBlackboard) || SetNodeNumbers(out, numbers, why) ||
+           _fail(node.element, why);
 }
 
-bool BehaviorTreeParser::_readInteger(const NodeElement& node, const BuiltInPort& port, int32_t& out) {
-    std::string_view text;
-    if (!_portText(node, port, text)) {
-        return false;
+// A written queue is read once here; a queue in an entry is read as the node takes its values.
+bool BehaviorTreeParser::_readQueue(const NodeElement& node, BehaviorNode& out) {
+    const BehaviorOperand& queue = _asset->operands[out.operands];
+    if (queue.slot >= 0) {
+        out.first = -1;
+        return true;
     }
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    out.first = static_cast<int32_t>(_asset->queues.size());
+    std::vector<BehaviorValue>& values = _asset->queues.emplace_back();
+    std::string_view text = queue.literal.text;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(';'), text.size());
+        std::string why;
+        std::optional<BehaviorValue> value = ConvertBehaviorValue(
+            BehaviorValue::String(std::string(text.substr(0, end))), static_cast<PortType>(out.second), why);
+        if (!value) {
+            return _fail(_attribute(node, "queue"), node.element,
+                         "queue of " + std::string(node.typeName) + ": " + why);
+        }
+        values.push_back(std::move(*value));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return true;
+}
+
+bool BehaviorTreeParser::_entry(const NodeElement& node, std::string_view port, std::string_view key,
+                                PortType type, int32_t& slot) {
+    const pugi::xml_attribute attribute = _attribute(node, port);
+    if (key.empty()) {
         return _fail(attribute, node.element,
-                     std::string(port.name) + " must be an integer, not " + Quoted(text));
+                     "port " + Quoted(port) + " of " + Quoted(node.typeName) + " names no entry");
     }
-    if (port.type == BuiltInPortType::Msec && value < 0) {
-        return _fail(attribute, node.element, std::string(port.name) + " must be 0 or more milliseconds");
-    }
-    out = value;
-    return true;
+    slot = static_cast<int32_t>(_layout.Resolve(key));
+    std::string why;
+    return _layout.Declare(static_cast<uint32_t>(slot), type, _location(attribute, node.element), why) ||
+           _fail(attribute, node.element,
+                 "port " + Quoted(port) + " of " + Quoted(node.typeName) + ": " + why);
 }
 
-bool BehaviorTreeParser::_readBool(const NodeElement& node, const BuiltInPort& port, int32_t& out) {
-    std::string_view text;
-    if (!_portText(node, port, text)) {
-        return false;
-    }
-    for (std::string_view truth : {"true", "True", "TRUE", "1"}) {
-        if (text == truth) {
-            out = 1;
-            return true;
-        }
-    }
-    for (std::string_view falsehood : {"false", "False", "FALSE", "0"}) {
-        if (text == falsehood) {
-            out = 0;
-            return true;
-        }
-    }
-    return _fail(node.element.attribute(std::string(port.name).c_str()), node.element,
-                 std::string(port.name) + " must be true or false, not " + Quoted(text));
-}
-
-bool BehaviorTreeParser::_readParallel(const NodeElement& node, BehaviorNode& out) {
-    int32_t successes = 0;
-    int32_t failures = 0;
-    if (!_readInteger(node, node.builtIn->ports[0], successes) ||
-        !_readInteger(node, node.builtIn->ports[1], failures)) {
-        return false;
-    }
-    const auto children = static_cast<int32_t>(out.childCount);
-    auto resolve = [children](int32_t count) { return count >= 0 ? count : children + count + 1; };
-    out.first = resolve(successes);
-    out.second = resolve(failures);
-    out.flags |= successes < 0 ? BehaviorNode::kNegativeSuccessCount : 0;
-    for (int32_t threshold : {out.first, out.second}) {
-        if (threshold < 1 || threshold > children) {
-            return _fail(node.element, "Parallel counts must come to 1.." + std::to_string(children) +
-                                           " for its children, not " + std::to_string(threshold));
-        }
-    }
-    return true;
-}
-
-bool BehaviorTreeParser::_readParallelAll(const NodeElement& node, BehaviorNode& out) {
-    int32_t failures = 0;
-    if (!_readInteger(node, node.builtIn->ports[0], failures)) {
-        return false;
-    }
-    const auto children = static_cast<int32_t>(out.childCount);
-    out.first = failures >= 0 ? failures : children + failures + 1;
-    if (out.first < 1 || out.first > children) {
-        return _fail(node.element, "max_failures must come to 1.." + std::to_string(children) +
-                                       " for its children, not " + std::to_string(out.first));
-    }
-    return true;
-}
-
-bool BehaviorTreeParser::_readSwitch(const NodeElement& node, BehaviorNode& out) {
-    out.texts = static_cast<uint32_t>(_asset->texts.size());
-    for (const BuiltInPort& port : node.builtIn->ports) {
-        const pugi::xml_attribute attribute = node.element.attribute(std::string(port.name).c_str());
-        _asset->texts.emplace_back(attribute.value());
-        _asset->given.push_back(attribute ? 1 : 0);
-    }
-    return true;
-}
-
-bool BehaviorTreeParser::_checkAttributes(const NodeElement& node) {
-    const std::span<const BuiltInPort> ports = node.builtIn->ports;
+bool BehaviorTreeParser::_checkAttributes(const NodeElement& node,
+                                          const std::vector<std::string_view>& ports) {
     for (const pugi::xml_attribute& attribute : node.element.attributes()) {
         const std::string_view name = attribute.name();
-        const bool isPort = std::any_of(ports.begin(), ports.end(),
-                                        [name](const BuiltInPort& port) { return port.name == name; });
+        const bool isPort = std::find(ports.begin(), ports.end(), name) != ports.end();
         if (!isPort && !IsMetadata(name) && !(node.generic && name == "ID")) {
             return _fail(attribute, node.element,
-                         std::string(node.typeName) + " has no attribute " + Quoted(name));
+                         (node.leaf ? Quoted(node.typeName) + " has no port "
+                                    : std::string(node.typeName) + " has no attribute ") +
+                             Quoted(name));
         }
     }
     return true;
@@ -459,6 +620,10 @@ int32_t BehaviorTreeParser::_eventIndex(std::string_view name) {
         return static_cast<int32_t>(events.size() - 1);
     }
     return static_cast<int32_t>(found - events.begin());
+}
+
+pugi::xml_attribute BehaviorTreeParser::_attribute(const NodeElement& node, std::string_view name) const {
+    return node.element.attribute(std::string(name).c_str());
 }
 
 std::string BehaviorTreeParser::_location(const pugi::xml_node& node) const {

@@ -5,10 +5,11 @@
 
 #include "platform/behavior/BehaviorNodeCatalog.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
+#include "platform/behavior/BlackboardLayout.h"
 
 #include <pugixml.hpp>
 
-#include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,26 +40,43 @@ private:
         const BuiltInNode* builtIn = nullptr;
         const BehaviorRegistry::Entry* leaf = nullptr;
     };
+    /// What a <TreeNodesModel> says of a node type or a tree: the defaults of its ports.
+    struct Model {
+        pugi::xml_node element;
+        std::map<std::string, std::optional<std::string>, std::less<>> ports;  ///< name, default
+    };
 
     bool _collectTrees(const pugi::xml_node& root);
+    bool _readModel(const pugi::xml_node& model);
+    bool _checkModel(const std::string& id, const Model& model);
+    /// The default of port `port` of `type` that the model gives, or none.
+    std::optional<std::string_view> _modelDefault(std::string_view type, std::string_view port) const;
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _identify(const pugi::xml_node& element, NodeElement& out);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
+    bool _bindSubTreePorts(const pugi::xml_node& element, std::string_view id);
+    bool _bindSubTreePort(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
+                          std::string_view name, std::string_view text);
     bool _parseBuiltIn(const NodeElement& node, uint32_t slot);
     bool _parseAnswerDecorator(const NodeElement& node, uint32_t slot);
     bool _checkArity(const NodeElement& node);
     bool _parseLeaf(const NodeElement& node, uint32_t slot);
+    bool _readLeafPort(const NodeElement& node, const BehaviorPort& port, LeafPort& out);
     bool _parseChildren(const pugi::xml_node& element, uint32_t slot);
     bool _readPorts(const NodeElement& node, BehaviorNode& out);
-    bool _portText(const NodeElement& node, const BuiltInPort& port, std::string_view& text);
-    bool _readInteger(const NodeElement& node, const BuiltInPort& port, int32_t& out);
-    bool _readBool(const NodeElement& node, const BuiltInPort& port, int32_t& out);
-    bool _readParallel(const NodeElement& node, BehaviorNode& out);
-    bool _readParallelAll(const NodeElement& node, BehaviorNode& out);
-    bool _readSwitch(const NodeElement& node, BehaviorNode& out);
-    bool _checkAttributes(const NodeElement& node);
+    bool _readOperand(const NodeElement& node, const BuiltInPort& port, BehaviorOperand& out);
+    bool _readLiteral(const NodeElement& node, const BuiltInPort& port, std::string_view text,
+                      BehaviorOperand& out);
+    bool _setNumbers(const NodeElement& node, BehaviorNode& out);
+    bool _readQueue(const NodeElement& node, BehaviorNode& out);
+    /// The slot of the entry `key` written for `port`, typed `type`; false when `key` is empty.
+    bool _entry(const NodeElement& node, std::string_view port, std::string_view key, PortType type,
+                int32_t& slot);
+    /// False (an error) for an attribute that is neither one of `ports` nor metadata.
+    bool _checkAttributes(const NodeElement& node, const std::vector<std::string_view>& ports);
     int32_t _eventIndex(std::string_view name);
+    pugi::xml_attribute _attribute(const NodeElement& node, std::string_view name) const;
     std::string _location(const pugi::xml_node& node) const;
     /// The line of `attribute` when it lies in the text, else that of `element`.
     std::string _location(const pugi::xml_attribute& attribute, const pugi::xml_node& element) const;
@@ -73,7 +91,9 @@ private:
     pugi::xml_document _document;
     std::vector<pugi::xml_node> _trees;           ///< every <BehaviorTree> of the file
     std::vector<std::string_view> _subTreeStack;  ///< trees being expanded, to catch recursion
+    std::map<std::string, Model, std::less<>> _models;  ///< by node type or tree ID
     std::shared_ptr<BehaviorTreeAsset> _asset;
+    BlackboardLayout _layout;
     std::string _error;
 };
 
