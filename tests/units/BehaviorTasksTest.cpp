@@ -13,6 +13,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <functional>
 #include <string>
 
 namespace units_test {
@@ -39,7 +40,8 @@ protected:
     /// Ticks a tree made of the single leaf `leaf` (with the attributes `ports`) on `object`
     /// once and answers its status.
     TaskStatus Tick(engine::GameObject& object, const std::string& leaf, const std::string& ports = "") {
-        const std::string path = "Behaviors/Probe" + leaf + (ports.empty() ? "" : "WithPorts");
+        const std::string path =
+            "Behaviors/Probe" + leaf + (ports.empty() ? "" : std::to_string(std::hash<std::string>()(ports)));
         YardAssets().Write(path + ".xml", "<root BTCPP_format=\"4\"><BehaviorTree ID=\"Probe\"><" + leaf +
                                               " " + ports + "/></BehaviorTree></root>");
         auto* probe = object.AddComponent<engine::BehaviorTree>();
@@ -51,7 +53,9 @@ protected:
         probe->DisableBehavior();
         return status;
     }
-    TaskStatus Tick(TroopEntity& unit, const std::string& leaf) { return Tick(unit.Owner(), leaf); }
+    TaskStatus Tick(TroopEntity& unit, const std::string& leaf, const std::string& ports = "") {
+        return Tick(unit.Owner(), leaf, ports);
+    }
 
     const TroopInfo* tankRecord = nullptr;
 };
@@ -85,6 +89,17 @@ TEST_F(BehaviorTasksTest, SimpleLeavesAnswerByTheirUnit) {
     for (const Case& c : cases) {
         EXPECT_EQ(Tick(*c.unit, c.leaf), c.expected) << c.leaf << (c.unit == mine ? " (mine)" : " (enemy)");
     }
+}
+
+TEST_F(BehaviorTasksTest, KindCheckMatchesTheUnitsKindByNumberOrName) {
+    TroopEntity* unit = QuietUnit({-10, 0, -20}, true);
+    const std::string kind = std::to_string(unit->GetBID());
+    EXPECT_EQ(Tick(*unit, "KindCheck", "kind=\"" + kind + "\""), TaskStatus::Success);
+    EXPECT_EQ(Tick(*unit, "KindCheck", "kind=\"BIDDefender\""), TaskStatus::Failure);
+    EXPECT_EQ(
+        Tick(*unit, "KindCheck", "kind=\"{kind}\" _skipIf=\"kind := BIDSolider + " + kind + "; false\""),
+        TaskStatus::Success)
+        << "the name in a script, the entry in the port";
 }
 
 TEST_F(BehaviorTasksTest, LeavesOnAnObjectWithoutAUnitNeverAct) {
@@ -194,7 +209,7 @@ TEST_F(MovingTaskTest, AnOccupiedDestinationMovesBesideTheOccupant) {
 TEST_F(MovingTaskTest, TheGapBesideTheOccupantIsAPortOfTheTree) {
     TroopEntity* occupant = QuietUnit({10, 0, -20}, true);
     MovableEntity* unit = OnItsWay({10.5f, 0, -20});
-    EXPECT_EQ(Tick(unit->Owner(), "MovingTask", "spot_gap=\"1.5\""), TaskStatus::Running);
+    EXPECT_EQ(Tick(*unit, "MovingTask", "spot_gap=\"1.5\""), TaskStatus::Running);
     EXPECT_NEAR(glm::distance(unit->GetMoveTarget(), occupant->GetPosition()),
                 2 * occupant->GetRadius() + 1.5f, 0.01f);
 }

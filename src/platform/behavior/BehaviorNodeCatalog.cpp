@@ -30,6 +30,8 @@ constexpr P kLoopPorts[] = {
 constexpr P kEntryPorts[] = {{"entry", T::Entry, "", true}};
 constexpr P kSetPorts[] = {{"value", T::Text, "", true}, {"output_key", T::Entry, "", true}};
 constexpr P kUnsetPorts[] = {{"key", T::Entry, "", true}};
+constexpr P kScriptPorts[] = {{"code", T::Script, "", true}};
+constexpr P kPreconditionPorts[] = {{"if", T::Script, "", true}, {"else", T::Status, "FAILURE"}};
 
 constexpr std::span<const P> SwitchPorts(size_t cases) {
     return std::span<const P>(kSwitchPorts).first(cases + 1);
@@ -78,12 +80,15 @@ constexpr BuiltInNode kNodes[] = {
      int32_t(S::Skipped)},
     {"WaitValueUpdate", N::EntryUpdated, K::Decorator, 1, 1, kEntryPorts, S::Success, S::Failure,
      int32_t(S::Running)},
+    {"Precondition", N::Precondition, K::Decorator, 1, 1, kPreconditionPorts},
     {"AlwaysSuccess", N::AlwaysSuccess, K::Action, 0, 0, {}},
     {"AlwaysFailure", N::AlwaysFailure, K::Action, 0, 0, {}},
     {"Sleep", N::Sleep, K::Action, 0, 0, kSleepPorts},
     {"SetBlackboard", N::SetBlackboard, K::Action, 0, 0, kSetPorts},
     {"UnsetBlackboard", N::UnsetBlackboard, K::Action, 0, 0, kUnsetPorts},
     {"WasEntryUpdated", N::WasEntryUpdated, K::Action, 0, 0, kEntryPorts},
+    {"Script", N::Script, K::Action, 0, 0, kScriptPorts},
+    {"ScriptCondition", N::ScriptCondition, K::Condition, 0, 0, kScriptPorts},
 };
 
 constexpr std::array<std::string_view, 4> kKindNames = {"Control", "Decorator", "Action", "Condition"};

@@ -30,6 +30,7 @@ enum class BuiltInPortType : uint8_t {
     Queue,   ///< values parted by ';' ("1;2;3"), or an entry holding such a text
     Event,   ///< an event name, never an entry
     Entry,   ///< the name of an entry, written "key" or "{key}"
+    Script,  ///< a script (BehaviorScript.h), never an entry
 };
 
 /// The type an entry takes from a port of `type` that names it.

@@ -5,6 +5,7 @@
 // tick walks indices and never looks anything up by name.
 
 #include "engine_interfaces/BehaviorTree.h"
+#include "platform/behavior/BehaviorScript.h"
 #include "platform/behavior/Blackboard.h"
 
 #include <array>
@@ -42,6 +43,7 @@ enum class NodeType : uint8_t {
     WaitForEvent,
     Loop,          ///< LoopInt, LoopBool, LoopDouble, LoopString
     EntryUpdated,  ///< SkipUnlessUpdated, WaitValueUpdate
+    Precondition,
     // Leaves.
     AlwaysSuccess,
     AlwaysFailure,
@@ -49,6 +51,8 @@ enum class NodeType : uint8_t {
     SetBlackboard,
     UnsetBlackboard,
     WasEntryUpdated,
+    Script,
+    ScriptCondition,
     Leaf,  ///< a registered game leaf
 };
 
@@ -93,6 +97,23 @@ constexpr RunStateNeeds NeedsOf(NodeType type) {
     }
 }
 
+/// The scripts of a node's pre- and post-condition attributes (indices + 1 in the asset's
+/// scripts; 0 for none).
+struct BehaviorConditions {
+    // Asked before a node starts, in this order: the first that holds decides its answer
+    // without a tick (Failure, Success, Skipped; `whileTrue` when it does not hold). While it
+    // runs, `whileTrue` not holding halts it and it is skipped.
+    uint32_t failureIf = 0;
+    uint32_t successIf = 0;
+    uint32_t skipIf = 0;
+    uint32_t whileTrue = 0;
+    // Run after it answered Success, Failure, either; and when it is halted while running.
+    uint32_t onSuccess = 0;
+    uint32_t onFailure = 0;
+    uint32_t post = 0;
+    uint32_t onHalted = 0;
+};
+
 /// A port of a node as its element wrote it: the blackboard entry it names, or its value.
 struct BehaviorOperand {
     int32_t slot = -1;      ///< blackboard slot; -1: `literal` is the value
@@ -132,7 +153,8 @@ struct BehaviorNode {
     /// successes needed; ParallelAll: failures that fail it; Timeout, Delay, Sleep: [ms];
     /// RunOnce: 1 when it answers Skipped after its run; TryCatch: 1 to run the catch child when
     /// halted; WaitForEvent: event index; Loop: index of its literal queue (-1: an entry);
-    /// EntryUpdated: the TaskStatus it answers without an update; Leaf: leaf index.
+    /// EntryUpdated: the TaskStatus it answers without an update; Script, ScriptCondition,
+    /// Precondition: script index; Leaf: leaf index.
     int32_t first = 0;
     /// Parallel: failures that fail it; Loop: the PortType of the values.
     int32_t second = 0;
@@ -143,6 +165,8 @@ struct BehaviorNode {
     /// Index of its first operand in the asset's operands: its ports in the order the node
     /// catalog lists them.
     uint32_t operands = 0;
+    /// 1 + index of its pre- and post-conditions in the asset's conditions; 0 for none.
+    uint32_t conditions = 0;
 
     TaskStatus Answer(TaskStatus decided) const {
         return static_cast<TaskStatus>(answers[static_cast<size_t>(decided)]);
@@ -176,6 +200,8 @@ struct BehaviorTreeAsset {
     std::vector<std::string> events;  ///< names waited for by WaitForEvent nodes
     std::vector<BehaviorOperand> operands;
     std::vector<BlackboardSlot> slots;
+    std::vector<BehaviorScript> scripts;
+    std::vector<BehaviorConditions> conditions;
     /// The literal queues of Loop nodes, their values converted.
     std::vector<std::vector<BehaviorValue>> queues;
     /// Per node: "Behaviors/Unit.xml:12 (Repeat)", for messages of a tick.

@@ -137,7 +137,8 @@ void BehaviorTreeInstance::ClearEvents() {
 
 TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
     const BehaviorNode& node = _nodes[index];
-    const TaskStatus result = node.Answer(_tickNode(index, node));
+    const TaskStatus result =
+        node.conditions ? _tickWithConditions(index, node) : node.Answer(_tickNode(index, node));
     if (result != TaskStatus::Skipped) {
         _statuses[index] = static_cast<uint8_t>(result);
     } else if (_status(index) == TaskStatus::Running) {
@@ -148,22 +149,17 @@ TaskStatus BehaviorTreeInstance::_tick(uint32_t index) {
 
 TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& node) {
     if (node.flags & BehaviorNode::kNumbersFromBlackboard) [[unlikely]] {
-        BehaviorNode resolved = node;
-        if (!_readNumbers(index, resolved)) {
-            return TaskStatus::Failure;
-        }
-        resolved.flags &= ~BehaviorNode::kNumbersFromBlackboard;
-        return _tickNode(index, resolved);
+        return _tickWithEntryNumbers(index, node);
     }
     switch (node.type) {
         case NodeType::Sequence:
-            return _tickSequence(index, node, TaskStatus::Failure, false);
+            return _tickSequence<TaskStatus::Failure, false>(index, node);
         case NodeType::Fallback:
-            return _tickSequence(index, node, TaskStatus::Success, false);
+            return _tickSequence<TaskStatus::Success, false>(index, node);
         case NodeType::AsyncSequence:
-            return _tickSequence(index, node, TaskStatus::Failure, true);
+            return _tickSequence<TaskStatus::Failure, true>(index, node);
         case NodeType::AsyncFallback:
-            return _tickSequence(index, node, TaskStatus::Success, true);
+            return _tickSequence<TaskStatus::Success, true>(index, node);
         case NodeType::SequenceWithMemory:
             return _tickSequenceWithMemory(index, node);
         case NodeType::ReactiveSequence:
@@ -213,6 +209,15 @@ TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& n
             return TaskStatus::Success;
         case NodeType::WasEntryUpdated:
             return _takeUpdate(node) ? TaskStatus::Success : TaskStatus::Failure;
+        case NodeType::Script:
+            return _runScript(index, static_cast<uint32_t>(node.first), "code") ? TaskStatus::Success
+                                                                                : TaskStatus::Failure;
+        case NodeType::ScriptCondition:
+            return _scriptHolds(index, static_cast<uint32_t>(node.first), "code").value_or(false)
+                       ? TaskStatus::Success
+                       : TaskStatus::Failure;
+        case NodeType::Precondition:
+            return _tickPrecondition(index, node);
         case NodeType::Leaf:
             return _tickLeaf(node);
         case NodeType::AlwaysFailure:
@@ -225,8 +230,8 @@ TaskStatus BehaviorTreeInstance::_tickNode(uint32_t index, const BehaviorNode& n
 // it finishes, every child it ticked has finished too, so there is nothing to halt. The Async
 // forms hand the frame back after each child that finished at its first tick, so a long row
 // of instant children spreads over frames.
-TaskStatus BehaviorTreeInstance::_tickSequence(uint32_t index, const BehaviorNode& node, TaskStatus breakOn,
-                                               bool yields) {
+template <TaskStatus breakOn, bool yields>
+TaskStatus BehaviorTreeInstance::_tickSequence(uint32_t index, const BehaviorNode& node) {
     int32_t& cursor = _counter(node);
     bool allSkipped = _status(index) != TaskStatus::Running;
     while (static_cast<uint32_t>(cursor) < node.childCount) {
@@ -687,6 +692,103 @@ TaskStatus BehaviorTreeInstance::_statusOperand(uint32_t index, const BehaviorNo
     return TaskStatus::Failure;
 }
 
+// The conditions that hold before a node starts decide its answer without a tick; `_while`
+// ends a running node. A script that fails to run fails the node.
+TaskStatus BehaviorTreeInstance::_tickWithConditions(uint32_t index, const BehaviorNode& node) {
+    const BehaviorConditions& conditions = _asset->conditions[node.conditions - 1];
+    std::optional<TaskStatus> decided;
+    const auto holds = [&](uint32_t script, const char* what) -> std::optional<bool> {
+        return script ? _scriptHolds(index, script - 1, what) : std::nullopt;
+    };
+    if (_status(index) != TaskStatus::Running) {
+        const std::pair<uint32_t, TaskStatus> before[] = {{conditions.failureIf, TaskStatus::Failure},
+                                                          {conditions.successIf, TaskStatus::Success},
+                                                          {conditions.skipIf, TaskStatus::Skipped}};
+        const char* names[] = {"_failureIf", "_successIf", "_skipIf"};
+        for (size_t i = 0; i < std::size(before) && !decided; ++i) {
+            const std::optional<bool> held = holds(before[i].first, names[i]);
+            if (before[i].first && !held) {
+                decided = TaskStatus::Failure;
+            } else if (held.value_or(false)) {
+                decided = before[i].second;
+            }
+        }
+    }
+    if (!decided && conditions.whileTrue) {
+        const std::optional<bool> held = holds(conditions.whileTrue, "_while");
+        if (!held || !*held) {
+            decided = held ? TaskStatus::Skipped : TaskStatus::Failure;
+        }
+    }
+    if (decided && _status(index) == TaskStatus::Running) {
+        _reset(index);
+    }
+    const TaskStatus result = decided ? *decided : node.Answer(_tickNode(index, node));
+    if (_haltRequested) {
+        return result;
+    }
+    if (result == TaskStatus::Success && conditions.onSuccess) {
+        _runScript(index, conditions.onSuccess - 1, "_onSuccess");
+    } else if (result == TaskStatus::Failure && conditions.onFailure) {
+        _runScript(index, conditions.onFailure - 1, "_onFailure");
+    }
+    if ((result == TaskStatus::Success || result == TaskStatus::Failure) && conditions.post) {
+        _runScript(index, conditions.post - 1, "_post");
+    }
+    return result;
+}
+
+// Asks `if` before its child starts; while the child runs it is not asked again.
+TaskStatus BehaviorTreeInstance::_tickPrecondition(uint32_t index, const BehaviorNode& node) {
+    if (_status(node.firstChild) != TaskStatus::Running) {
+        const std::optional<bool> held = _scriptHolds(index, static_cast<uint32_t>(node.first), "if");
+        if (!held) {
+            return TaskStatus::Failure;
+        }
+        if (!*held) {
+            return _statusOperand(index, node, 1);
+        }
+    }
+    return _tickChild(node);
+}
+
+bool BehaviorTreeInstance::_runScript(uint32_t index, uint32_t script, const char* what) {
+    BehaviorValue result;
+    return _evaluate(index, script, what, result);
+}
+
+std::optional<bool> BehaviorTreeInstance::_scriptHolds(uint32_t index, uint32_t script, const char* what) {
+    BehaviorValue result;
+    if (!_evaluate(index, script, what, result)) {
+        return std::nullopt;
+    }
+    const std::optional<bool> truth = BehaviorTruth(result);
+    if (!truth) {
+        _warnNode(index, std::string(what) + ": " + DescribeBehaviorValue(result) + " is not true or false");
+    }
+    return truth;
+}
+
+bool BehaviorTreeInstance::_evaluate(uint32_t index, uint32_t script, const char* what,
+                                     BehaviorValue& result) {
+    std::string why;
+    if (!RunBehaviorScript(_asset->scripts[script], _blackboard, result, why)) {
+        _warnNode(index, std::string(what) + ": " + why);
+        return false;
+    }
+    return true;
+}
+
+// Kept out of _tickNode, whose every call would otherwise make room for the copy.
+TaskStatus BehaviorTreeInstance::_tickWithEntryNumbers(uint32_t index, const BehaviorNode& node) {
+    BehaviorNode resolved = node;
+    if (!_readNumbers(index, resolved)) {
+        return TaskStatus::Failure;
+    }
+    resolved.flags &= ~BehaviorNode::kNumbersFromBlackboard;
+    return _tickNode(index, resolved);
+}
+
 // The Int, Msec and Bool ports of a node that reads them from entries.
 bool BehaviorTreeInstance::_readNumbers(uint32_t index, BehaviorNode& node) {
     const std::span<const BuiltInPort> ports = BuiltInPortsOf(node.type, node.childCount);
@@ -757,13 +859,16 @@ void BehaviorTreeInstance::_halt(uint32_t index) {
         if (!_orphaned) {
             _leaf(static_cast<uint32_t>(node.first)).OnHalt();
         }
-        return;
+    } else {
+        if (node.type == NodeType::TryCatch && node.first && !_counter(node, 1)) {
+            _haltIntoCatch(node);
+        }
+        _resetChildren(node);
+        std::fill_n(_counters + node.counter, NeedsOf(node.type).counters, 0);
     }
-    if (node.type == NodeType::TryCatch && node.first && !_counter(node, 1)) {
-        _haltIntoCatch(node);
+    if (node.conditions && _asset->conditions[node.conditions - 1].onHalted) {
+        _runScript(index, _asset->conditions[node.conditions - 1].onHalted - 1, "_onHalted");
     }
-    _resetChildren(node);
-    std::fill_n(_counters + node.counter, NeedsOf(node.type).counters, 0);
 }
 
 void BehaviorTreeInstance::_haltIntoCatch(const BehaviorNode& node) {

@@ -50,41 +50,51 @@ private:
     TaskStatus _tick(uint32_t index);
     /// What node `index` decides, before its answers are applied.
     TaskStatus _tickNode(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickSequence(uint32_t index, const BehaviorNode& node, TaskStatus breakOn, bool yields);
-    TaskStatus _tickSequenceWithMemory(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickReactive(const BehaviorNode& node, TaskStatus breakOn);
-    TaskStatus _tickParallel(const BehaviorNode& node);
-    TaskStatus _tickParallelAll(const BehaviorNode& node);
-    TaskStatus _tickIfThenElse(const BehaviorNode& node);
-    TaskStatus _tickWhileDoElse(const BehaviorNode& node);
-    TaskStatus _tickTryCatch(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickSwitch(const BehaviorNode& node);
-    TaskStatus _tickPassThrough(const BehaviorNode& node);
-    TaskStatus _tickRepeat(const BehaviorNode& node, TaskStatus repeatOn);
-    TaskStatus _tickKeepRunningUntilFailure(const BehaviorNode& node);
-    TaskStatus _tickTimeout(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickDelay(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickRunOnce(const BehaviorNode& node);
-    TaskStatus _tickWaitForEvent(const BehaviorNode& node);
-    TaskStatus _tickSleep(uint32_t index, const BehaviorNode& node);
-    TaskStatus _tickLoop(uint32_t index, const BehaviorNode& node);
+    template <TaskStatus breakOn, bool yields>
+    [[gnu::always_inline]] TaskStatus _tickSequence(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickSequenceWithMemory(uint32_t index, const BehaviorNode& node);
+    [[gnu::always_inline]] TaskStatus _tickReactive(const BehaviorNode& node, TaskStatus breakOn);
+    [[gnu::always_inline]] TaskStatus _tickParallel(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickParallelAll(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickIfThenElse(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickWhileDoElse(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickTryCatch(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickSwitch(const BehaviorNode& node);
+    [[gnu::always_inline]] TaskStatus _tickRepeat(const BehaviorNode& node, TaskStatus repeatOn);
+    [[gnu::always_inline]] TaskStatus _tickKeepRunningUntilFailure(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickTimeout(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickDelay(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickRunOnce(const BehaviorNode& node);
+    [[gnu::always_inline]] TaskStatus _tickWaitForEvent(const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickSleep(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickLoop(uint32_t index, const BehaviorNode& node);
     bool _nextQueueValue(uint32_t index, const BehaviorNode& node, BehaviorValue& value);
-    TaskStatus _tickEntryUpdated(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickEntryUpdated(uint32_t index, const BehaviorNode& node);
     /// True (and noted) when the node's entry was written since it last looked.
     bool _takeUpdate(const BehaviorNode& node);
-    TaskStatus _tickSetBlackboard(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickSetBlackboard(uint32_t index, const BehaviorNode& node);
     /// The value of the node's `port`-th port: its entry's, or the one written.
     const BehaviorValue& _operand(const BehaviorNode& node, uint32_t port) const;
     const BehaviorOperand& _operandOf(const BehaviorNode& node, uint32_t port) const;
     TaskStatus _statusOperand(uint32_t index, const BehaviorNode& node, uint32_t port);
+    [[gnu::noinline]] TaskStatus _tickWithEntryNumbers(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickWithConditions(uint32_t index, const BehaviorNode& node);
+    [[gnu::noinline]] TaskStatus _tickPrecondition(uint32_t index, const BehaviorNode& node);
+    /// Runs script `script` for node `index` (`what` names it in messages); false (logged once
+    /// per node) when it fails.
+    bool _runScript(uint32_t index, uint32_t script, const char* what);
+    /// Whether the script's value is true; none (logged once per node) when it fails or its
+    /// value is no truth value.
+    std::optional<bool> _scriptHolds(uint32_t index, uint32_t script, const char* what);
+    bool _evaluate(uint32_t index, uint32_t script, const char* what, BehaviorValue& result);
     /// Reads the numbers of a node whose ports name entries into `node`; false (logged) when
     /// they are none.
     bool _readNumbers(uint32_t index, BehaviorNode& node);
     /// Logs a problem of node `index`'s tick, once per node and tree.
     void _warnNode(uint32_t index, const std::string& what);
-    TaskStatus _tickLeaf(const BehaviorNode& node);
+    [[gnu::always_inline]] TaskStatus _tickLeaf(const BehaviorNode& node);
     /// Ticks the only child; a finished child is made ready to start again.
-    TaskStatus _tickChild(const BehaviorNode& node);
+    [[gnu::always_inline]] TaskStatus _tickChild(const BehaviorNode& node);
     /// Halts `index` if it runs and makes it ready to start again.
     void _reset(uint32_t index);
     /// Halts running node `index`: the leaf's hook, or the running nodes below it; its counters

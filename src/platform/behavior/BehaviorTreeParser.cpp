@@ -1,5 +1,7 @@
 #include "platform/behavior/BehaviorTreeParser.h"
 
+#include "platform/behavior/BehaviorScriptParser.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -13,6 +15,14 @@ constexpr std::string_view kStructuralNames[] = {"root",    "BehaviorTree", "Sub
 
 // Attributes every node may carry that change nothing in a tick: an editor's bookkeeping.
 constexpr std::string_view kMetadataAttributes[] = {"name", "_uid", "_description"};
+
+// The scripts every node may carry, and where each goes.
+constexpr std::pair<std::string_view, uint32_t BehaviorConditions::*> kConditionAttributes[] = {
+    {"_failureIf", &BehaviorConditions::failureIf}, {"_successIf", &BehaviorConditions::successIf},
+    {"_skipIf", &BehaviorConditions::skipIf},       {"_while", &BehaviorConditions::whileTrue},
+    {"_onSuccess", &BehaviorConditions::onSuccess}, {"_onFailure", &BehaviorConditions::onFailure},
+    {"_post", &BehaviorConditions::post},           {"_onHalted", &BehaviorConditions::onHalted},
+};
 
 // SubTrees are expanded in place, so a file that uses one tree many times over many levels
 // would grow without end; no real tree comes near this.
@@ -32,9 +42,25 @@ std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+bool IsCondition(std::string_view attribute) {
+    return std::any_of(std::begin(kConditionAttributes), std::end(kConditionAttributes),
+                       [attribute](const auto& condition) { return condition.first == attribute; });
+}
+
+// Metadata and conditions: what any element may carry beside its ports.
 bool IsMetadata(std::string_view attribute) {
     return std::find(std::begin(kMetadataAttributes), std::end(kMetadataAttributes), attribute) !=
-           std::end(kMetadataAttributes);
+               std::end(kMetadataAttributes) ||
+           IsCondition(attribute);
+}
+
+bool HasConditions(const pugi::xml_node& element) {
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        if (IsCondition(attribute.name())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ChildCountRule(uint8_t least, uint8_t most) {
@@ -227,14 +253,61 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
         return _fail(element, "the tree has more than " + std::to_string(kMaxNodes) + " nodes");
     }
     if (std::string_view(element.name()) == "SubTree") {
-        return _parseSubTree(element, slot);
+        return _parseSubTree(element, slot) && _readConditions(element, "SubTree", slot);
     }
     NodeElement node;
     if (!_identify(element, node)) {
         return false;
     }
     _asset->locations[slot] = _location(element) + " (" + std::string(node.typeName) + ")";
-    return node.builtIn ? _parseBuiltIn(node, slot) : _parseLeaf(node, slot);
+    return (node.builtIn ? _parseBuiltIn(node, slot) : _parseLeaf(node, slot)) &&
+           _readConditions(element, node.typeName, slot);
+}
+
+// Runs in the scope of the element's own tree: the names of a SubTree's conditions are those
+// of the tree that holds the SubTree.
+bool BehaviorTreeParser::_readConditions(const pugi::xml_node& element, std::string_view typeName,
+                                         uint32_t slot) {
+    if (!HasConditions(element)) {
+        return true;
+    }
+    BehaviorConditions conditions;
+    for (const auto& [name, script] : kConditionAttributes) {
+        const pugi::xml_attribute attribute = element.attribute(std::string(name).c_str());
+        if (attribute && !_compileScript(element, attribute, std::string(name) + " of " + Quoted(typeName),
+                                         conditions.*script)) {
+            return false;
+        }
+    }
+    _asset->conditions.push_back(conditions);
+    _asset->nodes[slot].conditions = static_cast<uint32_t>(_asset->conditions.size());
+    return true;
+}
+
+bool BehaviorTreeParser::_compileScript(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
+                                        const std::string& what, uint32_t& index) {
+    BehaviorScript script;
+    BehaviorScriptParser parser(attribute.value(),
+                                [this](std::string_view name) { return _layout.Resolve(name); });
+    if (!parser.Parse(script)) {
+        return _fail(attribute, element, what + ": " + parser.Error());
+    }
+    _asset->scripts.push_back(std::move(script));
+    index = static_cast<uint32_t>(_asset->scripts.size());
+    return true;
+}
+
+// Moves the node at `slot` to a new slot and puts a node in its place that answers for it:
+// so that the conditions of a SubTree or an Inverter wrap the node they stand for.
+void BehaviorTreeParser::_wrap(uint32_t slot, const std::string& location) {
+    const auto moved = static_cast<uint32_t>(_asset->nodes.size());
+    _asset->nodes.push_back(_asset->nodes[slot]);
+    _asset->locations.push_back(_asset->locations[slot]);
+    _asset->nodes[slot] = BehaviorNode{};
+    _asset->nodes[slot].type = NodeType::PassThrough;
+    _asset->nodes[slot].firstChild = moved;
+    _asset->nodes[slot].childCount = 1;
+    _asset->locations[slot] = location;
 }
 
 // <Name .../> or the generic form <Kind ID="Name" .../>, where the kind must be the node's own.
@@ -303,10 +376,15 @@ bool BehaviorTreeParser::_parseBuiltIn(const NodeElement& node, uint32_t slot) {
     return _readPorts(node, _asset->nodes[slot]);
 }
 
-// The child takes the decorator's place, answering what the decorator would have answered.
+// The child takes the decorator's place, answering what the decorator would have answered,
+// unless conditions of either stand between the two answers.
 bool BehaviorTreeParser::_parseAnswerDecorator(const NodeElement& node, uint32_t slot) {
+    const std::string location = _asset->locations[slot];
     if (!_parseNode(ChildElements(node.element).front(), slot)) {
         return false;
+    }
+    if (HasConditions(node.element) || _asset->nodes[slot].conditions) {
+        _wrap(slot, location);
     }
     for (uint8_t& answer : _asset->nodes[slot].answers) {
         if (answer == static_cast<uint8_t>(TaskStatus::Success)) {
@@ -345,6 +423,9 @@ bool BehaviorTreeParser::_parseSubTree(const pugi::xml_node& element, uint32_t s
     const bool parsed = _bindSubTreePorts(element, id) && _parseNode(ChildElements(*tree).front(), slot);
     _subTreeStack.pop_back();
     _layout.Leave();
+    if (parsed && HasConditions(element)) {
+        _wrap(slot, _location(element) + " (SubTree)");
+    }
     return parsed;
 }
 
@@ -481,6 +562,18 @@ bool BehaviorTreeParser::_readPorts(const NodeElement& node, BehaviorNode& out) 
         case NodeType::EntryUpdated:
             out.first = node.builtIn->variant;
             return true;
+        case NodeType::Script:
+        case NodeType::ScriptCondition:
+        case NodeType::Precondition: {
+            const std::string_view port = node.builtIn->ports[0].name;
+            uint32_t script = 0;
+            if (!_compileScript(node.element, _attribute(node, port),
+                                std::string(port) + " of " + std::string(node.typeName), script)) {
+                return false;
+            }
+            out.first = static_cast<int32_t>(script - 1);
+            return true;
+        }
         default:
             return _setNumbers(node, out);
     }
@@ -495,8 +588,8 @@ bool BehaviorTreeParser::_readOperand(const NodeElement& node, const BuiltInPort
                    : _fail(node.element, std::string(node.typeName) + " needs " + std::string(port.name));
     }
     const std::string_view text = attribute ? std::string_view(attribute.value()) : port.defaultValue;
-    if (!attribute && text.empty()) {
-        return true;  // an optional port left out: no value
+    if ((!attribute && text.empty()) || port.type == BuiltInPortType::Script) {
+        return true;  // an optional port left out: no value; a script is compiled with its node
     }
     std::optional<std::string_view> key = EntryKeyOf(text, port.name);
     if (port.type == BuiltInPortType::Entry && !key) {

@@ -54,6 +54,13 @@ private:
     pugi::xml_node _mainTree(const pugi::xml_node& root);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _identify(const pugi::xml_node& element, NodeElement& out);
+    /// The element's pre- and post-conditions, for the node at `slot`.
+    bool _readConditions(const pugi::xml_node& element, std::string_view typeName, uint32_t slot);
+    /// Compiles the script in `attribute` in the current tree's names; `index` is 1 + its
+    /// index in the asset's scripts.
+    bool _compileScript(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
+                        const std::string& what, uint32_t& index);
+    void _wrap(uint32_t slot, const std::string& location);
     bool _parseSubTree(const pugi::xml_node& element, uint32_t slot);
     bool _bindSubTreePorts(const pugi::xml_node& element, std::string_view id);
     bool _bindSubTreePort(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
