@@ -29,6 +29,9 @@ class StageInfo;
 class TroopInfo;
 class TroopEntity;
 class BarracksManager;
+namespace engine {
+class StateVisitor;
+}
 
 class BattleController : public BaseController<BattleController> {
 public:
@@ -51,13 +54,15 @@ public:
     void Heart(float deltaTime);
     /// [s] battle clock: scaled game time since the player's base was set up.
     float GetBattlePass() const;
+    /// Fixed steps that have driven this battle (those past the loading screen's minimum time).
+    long long GetDrivenSteps() const { return _drivenSteps; }
     /// The stage being played; null before the first battle.
     const StageInfo* GetStageInfo() const { return _currentStageInfo; }
     /// The enemy side, made on first use by the run state (normal or endless); null in a state
     /// that is neither a normal nor an endless battle state.
     BarracksManager* GetBarracksManager();
 
-    /// Registers a unit of either side.
+    /// Registers a unit of either side and gives it the next battle number.
     void AddTroops(TroopEntity* entity);
     /// Unregisters a dead unit: from the registry, from its side, counts an enemy loss, drops one
     /// head bar and tells every unit firing at it that its target is dead.
@@ -118,6 +123,13 @@ public:
     int GetDestroyTankCount() const { return _destroyTankCount; }
     int GetDestroyDenfenderCount() const { return _destroyDenfenderCount; }
 
+    /// Walks the whole battle, always in this order: the stage, the clock and the counters;
+    /// every unit of the registry; the player's base; the enemy barracks; the supports; the
+    /// production timers and buttons; the fort clocks; the projectiles in flight; the routines
+    /// of this controller and of the player's base; the random generator. Two runs of one battle
+    /// that walk the same words are in the same state (StateVisitor.h).
+    void Walk(engine::StateVisitor& state) const;
+
 protected:
     void InAwake() override;
 
@@ -145,4 +157,6 @@ private:
     bool _storyStop = false;  ///< a story box holds the battle
     bool _paused = false;     ///< the pause menu holds the battle
     float _battleSpeed = kNormalSpeed;
+    int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
+    long long _drivenSteps = 0;
 };

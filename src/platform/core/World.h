@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class StateVisitor;
+
 struct Clock {
     double scaledTime = 0;    ///< [s] scaled time at the current frame
     double fixedTime = 0;     ///< [s] scaled time of the last fixed step
@@ -87,6 +89,8 @@ public:
     RoutineId StartRoutine(Component* owner, Routine routine, std::string_view name);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component* owner);
+    /// See Component::WalkRoutines.
+    void WalkRoutinesOf(const Component* owner, StateVisitor& state) const;
     /// Names of the routines waiting now, for debug listings.
     std::vector<std::string> RoutineNames() const;
 
