@@ -1,58 +1,86 @@
 #pragma once
 // Behaviour trees: tree assets run by a component on a game object, built from the runtime's
-// composites and decorators and from leaves that game code writes.
+// nodes and from leaves that game code writes.
 //
-// Assets are XML files ("Behaviors/<name>.xml") in the dialect of BehaviorTree.CPP version 4,
-// so they open in common tree editors:
+// Assets are XML files ("Behaviors/<name>.xml") in the format of BehaviorTree.CPP version 4,
+// so they open in tree editors of that format. What is read, exactly:
 //
 //   <root BTCPP_format="4" main_tree_to_execute="Unit">
+//     <include path="UnitBranches.xml"/>
 //     <BehaviorTree ID="Unit">
-//       <Parallel success_count="-1" failure_count="1">
+//       <Parallel>
 //         <Sequence> <DeathCheck/> <DeathTask/> </Sequence>
-//         <Repeat num_cycles="-1">
+//         <KeepRunningUntilFailure>
 //           <WaitForEvent event="Move"> <MoveTask/> </WaitForEvent>
-//         </Repeat>
-//         <SubTree ID="Combat"/>
+//         </KeepRunningUntilFailure>
+//         <SubTree ID="Combat" target="{enemy}" _autoremap="true"/>
 //       </Parallel>
 //     </BehaviorTree>
-//     <BehaviorTree ID="Combat"> ... </BehaviorTree>
+//     <TreeNodesModel> ... </TreeNodesModel>
 //   </root>
 //
-// Node types (elements are named by type; attributes are the node's ports):
-//   Composites, one or more children:
-//     Sequence          ticks its children in order until one fails; a running child is resumed
-//                       at the next tick, the children before it are not ticked again.
-//     Fallback          the same until one succeeds.
-//     ReactiveSequence  starts from the first child at every tick; a child that runs or fails
-//                       halts the running children after it.
-//     ReactiveFallback  the same with success in place of failure.
-//     Parallel          ticks every child that has not finished in this run; succeeds once
-//                       `success_count` children succeeded, fails once `failure_count` failed
-//                       or success can no longer be reached; running children are then halted.
-//                       Defaults -1 (all children) and 1; a negative count n means
-//                       children + n + 1.
-//   Decorators, exactly one child:
-//     Inverter, ForceSuccess, ForceFailure  map the child's result; Running passes through.
-//     Repeat            `num_cycles` successes of the child (-1: without end) make it succeed; a
-//                       failure fails it. The child finishes at most once per tick, so an
-//                       endless repeat of an instant child cannot hang the frame.
-//     WaitForEvent      `event` names an event; Running until the tree has received it (see
-//                       SendEvent), then it runs its child and answers the child's result.
-//   Leaves: AlwaysSuccess, AlwaysFailure, and every type registered in BehaviorRegistry,
-//     written <TypeName port="..."/> or <Action ID="TypeName"/> / <Condition ID="TypeName"/>.
-//   <SubTree ID="Other"/> puts the tree "Other" of the same file in its place.
-//   <TreeNodesModel> (editor metadata) is skipped. Blackboards, scripted attributes and `{key}`
-//   remapping are not supported: a leaf reads its ports as the literal attribute text.
+// File structure:
+//   - <include path="..."/> reads another file of trees relative to the including file's folder;
+//     the path must stay under the resource root and goes through the same confinement as every
+//     resource (no absolute paths, no "..", no links leading out). A file is read once however
+//     often it is included. ros_pkg is not supported.
+//   - The main tree is the one the caller names (SetExternalBehavior), else the one
+//     main_tree_to_execute names, else the main file's only tree, which may then have no ID.
+//   - <TreeNodesModel> declares nodes as editors show them: its port defaults count for ports
+//     an element leaves out (SubTrees and leaves); what it says of a registered leaf must match
+//     it (kind and port names). Other entries are passed over.
+//   - Metadata is read and changes nothing: `name`, `_uid` and `_description` on every node,
+//     `_fullpath` on SubTree, extra attributes of <root> and <BehaviorTree>. Comments too.
 //
-// A load error (missing file, bad XML, unknown node type, wrong number of children, a bad
-// number, an unknown or recursive SubTree) names the file and line, and the tree is not
-// loaded; a tree that is given such an asset logs the error.
+// Nodes (elements named by type, or the generic forms <Control ID="Sequence">,
+// <Decorator ID="Inverter">, <Action ID="AlwaysSuccess">, <Condition ID="ScriptCondition">):
+//   Controls: Sequence, Fallback (resume at the running child), SequenceWithMemory (a failed
+//     child is where the next run starts, even after a halt), AsyncSequence, AsyncFallback
+//     (hand the frame back after each child that finished at once), ReactiveSequence,
+//     ReactiveFallback (ask every child again at every tick; a change halts the running child),
+//     Parallel (success_count -1, failure_count 1; a negative count n means children + n + 1),
+//     ParallelAll (max_failures 1), IfThenElse, WhileDoElse, TryCatch (catch_on_halt false),
+//     Switch2 to Switch6 (variable, case_1..case_N; the last child is the default).
+//   Decorators: Inverter, ForceSuccess, ForceFailure, Repeat (num_cycles), RetryUntilSuccessful
+//     (num_attempts; -1 endless for both; a child that finished at once starts its next cycle
+//     at the next tick, one that had been running at once), KeepRunningUntilFailure, Timeout
+//     (msec), Delay (delay_msec), RunOnce (then_skip true), Precondition (if, else FAILURE),
+//     LoopInt, LoopBool, LoopDouble, LoopString (queue "1;2;3" or an entry, value, if_empty
+//     SUCCESS), SkipUnlessUpdated, WaitValueUpdate (entry), and WaitForEvent (event), which is
+//     this runtime's own: Running until the tree receives the event (SendEvent), then its child.
+//   Actions: AlwaysSuccess, AlwaysFailure, Sleep (msec), Script (code), SetBlackboard (value,
+//     output_key), UnsetBlackboard (key), WasEntryUpdated (entry); conditions: ScriptCondition
+//     (code); and every leaf type registered in BehaviorRegistry.
+//   Timeout, Delay and Sleep count scaled game time, so they stop while the game is paused.
+//   <SubTree ID="Other"/> puts the tree "Other" in its place.
+//
+// Ports and the blackboard: each tree has a blackboard of typed entries. A port written
+// "{key}" reads or writes the entry `key` ("{=}": the entry of the port's own name); other
+// text is the value (for an output: the entry's name). Entries take the type of the ports that
+// use them, and ports of two types on one entry are a load error. A SubTree has entries of its
+// own: its attributes tie them to the parent's (`name="{key}"`, `{=}`) or give them a value,
+// and `_autoremap="true"` ties all other names but those starting with '_'; "@key" is the main
+// tree's entry.
+//
+// Scripts (BehaviorScript.h in the runtime has the language: := = += -= *= /=, + - * / ..,
+// comparisons, && || !, & | ^ ~, ?:, texts in quotes, enum names registered by the game) run
+// in Script, ScriptCondition and Precondition, and in the attributes every node may carry:
+// `_failureIf`, `_successIf`, `_skipIf` and `_while` before a node starts (the first that holds
+// decides; `_while` also ends a running node, which is then Skipped), `_onSuccess`,
+// `_onFailure` and `_post` after it finished, `_onHalted` when it is halted.
+//
+// A load error (missing file, bad XML, unknown node type or attribute, wrong number of
+// children, a port whose value is no value of its type, ports of two types on one entry, a
+// bad script, an unknown or recursive SubTree, a bad include) names the file and line, and the
+// tree is not loaded; a tree that is given such an asset logs the error. A problem found while
+// ticking (an entry that holds nothing or a value of another type, a script that cannot run)
+// is logged once per node with its file and line, and that node fails.
 //
 // Ticking: every enabled tree ticks its root once per frame, after the components' Update and
-// the routines, in the order the trees' components woke. A tick allocates nothing and looks up
-// no names. Set-up: register the leaf types and RegisterBehaviorComponents() at start-up; the
-// frame system that ticks the trees of a world is made with its first tree and destroyed with
-// that world.
+// the routines, in the order the trees' components woke. A tick looks up no names, and trees
+// without scripts or text entries allocate nothing. Set-up: register the leaf types and enum
+// names, and RegisterBehaviorComponents(), at start-up; the frame system that ticks the trees
+// of a world is made with its first tree and destroyed with that world.
 
 #include "engine_interfaces/Component.h"
 
@@ -289,18 +317,21 @@ public:
     bool restartWhenComplete = false;
 
     /// Loads the tree asset at resource path `path` ("Behaviors/MyMovableBehavior"; parsed once
-    /// and cached) and makes this tree's leaves. A running tree is halted and continues with
-    /// the new asset from its root. Returns false when the asset cannot be loaded (logged, and
-    /// kept in LoadError()); the tree then has no asset and does nothing.
-    bool SetExternalBehavior(const std::string& path);
+    /// and cached) with its tree `mainTree` at the root (empty: the one the file names, or its
+    /// only tree) and makes this tree's leaves. A running tree is halted and continues with the
+    /// new asset from its root. Returns false when the asset cannot be loaded (logged, and kept
+    /// in LoadError()); the tree then has no asset and does nothing.
+    bool SetExternalBehavior(const std::string& path, const std::string& mainTree = {});
     /// Resource path of the asset; empty when none is set.
     const std::string& ExternalBehaviorPath() const { return _path; }
+    /// The main tree asked for with the asset; empty for the file's own.
+    const std::string& MainTree() const { return _mainTree; }
     /// Why the last SetExternalBehavior() failed, with file and line where the file is
     /// malformed; empty after a success or when no asset was asked for.
     const std::string& LoadError() const { return _loadError; }
     /// Loads and caches the asset at `path` as SetExternalBehavior() does, for a check before
     /// any tree runs it: empty when it loads, otherwise why not. Nothing is logged.
-    static std::string CheckAsset(const std::string& path);
+    static std::string CheckAsset(const std::string& path, const std::string& mainTree = {});
 
     /// Starts the tree (from its root unless it is already running).
     void EnableBehavior();
@@ -323,7 +354,8 @@ public:
     /// span; another address replaces it. Only a hint: the pass never reads through it.
     void SetTickData(const void* data, size_t bytes);
 
-    /// Reads "asset" (resource path), "startWhenEnabled" and "restartWhenComplete".
+    /// Reads "asset" (resource path), "mainTree" (a tree ID), "startWhenEnabled" and
+    /// "restartWhenComplete".
     void Load(const nlohmann::json& properties) override;
     void Awake() override;
     void OnEnable() override;
@@ -339,6 +371,7 @@ private:
     void _finishTick(TaskStatus result);
 
     std::string _path;
+    std::string _mainTree;
     std::string _loadError;
     std::shared_ptr<BehaviorTreeInstance> _instance;
     const void* _tickData = nullptr;

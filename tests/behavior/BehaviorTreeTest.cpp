@@ -447,7 +447,7 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
          "4: XML error: Start-end tags mismatch"},
         {"<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"A\"><AlwaysSuccess/></BehaviorTree>\n"
          "<BehaviorTree ID=\"B\"><AlwaysSuccess/></BehaviorTree>\n</root>",
-         "", "1: <root> needs main_tree_to_execute when it holds 2 trees"},
+         "", "1: <root> needs main_tree_to_execute when it holds 2 trees and the caller names none"},
         {"<root BTCPP_format=\"4\" main_tree_to_execute=\"A\">\n<BehaviorTree ID=\"A\">\n<Sequence>\n"
          "<SubTree ID=\"A\"/>\n</Sequence>\n</BehaviorTree>\n</root>",
          "", "4: SubTree 'A' contains itself"},

@@ -47,10 +47,10 @@ void BehaviorTreeAsset::LayOutRunState() {
     layout.size = static_cast<uint32_t>(end);
 }
 
-BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
+BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path, const std::string& mainTree) {
     const Resources& resources = Resources::Shared();
-    // The same path under another asset root is another tree.
-    const std::string key = resources.Root().string() + '\n' + path;
+    // The same path under another asset root is another tree, and so is another main tree.
+    const std::string key = resources.Root().string() + '\n' + path + '\n' + mainTree;
     if (auto cached = Cache().find(key); cached != Cache().end()) {
         return cached->second;
     }
@@ -61,7 +61,7 @@ BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
     const std::string label = file->Path.lexically_relative(resources.Root()).generic_string();
     BehaviorTreeParser parser(file->Bytes, label);
     Loaded loaded{nullptr, ""};
-    loaded.asset = parser.Parse();
+    loaded.asset = parser.Parse(mainTree);
     loaded.error = parser.Error();
     Cache()[key] = loaded;
     return loaded;

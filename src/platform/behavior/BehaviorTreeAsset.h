@@ -218,9 +218,10 @@ struct BehaviorTreeAsset {
         std::string error;  ///< with file and line where the file is malformed; empty with an asset
     };
 
-    /// The asset at resource path `path`, parsed once per file and cached; no asset when the
-    /// file is missing or malformed. Nothing is logged: the caller reports the error.
-    static Loaded Load(const std::string& path);
+    /// The asset at resource path `path` with tree `mainTree` at its root (empty: the file's
+    /// main tree), parsed once and cached; no asset when the file is missing or malformed.
+    /// Nothing is logged: the caller reports the error.
+    static Loaded Load(const std::string& path, const std::string& mainTree = {});
     static void ClearCache();
 };
 

@@ -1,9 +1,12 @@
 #include "platform/behavior/BehaviorTreeParser.h"
 
+#include "engine_interfaces/Resources.h"
 #include "platform/behavior/BehaviorScriptParser.h"
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -89,39 +92,30 @@ bool IsReservedBehaviorNodeName(std::string_view name) {
 }
 
 BehaviorTreeParser::BehaviorTreeParser(std::string_view text, std::string file)
-    : _text(text),
-      _file(std::move(file)),
-      _asset(std::make_shared<BehaviorTreeAsset>()),
-      _layout(_asset->slots) {
-    _asset->file = _file;
-    _lineStarts.push_back(0);
-    for (size_t i = 0; i < _text.size(); ++i) {
-        if (_text[i] == '\n') {
-            _lineStarts.push_back(i + 1);
-        }
-    }
+    : _asset(std::make_shared<BehaviorTreeAsset>()), _layout(_asset->slots) {
+    _asset->file = file;
+    _addFile(std::move(file), std::string(text));
 }
 
-std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
-    const pugi::xml_parse_result result =
-        _document.load_buffer_inplace(_text.data(), _text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        _error = _location(result.offset) + ": XML error: " + result.description();
+BehaviorTreeParser::SourceFile& BehaviorTreeParser::_addFile(std::string label, std::string text) {
+    auto file = std::make_unique<SourceFile>();
+    file->label = std::move(label);
+    file->text = std::move(text);
+    file->lineStarts.push_back(0);
+    for (size_t i = 0; i < file->text.size(); ++i) {
+        if (file->text[i] == '\n') {
+            file->lineStarts.push_back(i + 1);
+        }
+    }
+    _files.push_back(std::move(file));
+    return *_files.back();
+}
+
+std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse(std::string_view mainTree) {
+    if (!_readFile(*_files.front())) {
         return nullptr;
     }
-    const pugi::xml_node root = _document.document_element();
-    if (std::string_view(root.name()) != "root") {
-        _fail(root, "the top element must be <root>, not <" + std::string(root.name()) + ">");
-        return nullptr;
-    }
-    if (std::string_view(root.attribute("BTCPP_format").value()) != "4") {
-        _fail(root, "<root> needs BTCPP_format=\"4\"");
-        return nullptr;
-    }
-    if (!_collectTrees(root)) {
-        return nullptr;
-    }
-    const pugi::xml_node main = _mainTree(root);
+    const pugi::xml_node main = _mainTree(mainTree);
     if (!main) {
         return nullptr;
     }
@@ -139,35 +133,122 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
     return _asset;
 }
 
-bool BehaviorTreeParser::_collectTrees(const pugi::xml_node& root) {
+// Reads a file's trees and model, and the files it includes, before any tree is expanded: a
+// SubTree may name a tree defined further down or in another file.
+bool BehaviorTreeParser::_readFile(SourceFile& file) {
+    const pugi::xml_parse_result result = file.document.load_buffer_inplace(
+        file.text.data(), file.text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        _error = _location(file, result.offset) + ": XML error: " + result.description();
+        return false;
+    }
+    const pugi::xml_node root = file.document.document_element();
+    if (std::string_view(root.name()) != "root") {
+        return _fail(root, "the top element must be <root>, not <" + std::string(root.name()) + ">");
+    }
+    if (std::string_view(root.attribute("BTCPP_format").value()) != "4") {
+        return _fail(root, "<root> needs BTCPP_format=\"4\"");
+    }
     for (const pugi::xml_node& element : ChildElements(root)) {
         const std::string_view name = element.name();
-        if (name == "TreeNodesModel") {
+        if (name == "include") {
+            if (!_include(element, file)) {
+                return false;
+            }
+        } else if (name == "TreeNodesModel") {
             if (!_readModel(element)) {
                 return false;
             }
-            continue;
-        }
-        if (name != "BehaviorTree") {
+        } else if (name != "BehaviorTree") {
             return _fail(element, "unexpected element <" + std::string(name) + "> in <root>");
+        } else if (!_addTree(element, &file == _files.front().get())) {
+            return false;
         }
-        const std::string_view id = element.attribute("ID").value();
-        if (id.empty()) {
-            return _fail(element, "<BehaviorTree> needs an ID");
-        }
-        for (const pugi::xml_node& other : _trees) {
-            if (id == other.attribute("ID").value()) {
-                return _fail(element, "BehaviorTree " + Quoted(id) + " is defined twice");
-            }
-        }
-        const size_t children = ChildElements(element).size();
-        if (children != 1) {
-            return _fail(element, "BehaviorTree " + Quoted(id) + " needs exactly one child, has " +
-                                      std::to_string(children));
-        }
-        _trees.push_back(element);
     }
     return true;
+}
+
+// An include names a file relative to the folder of the file that includes it, which must lie
+// under the resource root; a file already read is not read again.
+bool BehaviorTreeParser::_include(const pugi::xml_node& element, const SourceFile& from) {
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        if (std::string_view(attribute.name()) != "path") {
+            return _fail(attribute, element, "include has no attribute " + Quoted(attribute.name()));
+        }
+    }
+    const std::string_view written = element.attribute("path").value();
+    if (written.empty()) {
+        return _fail(element, "include needs a path");
+    }
+    const std::filesystem::path relative(written);
+    const std::string resolved =
+        (std::filesystem::path(from.label).parent_path() / relative).lexically_normal().generic_string();
+    if (relative.is_absolute() || resolved.starts_with("..") || !Resources::IsSafeRelativePath(resolved)) {
+        return _fail(element, "include path " + Quoted(written) + " leads out of the resource folder");
+    }
+    for (const auto& file : _files) {
+        if (file->label == resolved) {
+            return true;
+        }
+    }
+    std::optional<ResourceFile> loaded = Resources::Shared().Load(resolved, ResourceKind::File);
+    if (!loaded) {
+        return _fail(element, "included file " + Quoted(resolved) + " cannot be read");
+    }
+    return _readFile(_addFile(resolved, std::move(loaded->Bytes)));
+}
+
+// A tree without an ID is the main file's only tree, which nothing else can name.
+bool BehaviorTreeParser::_addTree(const pugi::xml_node& element, bool inMainFile) {
+    const std::string_view id = element.attribute("ID").value();
+    if (id.empty()) {
+        size_t trees = 0;
+        for (const pugi::xml_node& sibling : element.parent().children("BehaviorTree")) {
+            trees += sibling ? 1 : 0;
+        }
+        if (!inMainFile || trees != 1) {
+            return _fail(element, "<BehaviorTree> needs an ID");
+        }
+    }
+    for (const pugi::xml_node& other : _trees) {
+        if (id == other.attribute("ID").value()) {
+            return _fail(element, "BehaviorTree " + Quoted(id) + " is defined twice");
+        }
+    }
+    const size_t children = ChildElements(element).size();
+    if (children != 1) {
+        return _fail(element, "BehaviorTree " + Quoted(id) + " needs exactly one child, has " +
+                                  std::to_string(children));
+    }
+    _trees.push_back(element);
+    return true;
+}
+
+// The tree the caller names, else the one main_tree_to_execute names, else the main file's only
+// tree.
+pugi::xml_node BehaviorTreeParser::_mainTree(std::string_view named) {
+    const pugi::xml_node root = _files.front()->document.document_element();
+    const std::string_view wanted =
+        named.empty() ? std::string_view(root.attribute("main_tree_to_execute").value()) : named;
+    if (wanted.empty()) {
+        std::vector<pugi::xml_node> own;
+        std::copy_if(_trees.begin(), _trees.end(), std::back_inserter(own),
+                     [&](const pugi::xml_node& tree) { return tree.root() == _files.front()->document; });
+        if (own.size() == 1) {
+            return own.front();
+        }
+        _fail(root, "<root> needs main_tree_to_execute when it holds " + std::to_string(own.size()) +
+                        " trees and the caller names none");
+        return {};
+    }
+    for (const pugi::xml_node& tree : _trees) {
+        if (wanted == tree.attribute("ID").value()) {
+            return tree;
+        }
+    }
+    _fail(root, (named.empty() ? "main_tree_to_execute" : "the main tree asked for") +
+                    std::string(" names no BehaviorTree: ") + Quoted(wanted));
+    return {};
 }
 
 // Editors keep the ports of the nodes they know here; what it says of a registered leaf must
@@ -227,25 +308,6 @@ std::optional<std::string_view> BehaviorTreeParser::_modelDefault(std::string_vi
         return std::nullopt;
     }
     return std::string_view(*found->second);
-}
-
-pugi::xml_node BehaviorTreeParser::_mainTree(const pugi::xml_node& root) {
-    const std::string_view wanted = root.attribute("main_tree_to_execute").value();
-    if (wanted.empty()) {
-        if (_trees.size() == 1) {
-            return _trees.front();
-        }
-        _fail(root,
-              "<root> needs main_tree_to_execute when it holds " + std::to_string(_trees.size()) + " trees");
-        return {};
-    }
-    for (const pugi::xml_node& tree : _trees) {
-        if (wanted == tree.attribute("ID").value()) {
-            return tree;
-        }
-    }
-    _fail(root, "main_tree_to_execute names no BehaviorTree: " + Quoted(wanted));
-    return {};
 }
 
 bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot) {
@@ -720,23 +782,30 @@ pugi::xml_attribute BehaviorTreeParser::_attribute(const NodeElement& node, std:
 }
 
 std::string BehaviorTreeParser::_location(const pugi::xml_node& node) const {
-    return _location(node.offset_debug());
+    for (const auto& file : _files) {
+        if (node.root() == file->document) {
+            return _location(*file, node.offset_debug());
+        }
+    }
+    return _files.front()->label;
 }
 
 std::string BehaviorTreeParser::_location(const pugi::xml_attribute& attribute,
                                           const pugi::xml_node& element) const {
     const char* name = attribute.name();
-    if (attribute && name >= _text.data() && name < _text.data() + _text.size()) {
-        return _location(name - _text.data());
+    for (const auto& file : _files) {
+        if (attribute && name >= file->text.data() && name < file->text.data() + file->text.size()) {
+            return _location(*file, name - file->text.data());
+        }
     }
     return _location(element);
 }
 
-std::string BehaviorTreeParser::_location(ptrdiff_t offset) const {
-    const auto line = std::upper_bound(_lineStarts.begin(), _lineStarts.end(),
+std::string BehaviorTreeParser::_location(const SourceFile& file, ptrdiff_t offset) const {
+    const auto line = std::upper_bound(file.lineStarts.begin(), file.lineStarts.end(),
                                        static_cast<size_t>(std::max<ptrdiff_t>(offset, 0))) -
-                      _lineStarts.begin();
-    return _file + ":" + std::to_string(line);
+                      file.lineStarts.begin();
+    return file.label + ":" + std::to_string(line);
 }
 
 bool BehaviorTreeParser::_fail(const pugi::xml_node& node, const std::string& what) {

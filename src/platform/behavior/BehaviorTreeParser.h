@@ -1,7 +1,7 @@
 #pragma once
-// Reads the XML of a behaviour-tree asset (BehaviorTree.CPP version 4 dialect) into the flat
-// node layout of BehaviorTreeAsset. The first problem found ends the parse; it is kept with
-// file and line for the caller to report.
+// Reads the XML of a behaviour-tree asset (BehaviorTree.CPP version 4 dialect), with the files
+// it includes, into the flat node layout of BehaviorTreeAsset. The first problem found ends the
+// parse; it is kept with file and line for the caller to report.
 
 #include "platform/behavior/BehaviorNodeCatalog.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
@@ -23,11 +23,13 @@ bool IsReservedBehaviorNodeName(std::string_view name);
 
 class BehaviorTreeParser {
 public:
-    /// `file` names the text in messages ("Behaviors/Unit.xml").
+    /// `file` is the text's resource path with its extension ("Behaviors/Unit.xml"): messages
+    /// name it, and its includes are found from its folder.
     BehaviorTreeParser(std::string_view text, std::string file);
 
-    /// The asset, or null after an error (see Error()).
-    std::shared_ptr<const BehaviorTreeAsset> Parse();
+    /// The asset whose root is tree `mainTree` (empty: the one the file names, or its only
+    /// tree), or null after an error (see Error()).
+    std::shared_ptr<const BehaviorTreeAsset> Parse(std::string_view mainTree = {});
     /// Why Parse() failed ("Behaviors/Unit.xml:12: unknown node type 'Patrol'"); empty otherwise.
     const std::string& Error() const { return _error; }
 
@@ -46,12 +48,23 @@ private:
         std::map<std::string, std::optional<std::string>, std::less<>> ports;  ///< name, default
     };
 
-    bool _collectTrees(const pugi::xml_node& root);
+    /// A file of the asset: the one given and those it includes.
+    struct SourceFile {
+        std::string label;               ///< resource path with extension
+        std::string text;                ///< parsed in place, so attribute values point into it
+        std::vector<size_t> lineStarts;  ///< offsets at which each line begins
+        pugi::xml_document document;
+    };
+
+    SourceFile& _addFile(std::string label, std::string text);
+    bool _readFile(SourceFile& file);
+    bool _include(const pugi::xml_node& element, const SourceFile& from);
+    bool _addTree(const pugi::xml_node& element, bool inMainFile);
     bool _readModel(const pugi::xml_node& model);
     bool _checkModel(const std::string& id, const Model& model);
     /// The default of port `port` of `type` that the model gives, or none.
     std::optional<std::string_view> _modelDefault(std::string_view type, std::string_view port) const;
-    pugi::xml_node _mainTree(const pugi::xml_node& root);
+    pugi::xml_node _mainTree(std::string_view named);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
     bool _identify(const pugi::xml_node& element, NodeElement& out);
     /// The element's pre- and post-conditions, for the node at `slot`.
@@ -87,16 +100,12 @@ private:
     std::string _location(const pugi::xml_node& node) const;
     /// The line of `attribute` when it lies in the text, else that of `element`.
     std::string _location(const pugi::xml_attribute& attribute, const pugi::xml_node& element) const;
-    std::string _location(ptrdiff_t offset) const;
+    std::string _location(const SourceFile& file, ptrdiff_t offset) const;
     bool _fail(const pugi::xml_node& node, const std::string& what);
     bool _fail(const pugi::xml_attribute& attribute, const pugi::xml_node& element, const std::string& what);
 
-    /// The file's text; parsed in place, so attribute values point into it.
-    std::string _text;
-    std::string _file;
-    std::vector<size_t> _lineStarts;  ///< offsets at which each line begins
-    pugi::xml_document _document;
-    std::vector<pugi::xml_node> _trees;           ///< every <BehaviorTree> of the file
+    std::vector<std::unique_ptr<SourceFile>> _files;  ///< the main file first
+    std::vector<pugi::xml_node> _trees;               ///< every <BehaviorTree> of the files
     std::vector<std::string_view> _subTreeStack;  ///< trees being expanded, to catch recursion
     std::map<std::string, Model, std::less<>> _models;  ///< by node type or tree ID
     std::shared_ptr<BehaviorTreeAsset> _asset;
