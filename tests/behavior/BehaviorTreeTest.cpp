@@ -454,6 +454,15 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         {"", "<Inverter>\n<AlwaysSuccess/>\n<AlwaysFailure/>\n</Inverter>",
          "3: Inverter needs exactly one child, has 2"},
         {"", "<Sequence/>", "3: Sequence needs at least one child"},
+        {"", [] {
+             std::string opens, closes;
+             for (int i = 0; i < 250; ++i) {
+                 opens += "<ForceSuccess>";
+                 closes += "</ForceSuccess>";
+             }
+             return opens + "<AlwaysSuccess/>" + closes;
+         }(),
+         "3: the tree is more than 200 levels deep"},
         {"", "<Repeat num_cycles=\"x\"><AlwaysSuccess/></Repeat>",
          "3: num_cycles must be an integer, not 'x'"},
         {"", "<Repeat><AlwaysSuccess/></Repeat>", "3: Repeat needs num_cycles"},

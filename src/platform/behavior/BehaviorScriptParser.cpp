@@ -11,7 +11,10 @@ namespace {
 
 using Op = ScriptNode::Op;
 
+// Running a script goes down its nodes one call each: no text may nest deeper, nor hold more
+// nodes (a long row of '+' is as deep as it is long).
 constexpr int kMaxDepth = 64;
+constexpr size_t kMaxNodes = 4096;
 
 // Longest first, so that ":=" is not read as ':' and '='.
 constexpr std::string_view kSymbols[] = {":=", "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&",
@@ -70,7 +73,7 @@ bool BehaviorScriptParser::Parse(BehaviorScript& out) {
     if (_peek().kind == TokenKind::End) {
         return _fail("the script is empty", _peek());
     }
-    return _statements(out.root);
+    return _statements(out.root) && _error.empty();
 }
 
 bool BehaviorScriptParser::_tokenize() {
@@ -369,6 +372,9 @@ bool BehaviorScriptParser::_expect(std::string_view symbol) {
 }
 
 uint32_t BehaviorScriptParser::_add(ScriptNode node) {
+    if (_script->nodes.size() >= kMaxNodes) {
+        _fail("the script is longer than " + std::to_string(kMaxNodes) + " terms", _peek());
+    }
     _script->nodes.push_back(node);
     return static_cast<uint32_t>(_script->nodes.size() - 1);
 }

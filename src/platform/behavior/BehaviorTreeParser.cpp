@@ -28,8 +28,10 @@ constexpr std::pair<std::string_view, uint32_t BehaviorConditions::*> kCondition
 };
 
 // SubTrees are expanded in place, so a file that uses one tree many times over many levels
-// would grow without end; no real tree comes near this.
+// would grow without end; and reading and ticking a tree go down its levels one call each. No
+// real tree comes near these.
 constexpr size_t kMaxNodes = 50000;
+constexpr int kMaxDepth = 200;
 
 std::vector<pugi::xml_node> ChildElements(const pugi::xml_node& element) {
     std::vector<pugi::xml_node> children;
@@ -314,6 +316,16 @@ bool BehaviorTreeParser::_parseNode(const pugi::xml_node& element, uint32_t slot
     if (_asset->nodes.size() > kMaxNodes) {
         return _fail(element, "the tree has more than " + std::to_string(kMaxNodes) + " nodes");
     }
+    if (_depth >= kMaxDepth) {
+        return _fail(element, "the tree is more than " + std::to_string(kMaxDepth) + " levels deep");
+    }
+    ++_depth;
+    const bool parsed = _parseElement(element, slot);
+    --_depth;
+    return parsed;
+}
+
+bool BehaviorTreeParser::_parseElement(const pugi::xml_node& element, uint32_t slot) {
     if (std::string_view(element.name()) == "SubTree") {
         return _parseSubTree(element, slot) && _readConditions(element, "SubTree", slot);
     }

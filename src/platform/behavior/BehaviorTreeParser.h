@@ -66,6 +66,7 @@ private:
     std::optional<std::string_view> _modelDefault(std::string_view type, std::string_view port) const;
     pugi::xml_node _mainTree(std::string_view named);
     bool _parseNode(const pugi::xml_node& element, uint32_t slot);
+    bool _parseElement(const pugi::xml_node& element, uint32_t slot);
     bool _identify(const pugi::xml_node& element, NodeElement& out);
     /// The element's pre- and post-conditions, for the node at `slot`.
     bool _readConditions(const pugi::xml_node& element, std::string_view typeName, uint32_t slot);
@@ -107,6 +108,7 @@ private:
     std::vector<std::unique_ptr<SourceFile>> _files;  ///< the main file first
     std::vector<pugi::xml_node> _trees;               ///< every <BehaviorTree> of the files
     std::vector<std::string_view> _subTreeStack;  ///< trees being expanded, to catch recursion
+    int _depth = 0;                               ///< of the node being read
     std::map<std::string, Model, std::less<>> _models;  ///< by node type or tree ID
     std::shared_ptr<BehaviorTreeAsset> _asset;
     BlackboardLayout _layout;
