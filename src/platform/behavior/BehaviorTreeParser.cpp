@@ -433,11 +433,7 @@ bool BehaviorTreeParser::_checkArity(const NodeElement& node) {
 }
 
 bool BehaviorTreeParser::_parseBuiltIn(const NodeElement& node, uint32_t slot) {
-    std::vector<std::string_view> ports;
-    for (const BuiltInPort& port : node.builtIn->ports) {
-        ports.push_back(port.name);
-    }
-    if (!_checkArity(node) || !_checkAttributes(node, ports)) {
+    if (!_checkArity(node) || !_checkAttributes(node)) {
         return false;
     }
     if (node.builtIn->type == NodeType::PassThrough) {
@@ -546,11 +542,7 @@ bool BehaviorTreeParser::_bindSubTreePort(const pugi::xml_node& element, const p
 }
 
 bool BehaviorTreeParser::_parseLeaf(const NodeElement& node, uint32_t slot) {
-    std::vector<std::string_view> ports;
-    for (const BehaviorPort& port : node.leaf->ports) {
-        ports.push_back(port.name);
-    }
-    if (!_checkArity(node) || !_checkAttributes(node, ports)) {
+    if (!_checkArity(node) || !_checkAttributes(node)) {
         return false;
     }
     BehaviorLeafSpec spec{*node.leaf, {std::string(node.typeName), _location(node.element), {}}};
@@ -764,11 +756,12 @@ bool BehaviorTreeParser::_entry(const NodeElement& node, std::string_view port, 
                  "port " + Quoted(port) + " of " + Quoted(node.typeName) + ": " + why);
 }
 
-bool BehaviorTreeParser::_checkAttributes(const NodeElement& node,
-                                          const std::vector<std::string_view>& ports) {
+bool BehaviorTreeParser::_checkAttributes(const NodeElement& node) {
     for (const pugi::xml_attribute& attribute : node.element.attributes()) {
         const std::string_view name = attribute.name();
-        const bool isPort = std::find(ports.begin(), ports.end(), name) != ports.end();
+        const auto named = [name](const auto& port) { return port.name == name; };
+        const bool isPort = node.leaf ? std::any_of(node.leaf->ports.begin(), node.leaf->ports.end(), named)
+                                      : std::any_of(node.builtIn->ports.begin(), node.builtIn->ports.end(), named);
         if (!isPort && !IsMetadata(name) && !(node.generic && name == "ID")) {
             return _fail(attribute, node.element,
                          (node.leaf ? Quoted(node.typeName) + " has no port "

@@ -94,8 +94,8 @@ private:
     /// The slot of the entry `key` written for `port`, typed `type`; false when `key` is empty.
     bool _entry(const NodeElement& node, std::string_view port, std::string_view key, PortType type,
                 int32_t& slot);
-    /// False (an error) for an attribute that is neither one of `ports` nor metadata.
-    bool _checkAttributes(const NodeElement& node, const std::vector<std::string_view>& ports);
+    /// False (an error) for an attribute that is neither a port of the node nor metadata.
+    bool _checkAttributes(const NodeElement& node);
     int32_t _eventIndex(std::string_view name);
     pugi::xml_attribute _attribute(const NodeElement& node, std::string_view name) const;
     std::string _location(const pugi::xml_node& node) const;
