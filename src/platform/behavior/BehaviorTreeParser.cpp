@@ -760,8 +760,9 @@ bool BehaviorTreeParser::_checkAttributes(const NodeElement& node) {
     for (const pugi::xml_attribute& attribute : node.element.attributes()) {
         const std::string_view name = attribute.name();
         const auto named = [name](const auto& port) { return port.name == name; };
-        const bool isPort = node.leaf ? std::any_of(node.leaf->ports.begin(), node.leaf->ports.end(), named)
-                                      : std::any_of(node.builtIn->ports.begin(), node.builtIn->ports.end(), named);
+        const bool isPort = node.leaf
+                                ? std::any_of(node.leaf->ports.begin(), node.leaf->ports.end(), named)
+                                : std::any_of(node.builtIn->ports.begin(), node.builtIn->ports.end(), named);
         if (!isPort && !IsMetadata(name) && !(node.generic && name == "ID")) {
             return _fail(attribute, node.element,
                          (node.leaf ? Quoted(node.typeName) + " has no port "
