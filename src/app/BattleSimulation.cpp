@@ -3,13 +3,10 @@
 #include "app/AutoPlayer.h"
 #include "app/BattleRecorder.h"
 #include "app/HeadlessBattle.h"
-#include "app/TouchHand.h"
 
 #include "battle/BattleController.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/InputScript.h"
-#include "game_flow/GameController.h"
-#include "shell/StoryController.h"
 
 #include <iostream>
 
@@ -30,14 +27,6 @@ private:
     engine::InputScript _script;
     bool _started = false;
 };
-
-// A player reads a story and closes it, so every simulated player taps the story's close
-// button as soon as it shows (a story without one closes by itself).
-void CloseOpenStory() {
-    if (StoryController::One) {
-        TouchHand::TapButton(StoryController::One->Close);
-    }
-}
 
 }  // namespace
 
@@ -68,7 +57,7 @@ bool BattleSimulation::Run(SimulationReport& report) {
     if (!_options.record.empty()) {
         recorder.emplace(game);
     }
-    if (!_startBattle(game, battle)) {
+    if (!_startBattle(battle)) {
         return false;
     }
     _playUntilResult(game, player.get());
@@ -84,28 +73,14 @@ bool BattleSimulation::Run(SimulationReport& report) {
     return true;
 }
 
-bool BattleSimulation::_startBattle(GameApp& game, const HeadlessBattle& battle) {
+bool BattleSimulation::_startBattle(HeadlessBattle& battle) {
     if (!HeadlessBattle::Request(_options.stageIndex, _options.endless)) {
         const int count = HeadlessBattle::NormalStageCount();
         std::cerr << "armorfront simulate: --stage must be 0 to " << count - 1 << " (" << count
                   << " normal stages are loaded), not " << *_options.stageIndex << "\n";
         return false;
     }
-    // A battle may be over in its first step (a stage with no enemy to beat): that is a result.
-    game.RunHeadlessUntil(
-        [] {
-            return GameController::One->IsInBattle() || BattleReporter::BattleEnded() ||
-                   GameController::One->LastBattleRefusal();
-        },
-        HeadlessBattle::kMaxRealSeconds);
-    if (battle.Refused()) {
-        return false;
-    }
-    if (!GameController::One->IsInBattle() && !BattleReporter::BattleEnded()) {
-        std::cerr << "armorfront simulate: the battle did not start\n";
-        return false;
-    }
-    return true;
+    return battle.AwaitStart();
 }
 
 void BattleSimulation::_playUntilResult(GameApp& game, SimulatedPlayer* player) {
@@ -116,7 +91,7 @@ void BattleSimulation::_playUntilResult(GameApp& game, SimulatedPlayer* player) 
                 BattleController::One->GetBattlePass() >= _options.maxSeconds) {
                 return true;
             }
-            CloseOpenStory();
+            HeadlessBattle::CloseOpenStory();
             if (player) {
                 player->Frame();
             }

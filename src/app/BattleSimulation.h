@@ -41,7 +41,7 @@ public:
     bool ReplayLost() const { return _replayLost; }
 
 private:
-    bool _startBattle(GameApp& game, const HeadlessBattle& battle);
+    bool _startBattle(HeadlessBattle& battle);
     void _playUntilResult(GameApp& game, SimulatedPlayer* player);
 
     SimulationOptions _options;

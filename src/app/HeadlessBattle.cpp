@@ -1,8 +1,11 @@
 #include "app/HeadlessBattle.h"
 
+#include "app/BattleReporter.h"
+#include "app/TouchHand.h"
 #include "engine_interfaces/Particles.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
+#include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 
@@ -75,4 +78,25 @@ bool HeadlessBattle::Refused() const {
         std::cerr << "armorfront " << _command << ": the battle was refused: " << refusal.message << "\n";
     }
     return static_cast<bool>(refusal);
+}
+
+bool HeadlessBattle::AwaitStart() {
+    const GameController& flow = *GameController::One;
+    _game.RunHeadlessUntil(
+        [&] { return flow.IsInBattle() || BattleReporter::BattleEnded() || flow.LastBattleRefusal(); },
+        kMaxRealSeconds);
+    if (Refused()) {
+        return false;
+    }
+    if (!flow.IsInBattle() && !BattleReporter::BattleEnded()) {
+        std::cerr << "armorfront " << _command << ": the battle did not start\n";
+        return false;
+    }
+    return true;
+}
+
+void HeadlessBattle::CloseOpenStory() {
+    if (StoryController::One) {
+        TouchHand::TapButton(StoryController::One->Close);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The steps of a battle played headless that `simulate` and `replay` share: start-up to the
-// home screen, the stage chosen and the battle asked for as the stage selection's buttons do,
-// and no particles. What goes wrong is said on standard error after "armorfront <command>: ".
+// The steps of a battle played headless that `simulate`, `replay` and `soak` share: start-up
+// to the home screen, the stage chosen and the battle asked for as the stage selection's
+// buttons do, the wait for it to start, the story a player closes, and no particles. What goes
+// wrong is said on standard error after "armorfront <command>: ".
 
 #include "app/GameApp.h"
 
@@ -46,6 +47,13 @@ public:
     static int NormalStageCount();
     /// The game refused the battle asked for (said, with the game's reason).
     bool Refused() const;
+    /// Runs frames until the battle asked for runs, has already ended (a stage with no enemy to
+    /// beat is over in its first step: that is a result) or is refused; false (said) unless it
+    /// runs or has ended.
+    bool AwaitStart();
+    /// A player reads a story and closes it: taps the story's close button when it shows (a
+    /// story without one closes by itself).
+    static void CloseOpenStory();
 
 private:
     GameApp& _game;

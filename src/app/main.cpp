@@ -4,6 +4,8 @@
 #include "app/BattleReplay.h"
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
+#include "app/CountingAllocator.h"
+#include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
+    SoakOptions soakOptions;
+    CLI::App* soak = AddSoakCommand(app, soakOptions);
+
     CLI::App* replay =
         app.add_subcommand("replay", "play a recorded battle again headless and print its report");
     std::string replayFile;
@@ -153,7 +158,7 @@ int main(int argc, char** argv) {
         options.seed = seed;
     }
 
-    if (*recordOption && (*tables || *serve || *bake || *replay)) {
+    if (*recordOption && (*tables || *serve || *bake || *replay || *soak)) {
         std::cerr << "armorfront: --record records battles: it goes with the window game or simulate\n";
         return 2;
     }
@@ -176,6 +181,11 @@ int main(int argc, char** argv) {
             simulation.stageIndex = stageIndex;
         }
         return RunSimulate(simulation);
+    }
+    if (*soak) {
+        soakOptions.game = options;
+        soakOptions.heapCounter = LiveHeapCount;
+        return RunSoak(soakOptions);
     }
     if (*bake) {
         return RunBakeNavMesh(options, bakeScene);

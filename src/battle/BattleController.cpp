@@ -102,6 +102,7 @@ void BattleController::InAwake() {
 void BattleController::LoadBattle(const StageInfo& stageInfo) {
     _currentStageInfo = &stageInfo;
     _allTroops.clear();
+    _remains.clear();
     _joinedUnits = 0;
     _drivenSteps = 0;
     _prefabAssetDic.clear();
@@ -292,6 +293,17 @@ void BattleController::RemoveTroop(TroopEntity* troop) {
             _allTroops[i]->FireTargetDead();
         }
     }
+    _keepRemains(troop);
+}
+
+void BattleController::_keepRemains(TroopEntity* troop) {
+    _remains.emplace_back(troop);
+    while (_remains.size() > kMostRemains) {
+        if (TroopEntity* oldest = _remains.front().Get()) {
+            engine::GameObject::Destroy(&oldest->Owner());
+        }
+        _remains.pop_front();
+    }
 }
 
 TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const {
@@ -386,7 +398,16 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
     }
     unit->Init(&info);
     unit->SetGo(parts);
+    _loadLeftovers(info);
     return unit;
+}
+
+void BattleController::_loadLeftovers(const TroopInfo& info) {
+    for (const std::string* name :
+         {&info.BrokenPrefab, &info.BrokenPrefab1, &info.BrokenPrefab2, &info.Smash}) {
+        GetTroopAsset(*name, kTroopAssets);
+    }
+    GetTroopAsset(info.Crater, kSceneAssets);
 }
 
 const std::string& BattleController::_assetFolder(int type) {

@@ -20,6 +20,7 @@
 #include "engine_interfaces/Templates.h"
 #include "game_flow/BaseController.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -145,9 +146,20 @@ private:
     void _applyTimeScale() const;
     /// The folder of template type `type`; empty for an unknown type.
     static const std::string& _assetFolder(int type);
+    /// Reads the templates of what a unit of `info` leaves when it dies (wrecks, remains,
+    /// crater) with the unit, so that no death reads a file in the middle of the fight.
+    void _loadLeftovers(const TroopInfo& info);
+    /// Keeps the dead `troop` on the field, clearing away the oldest remains past kMostRemains.
+    void _keepRemains(TroopEntity* troop);
+
+    /// The dead lie on the field as wrecks and remains until the battle is cleaned up. A normal
+    /// battle leaves far fewer; an endless one of hours would pile up thousands (each with its
+    /// wrapper's components), so past this number the oldest remains go.
+    static constexpr size_t kMostRemains = 300;
 
     const StageInfo* _currentStageInfo = nullptr;
     std::vector<TroopEntity*> _allTroops;
+    std::deque<engine::Handle<TroopEntity>> _remains;  ///< dead units still on the field, oldest first
     std::unordered_map<std::string, std::shared_ptr<const engine::Template>> _prefabAssetDic;
     std::shared_ptr<const engine::Template> _entityWraper;  ///< kept for the whole run
     double _battleStartTime = 0;                            ///< [s] scaled game time

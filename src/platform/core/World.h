@@ -67,6 +67,8 @@ public:
     ObjectId RegisterObject(Object* object) { return _objects.Register(object); }
     void UnregisterObject(ObjectId id) { _objects.Unregister(id); }
     Object* FindObject(ObjectId id) const { return _objects.Find(id); }
+    /// Objects (game objects and components) alive in this world.
+    size_t LiveObjectCount() const { return _objects.LiveCount(); }
 
     void AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* root);
