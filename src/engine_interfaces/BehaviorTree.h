@@ -2,8 +2,8 @@
 // Behaviour trees: tree assets run by a component on a game object, built from the runtime's
 // nodes and from leaves that game code writes.
 //
-// Assets are XML files ("Behaviors/<name>.xml") in the format of BehaviorTree.CPP version 4,
-// so they open in tree editors of that format. What is read, exactly:
+// Assets are XML files ("Behaviors/<name>.xml") in the version 4 XML tree format
+// (BTCPP_format="4"), so they open in tree editors of that format. What is read, exactly:
 //
 //   <root BTCPP_format="4" main_tree_to_execute="Unit">
 //     <include path="UnitBranches.xml"/>

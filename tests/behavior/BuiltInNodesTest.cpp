@@ -101,6 +101,36 @@ TEST_F(BuiltInNodesTest, DecoratorsAndActions) {
     }
 }
 
+// A halt stops the running child; the halted node starts its next run afresh (its counts,
+// clocks and queues), but for what it keeps over runs: SequenceWithMemory's place and
+// RunOnce's finished run. The guard `g` of a ReactiveSequence halts the node when it fails.
+TEST_F(BuiltInNodesTest, HaltsStopTheRunningChildAndStartTheNodeAfresh) {
+    const auto guarded = [](const std::string& node) {
+        return "<ReactiveSequence><Step id='g'/>" + node + "</ReactiveSequence>";
+    };
+    const TreeCase cases[] = {
+        {"<AsyncSequence><Step id='a'/><Step id='b'/></AsyncSequence>", "b=R", "R R", "a | b", "b!"},
+        {"<ParallelAll><Step id='a'/><Step id='b'/></ParallelAll>", "a=R", "R", "a b", "a!"},
+        {"<IfThenElse><Step id='c'/><Step id='t'/><Step id='e'/></IfThenElse>", "c=F e=R", "R", "c e", "e!"},
+        {"<WhileDoElse><Step id='c'/><Step id='t'/></WhileDoElse>", "t=R", "R", "c t", "t!"},
+        {"<Repeat num_cycles='3'><Step id='a'/></Repeat>", "a=R", "R", "a", "a!"},
+        {"<KeepRunningUntilFailure><Step id='a'/></KeepRunningUntilFailure>", "a=R", "R", "a", "a!"},
+        {"<Precondition if='true'><Step id='a'/></Precondition>", "a=R", "R", "a", "a!"},
+        {"<WaitForEvent event='Move'><Step id='a'/></WaitForEvent>", "", "R", "", ""},
+        {guarded("<SequenceWithMemory><Step id='a'/><Step id='b'/></SequenceWithMemory>"), "g=SFS b=RS",
+         "R F S", "g a b | g b! | g b"},
+        {guarded("<RetryUntilSuccessful num_attempts='2'><Step id='a'/></RetryUntilSuccessful>"), "g=SFS a=F",
+         "R F R F", "g a | g | g a | g a"},
+        {guarded("<LoopInt queue='1;2' value='{v}'><Step id='a' show='{v}'/></LoopInt>"), "g=SFS a=RS",
+         "R F R", "g a=1 | g a! | g a=1"},
+        {guarded("<Sleep msec='150'/>"), "g=SFSSS", "R F R R S", "g | g | g | g | g"},
+        {guarded("<RunOnce><Step id='a'/></RunOnce>"), "g=SFS a=RS", "R F S S", "g a | g a! | g a | g"},
+    };
+    for (const TreeCase& c : cases) {
+        ExpectPlays(c);
+    }
+}
+
 TEST_F(BuiltInNodesTest, BlackboardNodes) {
     const TreeCase cases[] = {
         // SetBlackboard writes a text or copies an entry; UnsetBlackboard empties one.

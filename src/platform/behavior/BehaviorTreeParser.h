@@ -1,6 +1,6 @@
 #pragma once
-// Reads the XML of a behaviour-tree asset (BehaviorTree.CPP version 4 dialect), with the files
-// it includes, into the flat node layout of BehaviorTreeAsset. The first problem found ends the
+// Reads the XML of a behaviour-tree asset (the version 4 XML tree format), with the files it
+// includes, into the flat node layout of BehaviorTreeAsset. The first problem found ends the
 // parse; it is kept with file and line for the caller to report.
 
 #include "platform/behavior/BehaviorNodeCatalog.h"
