@@ -53,6 +53,9 @@
 //     (code); and every leaf type registered in BehaviorRegistry.
 //   Timeout, Delay and Sleep count scaled game time, so they stop while the game is paused.
 //   <SubTree ID="Other"/> puts the tree "Other" in its place.
+//   Nothing else is read: any other node type (a manual selector, a node of another program's
+//   plugins) is a load error. A port holds a bool, a number or a text (PortType), never a
+//   structured value; the types a <TreeNodesModel> gives its ports are passed over.
 //
 // Ports and the blackboard: each tree has a blackboard of typed entries. A port written
 // "{key}" reads or writes the entry `key` ("{=}": the entry of the port's own name); other
