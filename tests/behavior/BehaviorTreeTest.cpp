@@ -454,7 +454,8 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         {"", "<Inverter>\n<AlwaysSuccess/>\n<AlwaysFailure/>\n</Inverter>",
          "3: Inverter needs exactly one child, has 2"},
         {"", "<Sequence/>", "3: Sequence needs at least one child"},
-        {"", [] {
+        {"",
+         [] {
              std::string opens, closes;
              for (int i = 0; i < 250; ++i) {
                  opens += "<ForceSuccess>";

@@ -136,13 +136,15 @@ TEST_F(ScriptTest, BadScriptsAreLoadErrorsWithFileAndLine) {
         {"<Script code=\"x := 12ab\"/>", "3: code of Script: bad number '12a' at column 6"},
         {"<Script code=\"" + std::string(100, '(') + "1" + std::string(100, ')') + "\"/>",
          "3: code of Script: the script nests too deeply at column 65"},
-        {"<Script code=\"x := 1" + [] {
-             std::string terms;
-             for (int i = 0; i < 5000; ++i) {
-                 terms += "+1";
-             }
-             return terms;
-         }() + "\"/>",
+        {"<Script code=\"x := 1" +
+             [] {
+                 std::string terms;
+                 for (int i = 0; i < 5000; ++i) {
+                     terms += "+1";
+                 }
+                 return terms;
+             }() +
+             "\"/>",
          "3: code of Script: the script is longer than 4096 terms at column 4103"},
         {"<Sequence\n  name='guarded'\n  _while=\"a &amp;&amp;\">\n<Step id='a'/>\n</Sequence>",
          "5: _while of 'Sequence': an expression is missing at column 5"},
