@@ -1,6 +1,6 @@
 // `armorfront balance`: the report page's tables and win counts against the reports and
-// timelines of the same battles played by `simulate` (the plan's commands, run through GNU
-// parallel), the report made from those outputs, the page seen in a browser, a second table
+// timelines of the same battles played by `simulate`, the plan's commands run through GNU
+// parallel and the report made from their outputs, the page seen in a browser, a second table
 // set marked where it moves a stage, and what the command says about bad input.
 
 #include "platform/TempDirectory.h"
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -191,24 +192,13 @@ std::vector<std::string> Cells(const std::vector<std::string>& row, size_t from,
     return {row.begin() + from, row.begin() + from + count};
 }
 
-/// One sweep of stages 0 and 1 over seeds 1 to 3, played by `balance` and, as its plan, by GNU
-/// parallel; the reports of both.
+/// One sweep of stages 0 and 1 over seeds 1 to 3, played by `balance`, which keeps the outputs
+/// of its `simulate` processes in OUT/results.
 class BalanceLabTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = std::make_unique<TempDirectory>();
         played = RunBinary(kSweep + " --out " + Path("played").string());
-        plan = RunBinary(kSweep + " --plan");
-        if (!Installed("parallel")) {
-            return;
-        }
-        std::filesystem::create_directories(Path("outputs"));
-        const std::string planFile = folder->Write("plan.txt", plan.output).string();
-        parallelRun = std::system(
-            ("parallel --will-cite --jobs 4 < " + planFile + " > " + Path("outputs/battles.jsonl").string())
-                .c_str());
-        fromResults = RunBinary("balance --from-results " + Path("outputs").string() + " --out " +
-                                Path("from-results").string());
     }
     static void TearDownTestSuite() { folder.reset(); }
 
@@ -217,21 +207,24 @@ protected:
     static inline const std::string kSweep = "balance --stages 0,1 --seeds 3 --jobs 4";
     static inline std::unique_ptr<TempDirectory> folder;
     static inline BinaryRun played;
-    static inline BinaryRun plan;
-    static inline int parallelRun = -1;
-    static inline BinaryRun fromResults;
 };
 
 TEST_F(BalanceLabTest, TheTablesUnderThePlotsAgreeWithTheSimulateReportsOfTheSameBattles) {
     ASSERT_EQ(played.exitCode, 0) << played.errors;
     EXPECT_NE(played.output.find("balance: 12 battles played in "), std::string::npos) << played.output;
     EXPECT_NE(played.output.find(" battles/s"), std::string::npos) << played.output;
-    if (!Installed("parallel")) {
-        GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps installs it)";
+    std::string outputs;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("played/results"))) {
+        outputs += ReadFile(entry.path());
     }
-    ASSERT_EQ(parallelRun, 0);
-    const std::vector<Battle> battles = ReadBattles(ReadFile(Path("outputs/battles.jsonl")));
-    ASSERT_EQ(battles.size(), 12u) << "2 stages x 2 players x 3 seeds";
+    const std::vector<Battle> battles = ReadBattles(outputs);
+    std::set<std::tuple<int, std::string, int>> swept;  // stage, player, seed
+    for (const Battle& battle : battles) {
+        swept.emplace(battle.header["stageIndex"].get<int>(), battle.header["player"].get<std::string>(),
+                      battle.header["seed"].get<int>());
+    }
+    ASSERT_EQ(swept.size(), 12u) << "2 stages x 2 players x 3 seeds, each once";
+    EXPECT_EQ(battles.size(), 12u);
     const Expected expected = Figures(battles);
     const std::string page = ReadFile(Path("played/index.html"));
 
@@ -273,6 +266,16 @@ TEST_F(BalanceLabTest, ThePlanRunByGnuParallelMakesTheSameReport) {
     if (!Installed("parallel")) {
         GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps installs it)";
     }
+    const BinaryRun plan = RunBinary(kSweep + " --plan");
+    ASSERT_EQ(plan.exitCode, 0) << plan.errors;
+    std::filesystem::create_directories(Path("outputs"));
+    const std::string planFile = folder->Write("plan.txt", plan.output).string();
+    ASSERT_EQ(std::system(("parallel --will-cite --jobs 4 < " + planFile + " > " +
+                           Path("outputs/battles.jsonl").string())
+                              .c_str()),
+              0);
+    const BinaryRun fromResults = RunBinary("balance --from-results " + Path("outputs").string() + " --out " +
+                                            Path("from-results").string());
     std::istringstream lines(plan.output);
     int commands = 0;
     for (std::string line; std::getline(lines, line); ++commands) {
