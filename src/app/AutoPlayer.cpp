@@ -207,8 +207,8 @@ void AutoPlayer::Frame() {
 
 bool AutoPlayer::_act() {
     return _continueBombardment() || _continuePlacement() || _continuePress() || _continueOrder() ||
-           _callSupports() || _placeDefence() || _train() || _sendToForts() || _focusFire() || _huntStragglers() ||
-           _upgradeVeteran();
+           _callSupports() || _placeDefence() || _train() || _sendToForts() || _focusFire() ||
+           _huntStragglers() || _upgradeVeteran();
 }
 
 // ---- work under way ----
@@ -613,7 +613,8 @@ std::vector<TroopEntity*> AutoPlayer::_standingEnemies() {
         const uint64_t key = Key(*enemy);
         const auto known = _enemyStanding.find(key);
         Standing place{enemy->GetPosition(), _now()};
-        if (known != _enemyStanding.end() && glm::distance(known->second.place, place.place) <= kStragglerDrift) {
+        if (known != _enemyStanding.end() &&
+            glm::distance(known->second.place, place.place) <= kStragglerDrift) {
             place = known->second;
         }
         if (_now() - place.since >= kStragglerSeconds) {
