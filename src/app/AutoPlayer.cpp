@@ -594,16 +594,20 @@ bool AutoPlayer::_focusFire() {
             shooters.push_back(unit);
         }
     }
-    for (int i = 0; i < kFocusFireUnits && !shooters.empty(); ++i) {
-        TroopEntity* unit = NearestTo(shooters, threat->GetPosition());
-        shooters.erase(std::find(shooters.begin(), shooters.end(), unit));
+    _orderAttacks(std::move(shooters), *threat, kFocusFireUnits);
+    return _continueOrder();
+}
+
+void AutoPlayer::_orderAttacks(std::vector<TroopEntity*> candidates, TroopEntity& target, int count) {
+    for (int i = 0; i < count && !candidates.empty(); ++i) {
+        TroopEntity* unit = NearestTo(candidates, target.GetPosition());
+        candidates.erase(std::find(candidates.begin(), candidates.end(), unit));
         UnitOrder order;
         order.kind = UnitOrder::Kind::Attack;
         order.unit = unit;
-        order.target = threat;
+        order.target = &target;
         _queueOrder(order);
     }
-    return _continueOrder();
 }
 
 std::vector<TroopEntity*> AutoPlayer::_standingEnemies() {
@@ -648,24 +652,17 @@ bool AutoPlayer::_huntStragglers() {
     if (straggler == nullptr) {
         return false;
     }
-    std::vector<TroopEntity*> hunters;
-    int onTheWay = 0;
-    for (TroopEntity* unit : _restingUnits(kOrderRest)) {
-        if (unit->GetManualFireTarget() == straggler) {
-            ++onTheWay;
-        } else {
-            hunters.push_back(unit);
-        }
-    }
-    for (int i = onTheWay; i < kHuntUnits && !hunters.empty(); ++i) {
-        TroopEntity* unit = NearestTo(hunters, straggler->GetPosition());
-        hunters.erase(std::find(hunters.begin(), hunters.end(), unit));
-        UnitOrder order;
-        order.kind = UnitOrder::Kind::Attack;
-        order.unit = unit;
-        order.target = straggler;
-        _queueOrder(order);
-    }
+    // Those already after it, or about to be, count toward the party.
+    const std::vector<TroopEntity*> army = OwnUnits(true);
+    const auto after = [straggler](const TroopEntity* unit) {
+        return unit->GetManualFireTarget() == straggler;
+    };
+    const auto ordered = [straggler](const UnitOrder& order) { return order.target.Get() == straggler; };
+    const int party = static_cast<int>(std::count_if(army.begin(), army.end(), after) +
+                                       std::count_if(_orders.begin(), _orders.end(), ordered));
+    std::vector<TroopEntity*> hunters = _restingUnits(kOrderRest);
+    std::erase_if(hunters, after);
+    _orderAttacks(std::move(hunters), *straggler, kHuntUnits - party);
     return _continueOrder();
 }
 

@@ -81,6 +81,8 @@ private:
     /// Mobile units of the player that no order has touched for `restSeconds`.
     std::vector<TroopEntity*> _restingUnits(float restSeconds) const;
     void _queueOrder(UnitOrder order);
+    /// Orders the `count` units of `candidates` nearest to `target` to attack it.
+    void _orderAttacks(std::vector<TroopEntity*> candidates, TroopEntity& target, int count);
     /// Taps the back button or the panel button until the troop list shows; true when it
     /// already does (no gesture made).
     bool _troopListShown(bool& tapped) const;
