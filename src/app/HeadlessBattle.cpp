@@ -2,6 +2,7 @@
 
 #include "app/BattleReporter.h"
 #include "app/TouchHand.h"
+#include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Particles.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
@@ -29,14 +30,16 @@ ScratchDataDirectory::~ScratchDataDirectory() {
 }
 
 // Nothing draws a headless battle: while one runs, its effects keep their timing but make no
-// particles.
+// particles, and the units carry no bars.
 HeadlessBattle::HeadlessBattle(GameApp& game, std::string command)
     : _game(game), _command(std::move(command)) {
     engine::ParticleSystem::SetParticlesMade(false);
+    BattleUIController::SetUnitBarsShown(false);
 }
 
 HeadlessBattle::~HeadlessBattle() {
     engine::ParticleSystem::SetParticlesMade(true);
+    BattleUIController::SetUnitBarsShown(true);
 }
 
 bool HeadlessBattle::ReachHome() {

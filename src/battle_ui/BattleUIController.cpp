@@ -524,7 +524,7 @@ void BattleUIController::RemoveEntityTips() {
 }
 
 void BattleUIController::Heart(float deltaTime) {
-    if (BattleController::One) {
+    if (BattleController::One && _unitBarsShown) {
         const std::vector<TroopEntity*>& troops = BattleController::One->GetAllToops();
         const engine::WorldToScreenFunction project = _worldToScreen();
         // Bars and units match by index; a unit without a bar (none was added) goes without.

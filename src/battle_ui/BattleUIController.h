@@ -159,6 +159,11 @@ public:
     /// battle).
     void BattleCleanUp();
 
+    /// Runs that draw nothing (a headless simulation) switch the unit bars off: they follow
+    /// the units on screen and read them, and nothing reads the bars back, so a battle plays
+    /// the same without them. Off, the bars stay hidden as they were made.
+    static void SetUnitBarsShown(bool shown) { _unitBarsShown = shown; }
+
     /// The bars in unit order (tests and the drawing).
     const std::vector<HeadTips*>& EntityHeartBars() const { return _entityHeartBars; }
     /// Number of fort bars running.
@@ -200,6 +205,8 @@ private:
     /// After an upgrade: the next cost and a normal button, or the grey button.
     void _finishUpdateButton(TroopEntity& entity);
     void _setUpdateButtonGrey(bool grey);
+
+    static inline bool _unitBarsShown = true;
 
     void _refreshBar(HeadTips& tips, TroopEntity& entity, const engine::WorldToScreenFunction& project);
     using FortTips = std::pair<engine::Handle<FortEntity>, HeadTipsFortWrap>;
