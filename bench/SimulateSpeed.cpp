@@ -3,10 +3,13 @@
 // played from the home screen to its result, as the command does. The goal is 300 times real
 // time or more. Each battle is played twice: as `simulate` plays it, and recorded as a replay
 // (`--record`: every input kept and the whole battle state hashed once a second), which must
-// cost no more than a few per cent.
+// cost no more than a few per cent. The balance lab plays every stage with the built-in player
+// and with one that does nothing; BM_SimulateIdle gives the second its own cost.
 //
 // Counters of each battle:
 //   times_real_time   battle seconds played per second of wall time
+//   ms_per_battle     wall milliseconds one battle took, from start-up to its report (what a
+//                     sweep of the lab pays per battle and core)
 //   battle_s          battle seconds the battle lasted (the same on every run: it is
 //                     deterministic)
 
@@ -23,16 +26,7 @@
 
 namespace {
 
-void BM_Simulate(benchmark::State& state) {
-    const std::filesystem::path data = bench::ScratchFolder("simulate");
-    SimulationOptions options;
-    options.game.dataDirectory = data;
-    options.game.seed = 1;
-    options.stageIndex = static_cast<int>(state.range(1));
-    options.player = "auto";
-    if (state.range(0) != 0) {
-        options.record = data.string() + ".replay";
-    }
+void PlayBattles(benchmark::State& state, const SimulationOptions& options, const std::filesystem::path& data) {
     double battleSeconds = 0;
     double wallSeconds = 0;
     for (auto _ : state) {
@@ -47,10 +41,37 @@ void BM_Simulate(benchmark::State& state) {
         battleSeconds += report.battleTime;
     }
     std::filesystem::remove_all(data);
-    std::error_code ignored;
-    std::filesystem::remove(options.record, ignored);
-    state.counters["battle_s"] = battleSeconds / static_cast<double>(state.iterations());
+    if (!options.record.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(options.record, ignored);
+    }
+    const double battles = static_cast<double>(state.iterations());
+    state.counters["battle_s"] = battleSeconds / battles;
+    state.counters["ms_per_battle"] = wallSeconds * 1000 / battles;
     state.counters["times_real_time"] = wallSeconds > 0 ? battleSeconds / wallSeconds : 0;
+}
+
+SimulationOptions StageOptions(const std::filesystem::path& data, int stageIndex, const char* player) {
+    SimulationOptions options;
+    options.game.dataDirectory = data;
+    options.game.seed = 1;
+    options.stageIndex = stageIndex;
+    options.player = player;
+    return options;
+}
+
+void BM_Simulate(benchmark::State& state) {
+    const std::filesystem::path data = bench::ScratchFolder("simulate");
+    SimulationOptions options = StageOptions(data, static_cast<int>(state.range(1)), "auto");
+    if (state.range(0) != 0) {
+        options.record = data.string() + ".replay";
+    }
+    PlayBattles(state, options, data);
+}
+
+void BM_SimulateIdle(benchmark::State& state) {
+    const std::filesystem::path data = bench::ScratchFolder("simulate-idle");
+    PlayBattles(state, StageOptions(data, static_cast<int>(state.range(0)), "idle"), data);
 }
 
 // Stage positions 0, 5 and 11: the first, sixth and twelfth normal stages, each not recorded (0)
@@ -61,6 +82,8 @@ BENCHMARK(BM_Simulate)
     ->ArgNames({"recorded", "stage"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SimulateIdle)->ArgsProduct({{0, 5, 11}})->ArgNames({"stage"})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
