@@ -41,6 +41,7 @@ namespace engine {
 class Animator;
 class AnimationClip;
 class MeshRenderer;
+class StateVisitor;
 class Transform;
 }  // namespace engine
 
@@ -148,6 +149,20 @@ public:
     /// Current layer of the hit volume object, as number and as name (-1 / "" without one).
     int GetHitBoxLayer() const;
     const std::string& GetHitBoxLayerName() const;
+    /// The unit's place in the order units joined its battle, from 1; 0 before it joins. Other
+    /// units' state names it by this number, which is the same in every run of the battle.
+    int GetBattleNumber() const { return _battleNumber; }
+    void SetBattleNumber(int number) { _battleNumber = number; }
+
+    /// Walks the fields that decide how the unit goes on: records, hit points, targets, shot
+    /// pacing, buffs, experience, upgrade clock and placement (StateVisitor.h). The kinds walk
+    /// their own fields after these.
+    virtual void Walk(engine::StateVisitor& state) const;
+    /// A link to a unit as walked: its battle number; -1 for none (a handle to a unit destroyed
+    /// since reads as none).
+    static void WalkLink(engine::StateVisitor& state, const TroopEntity* unit);
+    /// A list of units as walked: its length, then each unit's battle number, in list order.
+    static void WalkLinks(engine::StateVisitor& state, const std::vector<TroopEntity*>& units);
 
     // ---- records ----
 
@@ -371,4 +386,5 @@ protected:
     float _keepRestoreValuePerSecond = 0;
     float _endAttackAdditionTime = -1;
     float _attackAdditionRate = 0;
+    int _battleNumber = 0;
 };

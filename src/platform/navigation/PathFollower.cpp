@@ -5,6 +5,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/PathRequester.h"
 #include "engine_interfaces/Prefetch.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "platform/navigation/ComponentFields.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavigationService.h"
@@ -102,6 +103,27 @@ void PathFollower::Teleport(const Vector3& position, bool clearPath) {
         _awaitingPath = false;
     }
     _updateReached();
+}
+
+void PathFollower::Walk(StateVisitor& state) const {
+    state.Field(maxSpeed);
+    state.Field(rotationSpeed);
+    state.Field(maxAcceleration);
+    state.Field(radius);
+    state.Field(wallForce);
+    state.Field(wallDistance);
+    state.Field(endReachedDistance);
+    state.Field(repathRate);
+    state.Field(canMove);
+    state.Field(canSearch);
+    state.Field(destination);
+    state.Field(_path != nullptr);
+    state.Field(_path != nullptr ? _pathEnd : InfinityVector());
+    state.Field(_velocity);
+    state.Field(_sinceRepath);
+    state.Field(_reachedEnd);
+    state.Field(_awaitingPath);
+    _agent->Walk(state);
 }
 
 void PathFollower::_forgetGraph() {
