@@ -29,15 +29,15 @@ struct BinaryRun {
 };
 
 // Runs the binary with `arguments` and a data directory of the run's own, unless the arguments
-// name one.
-BinaryRun RunBinary(const std::string& arguments) {
+// name one; `environment` ("NAME=value ...") is set for it alone.
+BinaryRun RunBinary(const std::string& arguments, const std::string& environment = "") {
     const testing_support::TempDirectory scratch;
     const std::filesystem::path errorFile = scratch.Path() / "stderr";
     const std::string data = arguments.find("--data-dir") == std::string::npos
                                  ? " --data-dir " + (scratch.Path() / "data").string()
                                  : "";
     const std::string command =
-        std::string(ARMORFRONT_BINARY) + " " + arguments + data + " 2>" + errorFile.string();
+        environment + " " + ARMORFRONT_BINARY + " " + arguments + data + " 2>" + errorFile.string();
     BinaryRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -244,6 +244,9 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
     EXPECT_EQ(report["trained"].size(), 0u);
 }
 
+const std::filesystem::path kPinnedReport =
+    std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() / "tests/app/SimulateStage0Seed1Auto.json";
+
 // The whole report of one battle of the built-in player, checked by hand: the first stage
 // (ID 1, 36 enemy space) won after about 245 s, every kind but the anti-tank gun trained. A
 // rule, a table or the battle screen's layout (the built-in player taps through it) changed on
@@ -252,9 +255,17 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 TEST(CommandLine, SimulateGivesThePinnedReportOfOneBattle) {
     const BinaryRun run = RunBinary("simulate --stage 0 --seed 1 --player auto");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::filesystem::path pinned = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() /
-                                         "tests/app/SimulateStage0Seed1Auto.json";
-    EXPECT_EQ(run.output, testing_support::ReadFile(pinned));
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
+}
+
+// The battle's maths is the game's own, so another C library's rounding (here: each inexact
+// sine, arc tangent, power or logarithm an ulp off) leaves the report as it is, to the byte.
+TEST(CommandLine, SimulateGivesThePinnedReportWhateverTheCLibraryRounds) {
+    const BinaryRun run =
+        RunBinary("simulate --stage 0 --seed 1 --player auto", "LD_PRELOAD=" ARMORFRONT_NUDGED_C_MATHS);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.errors, "nudged C maths loaded\n");
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
 }
 
 TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
