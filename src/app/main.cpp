@@ -5,6 +5,7 @@
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
 #include "app/CountingAllocator.h"
+#include "app/ParseErrorText.h"
 #include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
 
@@ -150,7 +151,15 @@ int main(int argc, char** argv) {
     replaySource->excludes(
         replay->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error);  // --help
+        }
+        std::cerr << ParseErrorText(app, error) << "\nRun with --help for more information.\n";
+        return error.get_exit_code();
+    }
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
     options.tableSource = tableSource;

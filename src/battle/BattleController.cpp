@@ -460,11 +460,8 @@ void BattleController::BattleSuccess() {
     }
     engine::Log::Debug("BattleSuccess.....");
     const int stageCount = static_cast<int>(InfoManager::One->NormalStageList.size());
-    int next = PlayerData::One->GetCurrentStageIndex() + 1;
-    if (next >= stageCount) {
-        next = 0;
-    }
-    PlayerData::One->SetCurrentStageIndex(next);
+    PlayerData::One->RecordVictory(PlayerData::One->GetPlayStageIndex(), stageCount,
+                                   _currentStageInfo ? _currentStageInfo->Bonus : 0);
     UIController::One->ShowGameResult(true, _currentStageInfo, GetBattlePass(), _destroyTankCount,
                                       _destroyDenfenderCount);
     _battleOver();

@@ -294,7 +294,8 @@ TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
         {"simulate --stage -1",
          "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not -1\n"},
         {"simulate --max-seconds -5",
-         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for "
+         "armorfront simulate: --max-seconds: expected a number of seconds above 0, such as 300, not "
+         "\"-5\"\nRun with --help for "
          "more "
          "information.\n"},
     };
@@ -536,4 +537,29 @@ TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingIt
     EXPECT_NE(simulate.exitCode, 0);
     EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
     EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
+}
+
+TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) {
+    const struct {
+        const char* arguments;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
+        {"--port 9000", {"--port belongs to serve-tables"}},
+        {"--source /tmp", {"--source belongs to tables dump, tables validate, simulate"}},
+        {"tables frobnicate",
+         {"armorfront tables: \"frobnicate\" is not one of its commands, which are dump and validate"}},
+        {"tables", {"armorfront tables: it needs one of its commands: dump or validate"}},
+        {"frobnicate",
+         {"\"frobnicate\" is not a command; the commands are tables, serve-tables, bake-navmesh, simulate"}},
+        {"simulate --bogus 3", {"armorfront simulate: not expected: --bogus 3"}},
+    };
+    for (const auto& entry : cases) {
+        const BinaryRun run = RunBinary(entry.arguments);
+        EXPECT_NE(run.exitCode, 0) << entry.arguments;
+        EXPECT_EQ(run.output, "") << entry.arguments;
+        for (const char* words : entry.said) {
+            EXPECT_NE(run.errors.find(words), std::string::npos) << entry.arguments << ": " << run.errors;
+        }
+    }
 }
