@@ -268,6 +268,28 @@ TEST(CommandLine, SimulateGivesThePinnedReportWhateverTheCLibraryRounds) {
     EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
 }
 
+// Designers edit the trees in tree editors: saved as one writes them, they play the same battle.
+TEST(CommandLine, SimulatePlaysTheSameBattleWithTheTreesAsAnEditorSavesThem) {
+    const testing_support::TempDirectory edited;
+    const std::filesystem::path assets = edited.Path() / "assets";
+    std::filesystem::copy(ARMORFRONT_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    for (const char* shared : {"UnitBranches.xml", "GameNodes.xml"}) {
+        std::filesystem::remove(assets / "Behaviors" / shared);  // the saved files include nothing
+    }
+    const std::filesystem::path saved =
+        std::filesystem::path(ARMORFRONT_SOURCE_ROOT) / "tests/assets/EditorSaved";
+    for (const auto& file : std::filesystem::directory_iterator(saved)) {
+        std::filesystem::copy_file(file.path(), assets / "Behaviors" / file.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string battle = "simulate --stage 2 --seed 5 --player auto";
+    const BinaryRun original = RunBinary(battle);
+    const BinaryRun resaved = RunBinary(battle + " --assets " + assets.string());
+    ASSERT_EQ(resaved.exitCode, 0) << resaved.errors;
+    EXPECT_NE(original.output.find("\"stateHash\""), std::string::npos);
+    EXPECT_EQ(resaved.output, original.output);
+}
+
 TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
     const EditedTables noStages([](const std::string& name, std::string& text) {
         if (name == "stage.txt") {
