@@ -334,8 +334,8 @@ TEST_F(BalanceLabTest, ThePageShowsItsPlotsOffline) {
     EXPECT_GT(std::stod(ReadFile(count)), 2000) << "too few pixels of the plots' blue in " << shot;
 }
 
-// A copy of the tables whose enemy light tank (711) has twice its hit points: the built-in
-// player, who wins stage 4 (ID 5) on 7 of seeds 1 to 8, wins it on 3, a move the intervals do
+// A copy of the tables whose enemy light tank (711) has 70 % more hit points: the built-in
+// player, who wins stage 4 (ID 5) on 7 of seeds 1 to 8, wins it on 2, a move the intervals do
 // not allow; the first stage, where no light tank comes, plays exactly as before. Rules or
 // tables changed on purpose may change which stage moves: pick another with a sweep of
 // `balance --compare`.
@@ -348,7 +348,8 @@ TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarke
                 cell = text.find(',', cell) + 1;
             }
             const size_t end = text.find(',', cell);
-            text.replace(cell, end - cell, std::to_string(2 * std::stoi(text.substr(cell, end - cell))));
+            text.replace(cell, end - cell,
+                         std::to_string(std::stoi(text.substr(cell, end - cell)) * 17 / 10));
         }
     });
     const TempDirectory out;
@@ -374,16 +375,16 @@ TEST(BalanceLab, ASecondTableSetIsShownBesideTheFirstAndTheStagesItMovesAreMarke
     // The change's interval, made of the two Wilson intervals (Newcombe's), leaves out 0, though
     // the two intervals overlap and would not mark it by themselves.
     const auto [baseLow, baseHigh] = Wilson(7, 8);
-    const auto [compareLow, compareHigh] = Wilson(3, 8);
+    const auto [compareLow, compareHigh] = Wilson(2, 8);
     EXPECT_GT(compareHigh, baseLow);
-    const double moved = 3.0 / 8 - 7.0 / 8;
-    const double movedHigh = moved + std::hypot(compareHigh - 3.0 / 8, 7.0 / 8 - baseLow);
+    const double moved = 2.0 / 8 - 7.0 / 8;
+    const double movedHigh = moved + std::hypot(compareHigh - 2.0 / 8, 7.0 / 8 - baseLow);
     EXPECT_LT(movedHigh, 0);
     const std::vector<std::string> expected = {
-        Shown(moved, 3), Shown(moved - std::hypot(3.0 / 8 - compareLow, baseHigh - 7.0 / 8), 3),
+        Shown(moved, 3), Shown(moved - std::hypot(2.0 / 8 - compareLow, baseHigh - 7.0 / 8), 3),
         Shown(movedHigh, 3), "yes"};
     EXPECT_EQ(wins("4", "auto", "base"), "7");
-    EXPECT_EQ(wins("4", "auto", "compare"), "3");
+    EXPECT_EQ(wins("4", "auto", "compare"), "2");
     EXPECT_EQ(change("4", "auto", "base"), expected);
     EXPECT_EQ(change("4", "auto", "compare"), expected);
     for (const char* set : {"base", "compare"}) {
