@@ -47,6 +47,22 @@ TEST_F(HeadTipsTest, EveryUnitHasABarOverItsAnchorAndADeadUnitTakesOneAway) {
     EXPECT_EQ(Hud().EntityHeartBars().size(), 1u);
 }
 
+TEST_F(HeadTipsTest, BarsSwitchedOffForARunThatDrawsNothingStayHiddenUntilSwitchedOn) {
+    BattleUIController::SetUnitBarsShown(false);
+    TroopEntity* unit = Spawn(kInfantry, true, {6, 0, 0});
+    Steps(3);
+    HeadTips& bar = *Hud().EntityHeartBars().back();
+    EXPECT_FALSE(bar.Owner().ActiveSelf());
+
+    BattleUIController::SetUnitBarsShown(true);
+    unit->Damage(unit->GetFullHP() / 2, nullptr);
+    ASSERT_LT(unit->GetCurrentHP(), unit->GetFullHP());
+    Steps(1);
+    EXPECT_TRUE(bar.Owner().ActiveSelf());
+    EXPECT_FLOAT_EQ(bar.Bar->Size(), static_cast<float>(unit->GetCurrentHP()) / unit->GetFullHP())
+        << "read from the unit again";
+}
+
 TEST_F(HeadTipsTest, TheHandleShowsTheHitPointLevel) {
     const struct {
         int current;
