@@ -1,8 +1,8 @@
 #pragma once
 // The steps of a battle played headless that `simulate`, `replay` and `soak` share: start-up
 // to the home screen, the stage chosen and the battle asked for as the stage selection's
-// buttons do, the wait for it to start, the story a player closes, and no particles. What goes
-// wrong is said on standard error after "armorfront <command>: ".
+// buttons do, the wait for it to start, the story a player closes, and no particles nor unit
+// bars. What goes wrong is said on standard error after "armorfront <command>: ".
 
 #include "app/GameApp.h"
 
