@@ -26,7 +26,8 @@
 
 namespace {
 
-void PlayBattles(benchmark::State& state, const SimulationOptions& options, const std::filesystem::path& data) {
+void PlayBattles(benchmark::State& state, const SimulationOptions& options,
+                 const std::filesystem::path& data) {
     double battleSeconds = 0;
     double wallSeconds = 0;
     for (auto _ : state) {
@@ -83,7 +84,11 @@ BENCHMARK(BM_Simulate)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_SimulateIdle)->ArgsProduct({{0, 5, 11}})->ArgNames({"stage"})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateIdle)
+    ->ArgsProduct({{0, 5, 11}})
+    ->ArgNames({"stage"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
