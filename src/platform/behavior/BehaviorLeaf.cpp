@@ -3,8 +3,6 @@
 #include "engine_interfaces/Log.h"
 #include "platform/behavior/BehaviorTreeAsset.h"
 
-#include <charconv>
-
 namespace engine {
 
 std::optional<std::string_view> BehaviorLeaf::GetStringPort(std::string_view name) const {
@@ -22,8 +20,7 @@ std::optional<double> BehaviorLeaf::GetNumberPort(std::string_view name) const {
         return std::nullopt;
     }
     double value = 0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (text->empty() || error != std::errc() || end != text->data() + text->size()) {
+    if (!ParseDouble(*text, value)) {
         Log::Error(_source->location + ": port " + std::string(name) + " of " + _source->type +
                    " is not a number: '" + std::string(*text) + "'");
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/ui/UiRenderer.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 namespace engine {
 
