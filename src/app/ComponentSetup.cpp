@@ -9,6 +9,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/DrawCircle.h"
 #include "battle_ui/HeadTips.h"
+#include "battle_ui/StripScrollHint.h"
 #include "battle_ui/TroopCircle.h"
 #include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
@@ -35,6 +36,7 @@
 #include "shell/GameTips.h"
 #include "shell/HomeBackScene.h"
 #include "shell/ParticlePlay.h"
+#include "shell/PauseMenu.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
 #include "shell/StoryController.h"
@@ -89,6 +91,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BattleUIController>("BattleUIController");
     ComponentRegistry::Register<TroopListController>("TroopListController");
     ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<StripScrollHint>("StripScrollHint");
     ComponentRegistry::Register<HeadTips>("HeadTips");
     ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");
     ComponentRegistry::Register<TroopCircle>("TroopCircle");
@@ -96,6 +99,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CanvasScalerUtil>("CanvasScalerUtil");
     ComponentRegistry::Register<GameResultPanel>("GameResultPanel");
     ComponentRegistry::Register<StoryController>("StoryController");
+    ComponentRegistry::Register<PauseMenu>("PauseMenu");
     ComponentRegistry::Register<GameTips>("GameTips");
     ComponentRegistry::Register<ShowFPS>("ShowFPS");
     ComponentRegistry::Register<ParticlePlay>("ParticlePlay");

@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
     auto* screenshotAt = app.add_option("--screenshot-at", window.screenshot.atSeconds, "seconds after start for --screenshot (default 0: the first frame)")
                              ->check(CLI::NonNegativeNumber);
     screenshotAt->needs(screenshotOption);
-    for (CLI::Option* windowed : {windowOption, fullscreenFlag, screenshotOption}) {
+    auto* fpsFlag = app.add_flag("--show-fps", window.showFps,
+                                 "show the frame-rate counter (also the setting ShowFPS = 1)");
+    for (CLI::Option* windowed : {windowOption, fullscreenFlag, screenshotOption, fpsFlag}) {
         headlessFlag->excludes(windowed);
     }
     app.add_flag("--log", options.log, "write the debug log to standard error");

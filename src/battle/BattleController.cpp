@@ -177,6 +177,7 @@ void BattleController::_startBattle() {
         barracks->StartBattle();
     }
     GameController::One->StartBattle();
+    _applyTimeScale();
     Owner().GetComponent<engine::BehaviorTree>()->EnableBehavior();
     _destroyTankCount = 0;
     _destroyDenfenderCount = 0;
@@ -223,11 +224,34 @@ float BattleController::GetBattlePass() const {
 }
 
 void BattleController::BattleStop() {
-    engine::Time::SetTimeScale(0);
+    _storyStop = true;
+    _applyTimeScale();
 }
 
 void BattleController::BattleMoveOn() {
-    engine::Time::SetTimeScale(1);
+    _storyStop = false;
+    _applyTimeScale();
+}
+
+void BattleController::SetPaused(bool paused) {
+    _paused = paused;
+    _applyTimeScale();
+}
+
+void BattleController::SetBattleSpeed(float speed) {
+    if (speed != kNormalSpeed && speed != kFastSpeed) {
+        engine::Log::Error("BattleController: game speed " + engine::FormatFloat(speed) + " refused; 1 or 2");
+        return;
+    }
+    _battleSpeed = speed;
+    _applyTimeScale();
+}
+
+void BattleController::_applyTimeScale() const {
+    // The chosen speed is the battle's; loading, the result and the shell run at normal speed.
+    const bool running = GameController::One && GameController::One->IsInBattle();
+    const float speed = running ? _battleSpeed : kNormalSpeed;
+    engine::Time::SetTimeScale(_storyStop || _paused ? 0 : speed);
 }
 
 // --- Unit registry ------------------------------------------------------------------------------
@@ -397,12 +421,19 @@ void BattleController::_battleOver() {
     }
     BaseManager::One->StopAllRoutines();
     GameController::One->BattleResult();
+    _applyTimeScale();
 }
 
 void BattleController::BattleOver() {
     BattleCleanUp();
     GameController::One->UnLoadRunScene();
     GameController::One->BattleStageSelect();
+}
+
+void BattleController::BattleRestart() {
+    engine::Log::Debug("BattleRestart.....");
+    BattleCleanUp();
+    GameController::One->RestartBattle();
 }
 
 void BattleController::BattleCleanUp() {
@@ -421,4 +452,7 @@ void BattleController::BattleCleanUp() {
     }
     _allTroops.clear();
     TimeSequenceController::One->ClearUp();
+    _storyStop = false;
+    _paused = false;
+    engine::Time::SetTimeScale(kNormalSpeed);
 }

@@ -173,6 +173,21 @@ void GameController::RefuseBattle(BattleRefusalReason reason, const std::string&
     UIController::One->ShowGameTips(RefusalTip(reason));
 }
 
+void GameController::RestartBattle() {
+    if (!IsInBattle()) {
+        return;
+    }
+    const bool endless = IsInEndlessBattle();
+    // The unload is queued before the load, so the map scene found once loading is done is
+    // the new one.
+    StartRoutine(_coUnLoadRunScene(std::exchange(_battleSceneName, {})), "_coUnLoadRunScene");
+    if (endless) {
+        LoadEndlessBattle();
+    } else {
+        LoadNormalBattle();
+    }
+}
+
 bool GameController::IsInBattle() const { return IsInNormalBattle() || IsInEndlessBattle(); }
 
 bool GameController::IsInNormalBattle() const {

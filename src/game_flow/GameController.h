@@ -62,6 +62,10 @@ public:
     void StartBattle();
     void BattleResult();
     void UnLoadRunScene();
+    /// Loads the battle being played again (its map scene unloaded first, no home music in
+    /// between): the normal stage or the endless map, by the run state. Nothing outside a
+    /// battle.
+    void RestartBattle();
     /// Gives up the battle being loaded: logs `message` once, unloads the map scene if it is
     /// loaded, and goes back to the stage selection with the home music and a tip that tells
     /// the player the battle cannot start.

@@ -10,6 +10,12 @@
 //
 // Template properties: "homeMusic" (clip name of the home music, "bgm_home" by default),
 // "sceneSources" (number of scene sources, at least 1, 4 by default), "musicVolume" (0..1).
+//
+// The player's switches, kept in the settings store and applied when the controller wakes:
+// with the music off the music plays on silently (it comes back where it is when switched on);
+// with the sound off no other sound starts, and the scene sounds and unit loops playing stop.
+// Random draws of the sound choices are made either way, so a battle plays the same with the
+// sound off.
 
 #include "engine_interfaces/Audio.h"
 #include "game_flow/AssetPaths.h"
@@ -33,6 +39,10 @@ public:
     static constexpr int SuccessID = 138;
     static constexpr int FailureID = 137;
     static constexpr std::array<int, 5> FixedIDs = {ButtonID, NeedMore, Upgrade, SuccessID, FailureID};
+
+    /// Settings keys of the switches: 1 on (also when absent), 0 off.
+    static inline const std::string KeyMusicOn = "KeyMusicOn";
+    static inline const std::string KeySoundOn = "KeySoundOn";
 
     /// Streams asked of the native player.
     static constexpr int kShortSoundStreams = 16;
@@ -59,6 +69,12 @@ public:
 
     /// Loads every short sound of the sound table into the native player (16 streams).
     void LoadAndroidSound();
+
+    bool IsMusicOn() const { return _musicOn; }
+    bool IsSoundOn() const { return _soundOn; }
+    /// Switches the music / every other sound, and stores the choice.
+    void SetMusicOn(bool on);
+    void SetSoundOn(bool on);
 
     /// Music loops the Home clip from its start.
     void PlayHome();
@@ -143,6 +159,13 @@ private:
     /// Unloads every short sound and releases the native pool.
     void _onQuit();
 
+    /// The music source's volume: MusicVolume, or 0 with the music off.
+    void _applyMusicVolume();
+
     engine::ShortSoundPlayer _shortSounds;
     int _quitListener = 0;
+    bool _musicOn = true;
+    bool _soundOn = true;
+    /// Sources given a unit's loop, so that switching the sound off can stop them.
+    std::vector<engine::Handle<engine::AudioSource>> _loops;
 };

@@ -72,15 +72,19 @@ engine::Routine StoryController::_coCloseAfterReading() {
     _close();
 }
 
-void StoryController::_close() {
-    if (!_open) {
-        return;  // a second tap in the same frame, or the reading time after a tap
-    }
+void StoryController::Dismiss() {
     _open = false;
     if (_readingRoutine) {
         StopRoutine(_readingRoutine);
         _readingRoutine = {};
     }
+}
+
+void StoryController::_close() {
+    if (!_open) {
+        return;  // a second tap in the same frame, or the reading time after a tap
+    }
+    Dismiss();
     if (BattleController::One) {
         BattleController::One->BattleMoveOn();
     }

@@ -245,7 +245,8 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 }
 
 // The whole report of one battle of the built-in player, checked by hand: the first stage
-// (ID 1, 36 enemy space) won after about 250 s, every kind trained. A rule or table changed on
+// (ID 1, 36 enemy space) won after about 245 s, every kind but the anti-tank gun trained. A
+// rule, a table or the battle screen's layout (the built-in player taps through it) changed on
 // purpose changes it: review the new report and write it with
 //   build/armorfront simulate --stage 0 --seed 1 --player auto > tests/app/SimulateStage0Seed1Auto.json
 TEST(CommandLine, SimulateGivesThePinnedReportOfOneBattle) {

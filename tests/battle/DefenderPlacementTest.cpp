@@ -45,6 +45,8 @@ protected:
             stage.Right = 30;
         }
         StartBattle();
+        // Over the field's middle, where the drags below are aimed (the start frames the base).
+        engine::Camera::Main()->GetTransform().SetPosition({0, 100, 0});
         _addPrompt();
     }
 

@@ -5,6 +5,8 @@
 
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Random.h"
+#include "engine_interfaces/Services.h"
+#include "platform/settings/JsonSettings.h"
 
 #include <algorithm>
 #include <map>
@@ -331,6 +333,52 @@ TEST_F(AudioControllerTest, BombardmentsDrawTheirSoundFromTheTroopSoundRecord) {
     controller->PlaySupportSceneSoundByTroopSoundInfo(202);
     controller->PlaySupportSceneSoundByTroopSoundInfo(kNotInTable);
     EXPECT_EQ(audio->Events().size(), 1u);
+}
+
+TEST_F(AudioControllerTest, TheMusicAndSoundSwitchesAreStoredSilenceWhatTheyCoverAndHoldAtTheNextStart) {
+    testing_support::TempDirectory data;
+    engine::JsonSettings settings(data.Path());
+    engine::Services::Install(&settings, nullptr, nullptr);
+    controller->LoadAndroidSound();
+    controller->PlayHome();
+    TroopSoundInfo sounds;
+    sounds.Move = kEngine;
+    const Handle<AudioSource> moving = controller->PlayMove(sounds, unitSources);
+    controller->PlayStorySound(kStory);
+
+    controller->SetMusicOn(false);
+    controller->SetSoundOn(false);
+    EXPECT_FLOAT_EQ(controller->Music->Volume(), 0);
+    EXPECT_TRUE(controller->Music->IsPlaying()) << "the music plays on, silently";
+    EXPECT_FALSE(moving->IsPlaying());
+    EXPECT_FALSE(controller->Scenes[0]->IsPlaying());
+    audio->ClearEvents();
+    engine::Random::Shared().Seed(7);
+    controller->PlayButton();
+    controller->PlayStorySound(kAlarm);
+    controller->_playTroopSoundRandomWithRate(100, unitSources, {kReload, kStory});
+    EXPECT_FALSE(controller->PlayMove(sounds, unitSources));
+    EXPECT_TRUE(audio->Events().empty());
+    const int drawnSilent = engine::Random::Shared().Range(0, 1000);
+
+    // The next run wakes with the stored switches; switched on again, everything sounds, after
+    // the very same random draws.
+    controller->Owner().SetActive(false);
+    AudioController* next = GameObject::Create("NextRun")->AddComponent<AudioController>();
+    EXPECT_FALSE(next->IsMusicOn());
+    EXPECT_FALSE(next->IsSoundOn());
+    EXPECT_FLOAT_EQ(next->Music->Volume(), 0);
+    next->SetMusicOn(true);
+    next->SetSoundOn(true);
+    EXPECT_EQ(settings.GetInt(AudioController::KeyMusicOn), 1);
+    EXPECT_EQ(settings.GetInt(AudioController::KeySoundOn), 1);
+    EXPECT_FLOAT_EQ(next->Music->Volume(), next->MusicVolume);
+    engine::Random::Shared().Seed(7);
+    next->_playTroopSoundRandomWithRate(100, unitSources, {kReload, kStory});
+    EXPECT_EQ(engine::Random::Shared().Range(0, 1000), drawnSilent);
+    next->PlayButton();
+    EXPECT_EQ(EventsOf(AudioEvent::Kind::Play).back().file.filename(), "button.wav");
+    engine::Services::Uninstall();
 }
 
 }  // namespace

@@ -418,20 +418,34 @@ void World::RemoveSystem(FrameSystem* system) {
     std::erase_if(_systems, [system](const auto& entry) { return entry.second == system; });
 }
 
-int World::AddListener(std::function<void(bool)> pause, std::function<void()> quit) {
+int World::AddListener(AppListener listener) {
     int token = _nextListener++;
-    _listeners.emplace(token, std::make_pair(std::move(pause), std::move(quit)));
+    _listeners.emplace(token, std::move(listener));
     return token;
 }
 
 void World::RemoveListener(int token) { _listeners.erase(token); }
 
-void World::NotifyPause(bool paused) {
-    for (auto& [token, listener] : _listeners) {
-        if (listener.first) {
-            listener.first(paused);
+template <class Event, class... Args>
+void World::_notify(Event AppListener::*event, Args... args) {
+    const auto listeners = _listeners;  // a listener may remove itself, or add one
+    for (const auto& [token, listener] : listeners) {
+        if (listener.*event) {
+            (listener.*event)(args...);
         }
     }
+}
+
+void World::NotifyPause(bool paused) {
+    _notify(&AppListener::pause, paused);
+}
+
+void World::NotifyFocus(bool focused) {
+    _notify(&AppListener::focus, focused);
+}
+
+void World::NotifyKey(Key key) {
+    _notify(&AppListener::key, key);
 }
 
 void World::NotifyQuit() {
@@ -439,12 +453,7 @@ void World::NotifyQuit() {
         return;
     }
     _quitNotified = true;
-    auto listeners = _listeners;  // a listener may remove itself
-    for (auto& [token, listener] : listeners) {
-        if (listener.second) {
-            listener.second();
-        }
-    }
+    _notify(&AppListener::quit);
 }
 
 }  // namespace engine

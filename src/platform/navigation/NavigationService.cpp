@@ -23,7 +23,7 @@ void NavigationService::_bind() {
     _unhook();
     _world = current;
     current->AddSystem(this, Navigation::kSystemOrder);
-    _quitToken = current->AddListener({}, [this] { _release(); });
+    _quitToken = current->AddListener({.quit = [this] { _release(); }});
 }
 
 void NavigationService::_unhook() {
