@@ -1,31 +1,13 @@
 #include "app/WindowCommand.h"
 
+#include "app/SoundDevice.h"
 #include "engine_interfaces/Application.h"
-#include "engine_interfaces/Audio.h"
-#include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/WorldDrawer.h"
 #include "shell/ShowFPS.h"
 
 #include <iostream>
 
 namespace {
-
-// The sound device for the length of a run: the mixer when a device opens, silence otherwise.
-// The backend goes before the device does, after the game has let go of its sounds.
-class SoundDevice {
-public:
-    SoundDevice() {
-        std::string error;
-        std::unique_ptr<engine::MixerAudioBackend> mixer = engine::MixerAudioBackend::Open(error);
-        if (!mixer) {
-            std::cerr << "armorfront: " << error << "; playing without sound\n";
-        }
-        engine::Audio::SetBackend(std::move(mixer));
-    }
-    ~SoundDevice() { engine::Audio::SetBackend(nullptr); }
-    SoundDevice(const SoundDevice&) = delete;
-    SoundDevice& operator=(const SoundDevice&) = delete;
-};
 
 int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engine::SdlWindow& window,
                  engine::WorldDrawer& drawer) {
