@@ -17,6 +17,11 @@ set(WEB_PREFIX ${ARMORFRONT_WEB_PREFIX})
 # the routines' symmetric transfer as real tail calls, SIMD for the vector maths.
 set(WEB_COMPILE_FLAGS -fexceptions -mtail-call -msimd128)
 add_compile_options(${WEB_COMPILE_FLAGS})
+# The toolchain's libc++ has coroutines only as <experimental/coroutine> (engine_interfaces/
+# Coroutine.h), which its own clang calls deprecated.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+# Loops the desktop asks to vectorise may not vectorise for wasm's SIMD; that is no fault.
+add_compile_options(-Wno-pass-failed)
 add_link_options(${WEB_COMPILE_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 # emcc's optimiser finds acorn where Debian installs Node modules; Node 20's fetch would break
@@ -50,7 +55,10 @@ target_link_libraries(armorfront_window PUBLIC armorfront_lib)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(WEB_OUT ${CMAKE_BINARY_DIR}/web)
-set(WEB_EXPORTS "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','ccall']")
+# What the page's own script and its tests call: the file system (the stored settings), the
+# exported probes of app/WebWindowCommand.cpp through ccall, and memory for their answers.
+set(WEB_EXPORTS "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','ccall','HEAPF32']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 
 add_executable(armorfront_page src/app/main.cpp src/app/WebWindowCommand.cpp src/app/SoundDevice.cpp)
 target_link_libraries(armorfront_page PRIVATE armorfront_window)

@@ -2,14 +2,15 @@
 // The window is the page's canvas; main() returns once the frames are handed to the browser,
 // so the game lives in one session object for as long as the page does.
 //
-// The page (and its tests) can read where the game is: the run state and the screen rectangle
-// of a widget, through two exported functions.
+// The page (and its tests) can read where the game is: the run state, the screen rectangle of
+// a widget and the text it shows, through exported functions.
 
 #include "app/SoundDevice.h"
 #include "app/WindowCommand.h"
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "engine_interfaces/ui/Text.h"
 #include "game_flow/GameController.h"
 #include "game_flow/RunState.h"
 #include "platform/sdl/WorldDrawer.h"
@@ -36,6 +37,10 @@ struct PageSession {
 // The one session of the page; it ends only if the game quits.
 std::unique_ptr<PageSession> g_session;
 
+engine::GameObject* FindWidget(const char* path) {
+    return UIController::One ? UIController::One->Owner().FindByPath(path) : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -51,7 +56,7 @@ EMSCRIPTEN_KEEPALIVE const char* armorfront_run_state() {
 /// page's CSS pixels from the canvas's top left: left, top, width, height into `out`. False
 /// when there is no such widget or it is hidden.
 EMSCRIPTEN_KEEPALIVE int armorfront_widget_rect(const char* path, float* out) {
-    engine::GameObject* widget = UIController::One ? UIController::One->Owner().FindByPath(path) : nullptr;
+    engine::GameObject* widget = FindWidget(path);
     auto* rect = widget ? widget->GetComponent<engine::LayoutRect>() : nullptr;
     if (!rect || !widget->ActiveInHierarchy()) {
         return 0;
@@ -63,6 +68,16 @@ EMSCRIPTEN_KEEPALIVE int armorfront_widget_rect(const char* path, float* out) {
     out[2] = screen.Size().x;
     out[3] = screen.Size().y;
     return 1;
+}
+
+/// The text shown by the Text at `path` under the canvas (colour tags taken out), or "" when
+/// there is none.
+EMSCRIPTEN_KEEPALIVE const char* armorfront_widget_text(const char* path) {
+    static std::string text;
+    engine::GameObject* widget = FindWidget(path);
+    auto* shown = widget ? widget->GetComponent<engine::Text>() : nullptr;
+    text = shown ? shown->PlainText() : "";
+    return text.c_str();
 }
 }
 

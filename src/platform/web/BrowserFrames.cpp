@@ -7,7 +7,10 @@
 #include <memory>
 #include <utility>
 
-extern "C" void armorfront_persist_data();
+extern "C" {
+void armorfront_persist_data();
+int armorfront_on_page();
+}
 
 namespace engine::web {
 namespace {
@@ -37,7 +40,7 @@ void RunOneFrame(void* argument) {
 }  // namespace
 
 bool OnPage() {
-    return EM_ASM_INT({ return typeof document != = 'undefined' ? 1 : 0; }) != 0;
+    return armorfront_on_page() != 0;
 }
 
 void RunInBrowserFrames(FrameLoop& loop, World& world, FrameCallbacks callbacks,

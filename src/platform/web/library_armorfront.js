@@ -1,6 +1,9 @@
 // The page's side of the browser build: fetches for FetchHttpClient, and keeping the data
 // directory (mounted from IndexedDB by page_pre.js) in IndexedDB after each write.
 mergeInto(LibraryManager.library, {
+  // 1 on a page, 0 under Node (no document, no canvas).
+  armorfront_on_page: function() { return typeof document !== 'undefined' ? 1 : 0; },
+
     $ArmorfrontFetches: {nextId: 1, requests: {}},
 
     armorfront_fetch_start__deps: ['$ArmorfrontFetches'],
