@@ -44,10 +44,12 @@ export class Game {
     return this.browser.evaluate(`typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._armorfront_run_state()) : ''`);
   }
 
-  async waitForState(state, timeoutMs = 120000) {
-    await this.browser.waitFor(
-        `typeof Module !== 'undefined' && Module.calledRun && Module.UTF8ToString(Module._armorfront_run_state()) === ${JSON.stringify(state)}`,
-        timeoutMs, `run state ${state}`);
+  /// Waits for one of `states` (a name or a list of names); the state reached.
+  async waitForState(states, timeoutMs = 120000) {
+    const names = JSON.stringify([].concat(states));
+    return this.browser.waitFor(
+        `typeof Module !== 'undefined' && Module.calledRun && ${names}.find((name) => name === Module.UTF8ToString(Module._armorfront_run_state()))`,
+        timeoutMs, `run state ${names}`);
   }
 
   /// {left, top, width, height} of a shown widget in CSS pixels, or null.

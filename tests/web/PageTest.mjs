@@ -25,13 +25,14 @@ async function saveScreenshot(game, name) {
   return decodePng(png);
 }
 
-/// From home through the stage selection into the first battle, by touch.
-async function startFirstBattle(game) {
+/// From home through the stage selection into the first battle, by touch, until one of
+/// `states` is reached.
+async function startFirstBattle(game, states = 'NormalBattleStart') {
   await game.waitForHome();
   await game.tap('HomePanel/LoadBattle');
   await game.waitForWidget('StageSelectPanel/StageSelect');
   await game.tap('StageSelectPanel/StageSelect');
-  await game.waitForState('NormalBattleStart');
+  return game.waitForState(states);
 }
 
 describe('the page', {skip: skip || false}, () => {
@@ -108,8 +109,8 @@ describe('the page', {skip: skip || false}, () => {
     test('keeps the next stage in IndexedDB across a reload after a won battle', async () => {
       const game = await Game.open(`?tables=${encodeURIComponent(serverUrl)}`);
       try {
-        await startFirstBattle(game);
-        await game.waitForState('NormalBattleEnd', 60000);
+        // Won in its first steps: the battle may be over before it is seen running.
+        await startFirstBattle(game, ['NormalBattleEnd', 'NormalBattleResult']);
         await game.browser.waitFor(`Module.armorfrontStoredWrites > 0`, 20000, 'the progress to reach IndexedDB');
         assert.equal((await game.storedSettings())?.KeyCurrentStage, 1);
         await game.browser.reload();
