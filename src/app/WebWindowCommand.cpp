@@ -2,11 +2,13 @@
 // The window is the page's canvas; main() returns once the frames are handed to the browser,
 // so the game lives in one session object for as long as the page does.
 //
-// The page (and its tests) can read where the game is: the run state, the screen rectangle of
-// a widget and the text it shows, through exported functions.
+// The page (and its tests and measurements) can read where the game is: the run state, the
+// screen rectangle of a widget and the text it shows, the units in battle, through exported
+// functions.
 
 #include "app/SoundDevice.h"
 #include "app/WindowCommand.h"
+#include "battle/BattleController.h"
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/LayoutRect.h"
@@ -68,6 +70,11 @@ EMSCRIPTEN_KEEPALIVE int armorfront_widget_rect(const char* path, float* out) {
     out[2] = screen.Size().x;
     out[3] = screen.Size().y;
     return 1;
+}
+
+/// Units in the running battle (both sides, the headquarters included); 0 outside a battle.
+EMSCRIPTEN_KEEPALIVE int armorfront_unit_count() {
+    return BattleController::One ? static_cast<int>(BattleController::One->GetAllToops().size()) : 0;
 }
 
 /// The text shown by the Text at `path` under the canvas (colour tags taken out), or "" when

@@ -38,7 +38,8 @@ export class Browser {
                   `--window-size=${width},${height}`, 'about:blank'];
     // Chromium refuses to start its sandbox as root; only then is it turned off.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-    const child = spawn(binary, args, {stdio: ['ignore', 'ignore', 'pipe']});
+    // Its own process group, so that closing ends its helper processes too.
+    const child = spawn(binary, args, {stdio: ['ignore', 'ignore', 'pipe'], detached: true});
     const endpoint = await new Promise((resolve, reject) => {
       let text = '';
       const timer = setTimeout(() => reject(new Error('chromium did not start: ' + text)), 30000);
@@ -185,12 +186,20 @@ export class Browser {
     } catch {
       // already closed
     }
-    this._child.kill('SIGTERM');
+    const signalGroup = (signal) => {
+      try {
+        process.kill(-this._child.pid, signal);
+      } catch {
+        // the group has ended
+      }
+    };
+    signalGroup('SIGTERM');
     await new Promise((resolve) => {
       if (this._child.exitCode !== null) return resolve();
-      const timer = setTimeout(() => { this._child.kill('SIGKILL'); resolve(); }, 5000);
+      const timer = setTimeout(() => { signalGroup('SIGKILL'); resolve(); }, 5000);
       this._child.once('exit', () => { clearTimeout(timer); resolve(); });
     });
-    rmSync(this._profile, {recursive: true, force: true});
+    // Helpers may still be writing their last files into the profile for a moment.
+    rmSync(this._profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
   }
 }

@@ -1,7 +1,9 @@
 // The game's page as its tests see it: served from build-web/web on 127.0.0.1, opened in
 // headless Chromium, read through the page's exported probes (run state, widget rectangles and
 // texts) and played with real touch events.
-import {existsSync} from 'node:fs';
+import {spawn} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
@@ -17,6 +19,49 @@ export function whyNotTestable() {
   if (!findChromium()) return 'no chromium on PATH (scripts/install-deps --web installs it)';
   if (typeof WebSocket !== 'function') return "this node has no WebSocket (run it with --experimental-websocket)";
   return null;
+}
+
+/// Serves a copy of the game's tables with the desktop's `serve-tables` (build/armorfront),
+/// after `changes` ({table: {row ID: {column header: value}}}) are made to it. Resolves to
+/// {url, close()}; the page reads it with ?tables=url.
+export async function serveTables(changes) {
+  const binary = join(repo, 'build', 'armorfront');
+  if (!existsSync(binary)) throw new Error('the desktop build serves the test tables (scripts/build makes it)');
+  const folder = mkdtempSync(join(tmpdir(), 'armorfront-web-tables-'));
+  for (const name of readdirSync(join(repo, 'assets', 'Infos'))) {
+    const table = name.replace(/\.txt$/, '');
+    const lines = readFileSync(join(repo, 'assets', 'Infos', name), 'utf8').split('\n');
+    const header = lines[0].split(',');
+    for (const [id, cells] of Object.entries(changes[table] || {})) {
+      const row = lines.findIndex((line) => line.split(',')[0] === id);
+      if (row < 1) throw new Error(`no row ${id} in ${name}`);
+      const values = lines[row].split(',');
+      for (const [column, value] of Object.entries(cells)) {
+        const at = header.indexOf(column);
+        if (at < 0) throw new Error(`no column ${column} in ${name}`);
+        values[at] = String(value);
+      }
+      lines[row] = values.join(',');
+    }
+    writeFileSync(join(folder, name), lines.join('\n'));
+  }
+  const server = spawn(binary, ['serve-tables', folder, '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const match = /at (http:\/\/\S+)/.exec(text);
+      if (match) resolve(match[1]);
+    });
+    server.once('exit', (code) => reject(new Error(`serve-tables exited with ${code}`)));
+  });
+  return {
+    url,
+    close() {
+      server.kill('SIGTERM');
+      rmSync(folder, {recursive: true, force: true});
+    },
+  };
 }
 
 export class Game {

@@ -7,11 +7,9 @@
 // build-web/test-screens/ to look at.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import {existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {Game, colourCount, decodePng, repo, whyNotTestable} from './Game.mjs';
+import {Game, colourCount, decodePng, repo, serveTables, whyNotTestable} from './Game.mjs';
 
 const skip = whyNotTestable();
 const screens = join(repo, 'build-web', 'test-screens');
@@ -69,45 +67,15 @@ describe('the page', {skip: skip || false}, () => {
 
   describe('with a table set whose first stage has no enemy', () => {
     let tables;
-    let server;
-    let serverUrl;
+    // The first stage holds no enemy troops and no briefing: the battle is won in its first
+    // steps.
     before(async () => {
-      // The game's own tables, with stage 1 holding no enemy troops and no briefing: the battle
-      // is won in its first steps.
-      tables = mkdtempSync(join(tmpdir(), 'armorfront-web-tables-'));
-      for (const name of readdirSync(join(repo, 'assets', 'Infos'))) {
-        let text = readFileSync(join(repo, 'assets', 'Infos', name), 'utf8');
-        if (name === 'stage.txt') {
-          const lines = text.split('\n');
-          const header = lines[0].split(',');
-          const cells = lines[1].split(',');
-          cells[header.indexOf('敌军总人口')] = '0';
-          cells[header.indexOf('开场剧情ID')] = '-1';
-          lines[1] = cells.join(',');
-          text = lines.join('\n');
-        }
-        writeFileSync(join(tables, name), text);
-      }
-      const binary = join(repo, 'build', 'armorfront');
-      assert.ok(existsSync(binary), 'the desktop build serves the test tables (scripts/build makes it)');
-      server = spawn(binary, ['serve-tables', tables, '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
-      serverUrl = await new Promise((resolve, reject) => {
-        let text = '';
-        server.stdout.on('data', (chunk) => {
-          text += chunk;
-          const match = /at (http:\/\/\S+)/.exec(text);
-          if (match) resolve(match[1]);
-        });
-        server.once('exit', (code) => reject(new Error(`serve-tables exited with ${code}`)));
-      });
+      tables = await serveTables({stage: {1: {'敌军总人口': 0, '开场剧情ID': -1}}});
     });
-    after(() => {
-      server?.kill('SIGTERM');
-      rmSync(tables, {recursive: true, force: true});
-    });
+    after(() => tables?.close());
 
     test('keeps the next stage in IndexedDB across a reload after a won battle', async () => {
-      const game = await Game.open(`?tables=${encodeURIComponent(serverUrl)}`);
+      const game = await Game.open(`?tables=${encodeURIComponent(tables.url)}`);
       try {
         // Won in its first steps: the battle may be over before it is seen running.
         await startFirstBattle(game, ['NormalBattleEnd', 'NormalBattleResult']);

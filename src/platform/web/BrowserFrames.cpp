@@ -10,6 +10,7 @@
 extern "C" {
 void armorfront_persist_data();
 int armorfront_on_page();
+void armorfront_frame_cpu(double milliseconds);
 }
 
 namespace engine::web {
@@ -24,9 +25,11 @@ struct Frames {
 
 void RunOneFrame(void* argument) {
     auto* frames = static_cast<Frames*>(argument);
+    const double start = emscripten_get_now();
     const FrameOutcome outcome = frames->loop->RunFrame(*frames->world, frames->callbacks);
     if (outcome == FrameOutcome::Drawn) {
         frames->loop->Show();
+        armorfront_frame_cpu(emscripten_get_now() - start);
     } else if (outcome == FrameOutcome::Quit) {
         emscripten_cancel_main_loop();
         std::function<void()> onQuit = std::move(frames->onQuit);

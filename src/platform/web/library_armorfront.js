@@ -1,6 +1,12 @@
 // The page's side of the browser build: fetches for FetchHttpClient, and keeping the data
 // directory (mounted from IndexedDB by page_pre.js) in IndexedDB after each write.
 mergeInto(LibraryManager.library, {
+  armorfront_frame_cpu: function(milliseconds) {
+    var times = Module['armorfrontFrameCpuMs'] = Module['armorfrontFrameCpuMs'] || [];
+    times.push(milliseconds);
+    if (times.length > 240) times.shift();
+  },
+
   // 1 on a page, 0 under Node (no document, no canvas).
   armorfront_on_page: function() { return typeof document !== 'undefined' ? 1 : 0; },
 

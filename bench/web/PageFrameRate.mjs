@@ -1,0 +1,56 @@
+// Frames per second of the browser build in headless Chromium with 200 units in battle, with
+// the frame's CPU time beside it (Chromium draws WebGL 2 in software here, with SwiftShader, so
+// the frame rate says more about this machine's CPU than about a phone's GPU; the CPU time of
+// the game's own frame work is what carries over).
+//
+//   node --experimental-websocket bench/web/PageFrameRate.mjs [UNITS]
+//
+// The first stage is played from a table set whose enemy has a budget for far more troops,
+// sent at once in large waves, against a headquarters that does not fall; the idle player
+// waits until UNITS units (default 200, both sides, the headquarters included) are in battle,
+// then five seconds of frames are counted. The goal is 60 frames per second. Needs
+// scripts/build-web and scripts/build.
+import {Game, serveTables, whyNotTestable} from '../../tests/web/Game.mjs';
+
+const units = Number(process.argv[2] || 200);
+const problem = whyNotTestable();
+if (problem) {
+  console.log(`PageFrameRate skipped: ${problem}`);
+  process.exit(0);
+}
+const tables = await serveTables({
+  stage: {1: {'敌军总人口': 4000, '敌军首次出兵延迟(秒)': 0, '常规出兵间隔(秒)': 1, '常规波次人口下限': 60,
+              '常规波次人口上限(不含)': 80, '开场剧情ID': -1}},
+  attachment: {1: {'指挥部生命': 100000000}},
+});
+const game = await Game.open(`?tables=${encodeURIComponent(tables.url)}`, {width: 390, height: 844, deviceScaleFactor: 1});
+try {
+  await game.waitForHome();
+  await game.tap('HomePanel/LoadBattle');
+  await game.tap('StageSelectPanel/StageSelect');
+  await game.waitForState('NormalBattleStart');
+  await game.browser.waitFor(`Module._armorfront_unit_count() >= ${units}`, 300000, `${units} units in battle`);
+  const measured = await game.browser.evaluate(`new Promise((resolve) => {
+    const start = performance.now();
+    const cpuBefore = (Module.armorfrontFrameCpuMs || []).length;
+    let frames = 0;
+    const unitsAtStart = Module._armorfront_unit_count();
+    Module.armorfrontFrameCpuMs = [];
+    (function count() {
+      frames++;
+      if (performance.now() - start < 5000) return requestAnimationFrame(count);
+      const cpu = Module.armorfrontFrameCpuMs.slice();
+      cpu.sort((a, b) => a - b);
+      resolve({seconds: (performance.now() - start) / 1000, frames, cpu, unitsAtStart,
+               unitsAtEnd: Module._armorfront_unit_count(), width: innerWidth, height: innerHeight});
+    })();
+  })`);
+  const mean = measured.cpu.reduce((a, b) => a + b, 0) / Math.max(1, measured.cpu.length);
+  const median = measured.cpu[Math.floor(measured.cpu.length / 2)] || 0;
+  console.log(`PageFrameRate: ${measured.unitsAtStart}-${measured.unitsAtEnd} units, ${measured.width}x${measured.height} CSS px: ` +
+              `${(measured.frames / measured.seconds).toFixed(1)} frames/s; frame CPU time ${mean.toFixed(1)} ms mean, ` +
+              `${median.toFixed(1)} ms median (goal: 60 frames/s)`);
+} finally {
+  await game.close();
+  tables.close();
+}
