@@ -58,8 +58,8 @@ void BM_WebBattleStep(benchmark::State& state) {
         state.SkipWithError("no web build in build-web/ (scripts/build-web makes it) or no node");
         return;
     }
-    const std::string webProgram = "node --no-experimental-fetch " + web.string() + " --assets " +
-                                   (kSourceRoot / "assets").string();
+    const std::string webProgram =
+        "node --no-experimental-fetch " + web.string() + " --assets " + (kSourceRoot / "assets").string();
     double native = 0;
     double browser = 0;
     for (auto _ : state) {

@@ -60,7 +60,8 @@ set(WEB_OUT ${CMAKE_BINARY_DIR}/web)
 set(WEB_EXPORTS "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','ccall','HEAPF32']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']")
 
-add_executable(armorfront_page src/app/main.cpp src/app/WebWindowCommand.cpp src/app/SoundDevice.cpp)
+add_executable(armorfront_page src/app/main.cpp src/app/WebWindowCommand.cpp src/app/SoundDevice.cpp
+  src/app/WindowedGame.cpp src/app/CountingAllocator.cpp)
 target_link_libraries(armorfront_page PRIVATE armorfront_window)
 set_target_properties(armorfront_page PROPERTIES OUTPUT_NAME armorfront SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
@@ -69,7 +70,8 @@ target_link_options(armorfront_page PRIVATE -sENVIRONMENT=web -lidbfs.js --js-li
 set_property(TARGET armorfront_page APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/library_armorfront.js
   ${WEB_DIR}/page_pre.js ${ARMORFRONT_WEB_ASSETS}.stamp)
 
-add_executable(armorfront_node src/app/main.cpp src/app/WebWindowCommand.cpp src/app/SoundDevice.cpp)
+add_executable(armorfront_node src/app/main.cpp src/app/WebWindowCommand.cpp src/app/SoundDevice.cpp
+  src/app/WindowedGame.cpp src/app/CountingAllocator.cpp)
 target_link_libraries(armorfront_node PRIVATE armorfront_window)
 set_target_properties(armorfront_node PROPERTIES OUTPUT_NAME armorfront-node SUFFIX ".js")
 target_link_options(armorfront_node PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1

@@ -32,7 +32,6 @@ try {
   await game.browser.waitFor(`Module._armorfront_unit_count() >= ${units}`, 300000, `${units} units in battle`);
   const measured = await game.browser.evaluate(`new Promise((resolve) => {
     const start = performance.now();
-    const cpuBefore = (Module.armorfrontFrameCpuMs || []).length;
     let frames = 0;
     const unitsAtStart = Module._armorfront_unit_count();
     Module.armorfrontFrameCpuMs = [];
@@ -40,16 +39,14 @@ try {
       frames++;
       if (performance.now() - start < 5000) return requestAnimationFrame(count);
       const cpu = Module.armorfrontFrameCpuMs.slice();
-      cpu.sort((a, b) => a - b);
       resolve({seconds: (performance.now() - start) / 1000, frames, cpu, unitsAtStart,
                unitsAtEnd: Module._armorfront_unit_count(), width: innerWidth, height: innerHeight});
     })();
   })`);
-  const mean = measured.cpu.reduce((a, b) => a + b, 0) / Math.max(1, measured.cpu.length);
-  const median = measured.cpu[Math.floor(measured.cpu.length / 2)] || 0;
+  const mean = (part) => measured.cpu.reduce((sum, times) => sum + times[part], 0) / Math.max(1, measured.cpu.length);
   console.log(`PageFrameRate: ${measured.unitsAtStart}-${measured.unitsAtEnd} units, ${measured.width}x${measured.height} CSS px: ` +
-              `${(measured.frames / measured.seconds).toFixed(1)} frames/s; frame CPU time ${mean.toFixed(1)} ms mean, ` +
-              `${median.toFixed(1)} ms median (goal: 60 frames/s)`);
+              `${(measured.frames / measured.seconds).toFixed(1)} frames/s; frame CPU time ${(mean(0) + mean(1)).toFixed(1)} ms ` +
+              `(step ${mean(0).toFixed(1)} ms, drawing ${mean(1).toFixed(1)} ms) (goal: 60 frames/s)`);
 } finally {
   await game.close();
   tables.close();

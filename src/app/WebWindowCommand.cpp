@@ -8,6 +8,7 @@
 
 #include "app/SoundDevice.h"
 #include "app/WindowCommand.h"
+#include "app/WindowedGame.h"
 #include "battle/BattleController.h"
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
@@ -17,7 +18,6 @@
 #include "game_flow/RunState.h"
 #include "platform/sdl/WorldDrawer.h"
 #include "platform/web/BrowserFrames.h"
-#include "shell/ShowFPS.h"
 #include "shell/UIController.h"
 
 #include <emscripten.h>
@@ -32,7 +32,7 @@ struct PageSession {
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::WorldDrawer> drawer;
     std::unique_ptr<SoundDevice> sound;
-    std::unique_ptr<GameApp> game;
+    std::unique_ptr<WindowedGame> game;
     std::unique_ptr<engine::FrameLoop> loop;
 };
 
@@ -111,22 +111,14 @@ int RunWindow(const GameOptions& options, const WindowOptions& settings) {
         return 1;
     }
     session->sound = std::make_unique<SoundDevice>();
-    ShowFPS::ShowByCommandLine(settings.showFps);
-    session->game = std::make_unique<GameApp>(pageOptions);
-    engine::Application::SetScreenSize(session->window->Width(), session->window->Height());
-    if (!session->game->BuildMainScene()) {
-        std::cerr << "armorfront: the main scene could not be built\n";
+    session->game = std::make_unique<WindowedGame>(pageOptions);
+    if (!session->game->Start(settings, session->window->Width(), session->window->Height())) {
         return 1;
     }
     session->loop = std::make_unique<engine::FrameLoop>(*session->window);
-    GameApp& game = *session->game;
-    engine::WorldDrawer& drawer = *session->drawer;
-    engine::FrameCallbacks callbacks{
-        [&game](double seconds) { game.StepFrame(seconds); },
-        [&game, &drawer](int width, int height) { drawer.Draw(game.World(), width, height); },
-    };
+    engine::FrameCallbacks callbacks = session->game->Callbacks(*session->drawer);
     g_session = std::move(session);
-    engine::web::RunInBrowserFrames(*g_session->loop, g_session->game->World(), std::move(callbacks),
+    engine::web::RunInBrowserFrames(*g_session->loop, g_session->game->Game().World(), std::move(callbacks),
                                     [] { g_session.reset(); });
     return 0;
 }

@@ -1,9 +1,7 @@
 #include "app/WindowCommand.h"
 
 #include "app/SoundDevice.h"
-#include "engine_interfaces/Application.h"
-#include "platform/sdl/WorldDrawer.h"
-#include "shell/ShowFPS.h"
+#include "app/WindowedGame.h"
 
 #include <iostream>
 
@@ -11,21 +9,13 @@ namespace {
 
 int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engine::SdlWindow& window,
                  engine::WorldDrawer& drawer) {
-    ShowFPS::ShowByCommandLine(settings.showFps);
-    GameApp game(options);
-    // The canvas reads the screen size when the main scene builds it.
-    engine::Application::SetScreenSize(window.Width(), window.Height());
-    if (!game.BuildMainScene()) {
-        std::cerr << "armorfront: the main scene could not be built\n";
+    WindowedGame game(options);
+    if (!game.Start(settings, window.Width(), window.Height())) {
         return 1;
     }
     engine::FrameLoop loop(window);
-    const engine::FrameCallbacks callbacks{
-        [&game](double seconds) { game.StepFrame(seconds); },
-        [&game, &drawer](int width, int height) { drawer.Draw(game.World(), width, height); },
-    };
     std::string error;
-    if (!loop.Run(game.World(), callbacks, settings.screenshot, error)) {
+    if (!loop.Run(game.Game().World(), game.Callbacks(drawer), settings.screenshot, error)) {
         std::cerr << "armorfront: " << error << "\n";
         return 1;
     }

@@ -8,12 +8,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
 
-std::string StandardText(float value) {
+template <class T>
+std::string StandardText(T value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof(text), value);
     return std::string(text, result.ptr);
@@ -46,10 +49,38 @@ TEST(NumberTextTest, FormatFloatWritesWhatToCharsWrites) {
     EXPECT_EQ(engine::FormatFloat(std::numeric_limits<float>::quiet_NaN()), "nan");
 }
 
+TEST(NumberTextTest, FormatDoubleWritesWhatToCharsWrites) {
+    std::mt19937_64 bits(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::bit_cast<double>(bits());
+        if (std::isfinite(value)) {
+            ASSERT_EQ(engine::FormatDouble(value), StandardText(value))
+                << "bits " << std::bit_cast<uint64_t>(value);
+        }
+    }
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        ASSERT_EQ(engine::FormatDouble(std::ldexp(1.0, exponent)), StandardText(std::ldexp(1.0, exponent)));
+    }
+    for (double special : {0.0, -0.0, 0.1, 1e300, 123456789012345678.0, 1.0 / 3.0, 2.5e-7}) {
+        EXPECT_EQ(engine::FormatDouble(special), StandardText(special));
+    }
+}
+
+TEST(NumberTextTest, ParseFloatRoundsOnceAsFromCharsDoes) {
+    // Halfway between two floats once rounded to a double first: read straight to float.
+    for (const char* text : {"1.00000005960464477539062500001", "0.1", "3.4028235e38", "1e-45", "16777217"}) {
+        float standard = 0;
+        std::from_chars(text, text + std::strlen(text), standard);
+        float ours = 0;
+        ASSERT_TRUE(engine::ParseFloat(text, ours)) << text;
+        EXPECT_EQ(ours, standard) << text;
+    }
+}
+
 TEST(NumberTextTest, ParseDoubleAcceptsWhatFromCharsAccepts) {
-    const char* cases[] = {"0",   "300",   "-2.5", "1e3",   "1.5E-2", ".5",   "5.",     "inf",
-                           "nan", "1e400", "",     " 1",    "+1",     "0x10", "1 ",     "1e",
-                           "--1", "-",     "abc",  "1.2.3", "2e-3x",  "-inf", "1e-400", "Infinity"};
+    const char* cases[] = {"0",     "300",   "-2.5",  "1e3",  "1.5E-2", ".5",       "5.",    "inf", "nan",
+                           "1e400", "",      " 1",    "+1",   "0x10",   "1 ",       "1e",    "--1", "-",
+                           "abc",   "1.2.3", "2e-3x", "-inf", "1e-400", "Infinity", "1e-310"};
     for (const char* text : cases) {
         const std::string_view view(text);
         double standard = -7;

@@ -17,9 +17,22 @@ struct Decimal {
     int exponent = 0;
 };
 
+// The C library's reading of `text` into a T, rounded once.
+template <class T>
+T ReadBack(const char* text, char** end = nullptr);
+template <>
+float ReadBack<float>(const char* text, char** end) {
+    return std::strtof(text, end);
+}
+template <>
+double ReadBack<double>(const char* text, char** end) {
+    return std::strtod(text, end);
+}
+
 // `value` rounded to `digits` significant digits: the digits as a whole number and the power
 // of ten of the first.
-Decimal RoundedDecimal(float value, int digits) {
+template <class T>
+Decimal RoundedDecimal(T value, int digits) {
     char text[48];
     std::snprintf(text, sizeof(text), "%.*e", digits - 1, std::fabs(static_cast<double>(value)));
     Decimal decimal;
@@ -36,7 +49,10 @@ Decimal RoundedDecimal(float value, int digits) {
 // The value of `decimal` one unit of its last digit away (`step` -1 or +1), with as many digits.
 Decimal Neighbour(const Decimal& decimal, int step) {
     const int count = static_cast<int>(decimal.digits.size());
-    const long long lowest = count > 1 ? std::llround(std::pow(10.0, count - 1)) : 1;
+    long long lowest = 1;  // the smallest whole number of `count` digits
+    for (int i = 1; i < count; ++i) {
+        lowest *= 10;
+    }
     long long whole = std::stoll(decimal.digits) + step;
     Decimal next{std::to_string(whole), decimal.exponent};
     if (whole < lowest) {  // 1000 - 1: one digit fewer, so one more 9 at the end
@@ -53,21 +69,24 @@ std::string WholeDigitsText(const Decimal& decimal) {
            std::to_string(decimal.exponent - static_cast<int>(decimal.digits.size()) + 1);
 }
 
-double ValueOf(const Decimal& decimal) {
-    return std::strtod(WholeDigitsText(decimal).c_str(), nullptr);
+// Wide enough to tell apart two decimals that read back as the same double.
+long double ValueOf(const Decimal& decimal) {
+    return std::strtold(WholeDigitsText(decimal).c_str(), nullptr);
 }
 
-bool ReadsBackAs(const Decimal& decimal, float magnitude) {
-    return std::strtof(WholeDigitsText(decimal).c_str(), nullptr) == magnitude;
+template <class T>
+bool ReadsBackAs(const Decimal& decimal, T magnitude) {
+    return ReadBack<T>(WholeDigitsText(decimal).c_str()) == magnitude;
 }
 
 // The fewest digits that read back as `value` (finite, not zero), and of those the closest to
 // it. The digits rounded from the value are that, except next to a power of two, where the
 // float below lies nearer than the one above and a neighbour of the rounded digits may read
 // back where they do not.
-Decimal ShortestDecimal(float value) {
-    const float magnitude = std::fabs(value);
-    const int maxDigits = std::numeric_limits<float>::max_digits10;
+template <class T>
+Decimal ShortestDecimal(T value) {
+    const T magnitude = std::fabs(value);
+    const int maxDigits = std::numeric_limits<T>::max_digits10;
     for (int digits = 1; digits < maxDigits; ++digits) {
         const Decimal rounded = RoundedDecimal(magnitude, digits);
         if (ReadsBackAs(rounded, magnitude)) {
@@ -78,7 +97,7 @@ Decimal ShortestDecimal(float value) {
         const bool belowReads = ReadsBackAs(below, magnitude);
         const bool aboveReads = ReadsBackAs(above, magnitude);
         if (belowReads && aboveReads) {
-            const double exact = magnitude;
+            const long double exact = magnitude;
             return std::fabs(ValueOf(below) - exact) <= std::fabs(ValueOf(above) - exact) ? below : above;
         }
         if (belowReads || aboveReads) {
@@ -90,7 +109,8 @@ Decimal ShortestDecimal(float value) {
 
 // The plain form of `value` whose shortest digits are `decimal`. A whole number is written
 // with all its digits, exactly (33560232, not the shortest 33560230), as std::to_chars does.
-std::string PlainText(float value, const Decimal& decimal) {
+template <class T>
+std::string PlainText(T value, const Decimal& decimal) {
     const int count = static_cast<int>(decimal.digits.size());
     if (decimal.exponent < 0) {
         return "0." + std::string(-decimal.exponent - 1, '0') + decimal.digits;
@@ -114,9 +134,8 @@ std::string ExponentText(const Decimal& decimal) {
     return text;
 }
 
-}  // namespace
-
-std::string FormatFloat(float value) {
+template <class T>
+std::string FormatShortest(T value) {
     const std::string sign = std::signbit(value) ? "-" : "";
     if (std::isnan(value)) {
         return sign + "nan";
@@ -133,7 +152,20 @@ std::string FormatFloat(float value) {
     return sign + (plain.size() <= exponent.size() ? plain : exponent);
 }
 
-bool ParseDouble(std::string_view text, double& value) {
+}  // namespace
+
+std::string FormatFloat(float value) {
+    return FormatShortest(value);
+}
+
+std::string FormatDouble(double value) {
+    return FormatShortest(value);
+}
+
+namespace {
+
+template <class T>
+bool ParseDecimal(std::string_view text, T& value) {
     if (text.empty()) {
         return false;
     }
@@ -148,12 +180,25 @@ bool ParseDouble(std::string_view text, double& value) {
     const std::string copy(text);
     char* end = nullptr;
     errno = 0;
-    const double parsed = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || errno == ERANGE) {
+    const T parsed = ReadBack<T>(copy.c_str(), &end);
+    // The C library says ERANGE for a result below the normal numbers too; only a value that
+    // overflowed or vanished to zero is out of range.
+    const bool outOfRange = errno == ERANGE && (std::isinf(parsed) || parsed == 0);
+    if (end != copy.c_str() + copy.size() || outOfRange) {
         return false;
     }
     value = parsed;
     return true;
+}
+
+}  // namespace
+
+bool ParseFloat(std::string_view text, float& value) {
+    return ParseDecimal(text, value);
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+    return ParseDecimal(text, value);
 }
 
 }  // namespace engine

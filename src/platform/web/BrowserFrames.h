@@ -5,8 +5,9 @@
 // painted (requestAnimationFrame, through emscripten_set_main_loop), and returns. The frame
 // loop of the window front end runs one frame in each callback instead of pacing itself.
 //
-// Each drawn frame's CPU time on the main thread (the game's step and its GL calls, not the
-// browser's compositing) is kept for the page: Module.armorfrontFrameCpuMs, the last 240.
+// Each drawn frame's CPU time on the main thread is kept for the page, the last 240 frames:
+// Module.armorfrontFrameCpuMs has [step, draw] in milliseconds, the game's step and its
+// drawing (the GL calls; not the browser's compositing).
 //
 // The data directory lives in memory and is copied to IndexedDB after every write to it, so the
 // progress is kept across reloads; page_pre.js reads it back before main() runs.

@@ -1,9 +1,9 @@
 // The page's side of the browser build: fetches for FetchHttpClient, and keeping the data
 // directory (mounted from IndexedDB by page_pre.js) in IndexedDB after each write.
 mergeInto(LibraryManager.library, {
-  armorfront_frame_cpu: function(milliseconds) {
+  armorfront_frame_cpu: function(stepMilliseconds, drawMilliseconds) {
     var times = Module['armorfrontFrameCpuMs'] = Module['armorfrontFrameCpuMs'] || [];
-    times.push(milliseconds);
+    times.push([stepMilliseconds, drawMilliseconds]);
     if (times.length > 240) times.shift();
   },
 
