@@ -17,6 +17,11 @@ set(WEB_PREFIX ${ARMORFRONT_WEB_PREFIX})
 # the routines' symmetric transfer as real tail calls, SIMD for the vector maths.
 set(WEB_COMPILE_FLAGS -fexceptions -mtail-call -msimd128)
 add_compile_options(${WEB_COMPILE_FLAGS})
+# Only the routines' transfers are to be tail calls (those the compiler must make). This
+# toolchain's own tail calls pass a struct argument by value as a pointer into the caller's
+# stack frame, which the tail call has already given up: a unit ordered to the enemy's base by
+# a forwarding override received its own position instead.
+add_compile_options(-fno-optimize-sibling-calls)
 # The toolchain's libc++ has coroutines only as <experimental/coroutine> (engine_interfaces/
 # Coroutine.h), which its own clang calls deprecated.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
