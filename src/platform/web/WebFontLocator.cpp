@@ -9,7 +9,7 @@
 namespace engine {
 
 FontLocation LocateFont(std::string_view family) {
-    const std::filesystem::path packed = "/fonts/wqy-microhei.ttc";
+    const std::filesystem::path packed = "/fonts/interface.ttf";
     std::error_code error;
     if (!std::filesystem::is_regular_file(packed, error)) {
         return {.message = "no font for the interface texts: " + packed.string() +
