@@ -2,9 +2,10 @@
 // (stage 6, seed 1, the built-in player) played by the desktop binary and by the web build
 // under Node (build-web/armorfront-node.js, the same wasm the page runs, on V8 as in Chromium).
 //
-// Each program plays the battle twice, to 60 and to 240 s of battle clock; the difference of
-// the two wall times is the cost of 180 s of battle, without start-up (wasm compilation, table
-// loading). The goal is a ratio of 1.5 or less.
+// Each program plays the battle to 60 and to 240 s of battle clock; the difference of the two
+// wall times is the cost of 180 s of battle, without start-up (wasm compilation, table
+// loading). Each run is timed kRuns times and the fastest counts: on a shared machine the
+// slower ones measure the neighbours. The goal is a ratio of 1.5 or less.
 //
 // Counters:
 //   native_ms_per_battle_s   desktop wall milliseconds per second of battle
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +29,21 @@ namespace {
 const std::filesystem::path kSourceRoot = ARMORFRONT_SOURCE_ROOT;
 constexpr double kShortBattle = 60;
 constexpr double kLongBattle = 240;
+constexpr int kRuns = 3;
 
-// Wall seconds `command` took; negative when it failed.
+// The fewest wall seconds `command` took in kRuns runs; negative when a run failed.
 double TimeCommand(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system((command + " >/dev/null").c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return status == 0 ? seconds : -1;
+    double fastest = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system((command + " >/dev/null").c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0) {
+            return -1;
+        }
+        fastest = run == 0 ? seconds : std::min(fastest, seconds);
+    }
+    return fastest;
 }
 
 // Milliseconds of wall time per second of battle for `program` (a command line up to its

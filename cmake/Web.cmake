@@ -13,9 +13,11 @@ if(NOT ARMORFRONT_WEB_PREFIX)
 endif()
 set(WEB_PREFIX ${ARMORFRONT_WEB_PREFIX})
 
-# Single-threaded, C++ exceptions caught (the JSON and command-line readers report by them),
-# the routines' symmetric transfer as real tail calls, SIMD for the vector maths.
-set(WEB_COMPILE_FLAGS -fexceptions -mtail-call -msimd128)
+# Single-threaded; C++ exceptions caught (the JSON and command-line readers report by them) by
+# wasm's own exception instructions, not by calls out to JavaScript around every call that may
+# throw (which made the battle step a fifth slower); the routines' symmetric transfer as real
+# tail calls; SIMD for the vector maths.
+set(WEB_COMPILE_FLAGS -fwasm-exceptions -mtail-call -msimd128)
 add_compile_options(${WEB_COMPILE_FLAGS})
 # Only the routines' transfers are to be tail calls (those the compiler must make). This
 # toolchain's own tail calls pass a struct argument by value as a pointer into the caller's
