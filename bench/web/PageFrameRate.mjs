@@ -5,10 +5,10 @@
 //
 //   node --experimental-websocket bench/web/PageFrameRate.mjs [UNITS]
 //
-// The first stage is played from a table set whose enemy has a budget for far more troops,
-// sent at once in large waves, against a headquarters that does not fall; the idle player
-// waits until UNITS units (default 200, both sides, the headquarters included) are in battle,
-// then five seconds of frames are counted. The goal is 60 frames per second. Needs
+// The first stage is played from a table set whose enemy sends riflemen only (one population
+// each), UNITS - 1 of them (default 200 units with the headquarters), at once in large waves,
+// against a headquarters that does not fall; the idle player waits until nearly all are in
+// battle, then five seconds of frames are counted. The goal is 60 frames per second. Needs
 // scripts/build-web and scripts/build.
 import {Game, serveTables, whyNotTestable} from '../../tests/web/Game.mjs';
 
@@ -19,7 +19,8 @@ if (problem) {
   process.exit(0);
 }
 const tables = await serveTables({
-  stage: {1: {'敌军总人口': 4000, '敌军首次出兵延迟(秒)': 0, '常规出兵间隔(秒)': 1, '常规波次人口下限': 60,
+  troopproduce: {1: {'灰狼步枪兵': 1, '灰狼侦察车': 0}},
+  stage: {1: {'敌军总人口': units - 1, '突袭人口': 0, '敌军首次出兵延迟(秒)': 0, '常规出兵间隔(秒)': 1, '常规波次人口下限': 60,
               '常规波次人口上限(不含)': 80, '开场剧情ID': -1}},
   attachment: {1: {'指挥部生命': 100000000}},
 });
@@ -29,7 +30,9 @@ try {
   await game.tap('HomePanel/LoadBattle');
   await game.tap('StageSelectPanel/StageSelect');
   await game.waitForState('NormalBattleStart');
-  await game.browser.waitFor(`Module._armorfront_unit_count() >= ${units}`, 300000, `${units} units in battle`);
+  // The headquarters shoots back: some of the last to come may have fallen already.
+  const nearlyAll = Math.floor(units * 0.95);
+  await game.browser.waitFor(`Module._armorfront_unit_count() >= ${nearlyAll}`, 300000, `${nearlyAll} units in battle`);
   const measured = await game.browser.evaluate(`new Promise((resolve) => {
     const start = performance.now();
     let frames = 0;
