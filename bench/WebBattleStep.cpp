@@ -37,7 +37,8 @@ double TimeCommand(const std::string& command) {
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const int status = std::system((command + " >/dev/null").c_str());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (status != 0) {
             return -1;
         }
