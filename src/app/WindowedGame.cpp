@@ -1,6 +1,7 @@
 #include "app/WindowedGame.h"
 
 #include "engine_interfaces/Application.h"
+#include "platform/sdl/PortraitArea.h"
 #include "shell/GameResultPanel.h"
 #include "shell/ShowFPS.h"
 #include "shell/UIController.h"
@@ -13,7 +14,8 @@ WindowedGame::WindowedGame(const GameOptions& options) : _game(options) {}
 bool WindowedGame::Start(const WindowOptions& settings, int width, int height) {
     ShowFPS::ShowByCommandLine(settings.showFps);
     // The canvas reads the screen size when the main scene builds it.
-    engine::Application::SetScreenSize(width, height);
+    const engine::PortraitArea screen = engine::PortraitArea::Of(width, height);
+    engine::Application::SetScreenSize(screen.width, screen.height);
     if (!_game.BuildMainScene()) {
         std::cerr << "armorfront: the main scene could not be built\n";
         return false;

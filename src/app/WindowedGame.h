@@ -15,8 +15,8 @@ class WindowedGame {
 public:
     explicit WindowedGame(const GameOptions& options);
 
-    /// Builds the main scene for a screen of `width` x `height` points; false (said on
-    /// standard error) when it cannot be built.
+    /// Builds the main scene for a window of `width` x `height` points (the game's screen is
+    /// its upright column, PortraitArea); false (said on standard error) when it cannot be built.
     bool Start(const WindowOptions& settings, int width, int height);
     /// Steps the game by a frame's real time; draws it with `drawer`.
     engine::FrameCallbacks Callbacks(engine::WorldDrawer& drawer);
