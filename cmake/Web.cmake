@@ -53,10 +53,13 @@ file(GLOB_RECURSE WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(armorfront_lib STATIC ${ENGINE_SOURCES} ${WEB_PLATFORM_SOURCES})
 target_include_directories(armorfront_lib PUBLIC src)
 target_link_libraries(armorfront_lib PUBLIC web_libraries)
-target_compile_definitions(armorfront_lib PUBLIC ARMORFRONT_SOURCE_ASSETS="/assets")
+# The page has no source tree; the commands that start the source's tools (balance) find none
+# there and say so.
+target_compile_definitions(armorfront_lib PUBLIC ARMORFRONT_SOURCE_ASSETS="/assets" ARMORFRONT_SOURCE_TOOLS="/tools")
 
-# The window front end on the page's canvas: SDL2 on WebGL 2, the same renderers.
-list(FILTER WINDOW_SOURCES EXCLUDE REGEX "src/platform/render/ui/FontLocator\\.cpp$")
+# The window front end on the page's canvas: SDL2 on WebGL 2, the same renderers; the page has
+# no ALSA to quieten (src/platform/web/WebAlsaErrorLog.cpp).
+list(FILTER WINDOW_SOURCES EXCLUDE REGEX "src/platform/(render/ui/FontLocator|sdl/AlsaErrorLog)\\.cpp$")
 add_library(armorfront_window STATIC ${WINDOW_SOURCES})
 target_link_libraries(armorfront_window PUBLIC armorfront_lib)
 
