@@ -173,9 +173,17 @@ TEST_F(BattleFlowWindowTest, TheBasesBarFallsWhenTheBaseIsHit) {
     };
     ASSERT_TRUE(RunUntil([&] { return standing() < 0.8; }, kFastPace)) << "the enemy never hit the base";
     ASSERT_GT(standing(), 0) << "the base fell before its bar could be read";
-    RunFor(0.2);  // frames drawn at the wall clock's pace, so the bar moves little after the last
+    RunFor(0.2);
 
-    // The bar's coloured handle fills the share of hit points left, against its dark back.
+    // The HUD's value, "current/full", follows the base's hit points; the hits of the frame
+    // being drawn may come after the HUD's refresh, so the two may part by a shot or two.
+    const std::string value = Widget("RunningPanel/BaseHealth/Value")->GetComponent<engine::Text>()->GetText();
+    ASSERT_EQ(value.substr(value.find('/')), "/" + std::to_string(base->GetBaseFullHP())) << value;
+    const double shown = std::stod(value) / base->GetBaseFullHP();
+    EXPECT_NEAR(shown, standing(), 0.02) << value;
+    EXPECT_LT(shown, 0.97) << "the base was hit";
+
+    // The bar's coloured handle fills the share shown, against its dark back.
     const engine::Rect bar =
         Widget("RunningPanel/BaseHealth/Bar")->GetComponent<engine::LayoutRect>()->ScreenRect();
     const int y = static_cast<int>(bar.Center().y);
@@ -184,10 +192,7 @@ TEST_F(BattleFlowWindowTest, TheBasesBarFallsWhenTheBaseIsHit) {
         const uint8_t* rgb = &lastFrame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
         filled += std::max(rgb[0], rgb[1]) > 150;  // green, yellow or red
     }
-    const double share = filled / (bar.Size().x - 4);
-    EXPECT_NEAR(share, standing(), 0.05) << "the bar shows the hit points left";
-    EXPECT_EQ(Widget("RunningPanel/BaseHealth/Value")->GetComponent<engine::Text>()->GetText(),
-              std::to_string(base->GetCurrentHP()) + "/" + std::to_string(base->GetBaseFullHP()));
+    EXPECT_NEAR(filled / (bar.Size().x - 4), shown, 0.03) << "the bar shows the hit points left";
 }
 
 }  // namespace
