@@ -9,6 +9,7 @@
 #include "engine_interfaces/Templates.h"
 #include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
+#include "platform/http/HttpClientFactory.h"
 #include "tables/NetLoader.h"
 
 #include <chrono>
@@ -42,7 +43,7 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
         std::cerr << "armorfront: progress cannot be saved in " << data.string() << " (" << reason
                   << "); nothing of this run will be kept\n";
     });
-    _http = std::make_unique<engine::CurlHttpClient>(_httpSettings(options));
+    _http = engine::MakeHttpClient(_httpSettings(options));
     _statistics = std::make_unique<engine::FileStatisticsSink>(data);
     engine::Services::Install(_settings.get(), _http.get(), _statistics.get());
     GameController::DefineLayers();

@@ -2,8 +2,8 @@
 // One run of the game: the engine world, the platform services, the main scene with the
 // controllers, and the frame loop that drives them.
 
+#include "engine_interfaces/HttpClient.h"
 #include "platform/core/World.h"
-#include "platform/http/CurlHttpClient.h"
 #include "platform/settings/JsonSettings.h"
 #include "platform/statistics/FileStatisticsSink.h"
 
@@ -67,7 +67,7 @@ private:
     engine::World _world;
     std::filesystem::path _dataDirectory;
     std::unique_ptr<engine::JsonSettings> _settings;
-    std::unique_ptr<engine::CurlHttpClient> _http;
+    std::unique_ptr<engine::HttpClient> _http;
     std::unique_ptr<engine::FileStatisticsSink> _statistics;
     FrameWatcher* _frameWatcher = nullptr;
     bool _log;

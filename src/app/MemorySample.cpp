@@ -28,7 +28,11 @@ MemorySample MemorySample::Take(const engine::World& world, HeapCounter counter)
         sample.live = counter();
     }
     // Small blocks in the arenas plus the large ones malloc maps on their own.
+#ifdef __GLIBC__
     const struct mallinfo2 heap = mallinfo2();
+#else
+    const struct mallinfo heap = mallinfo();  // the browser build's malloc has only the older call
+#endif
     sample.mallocBytes = heap.uordblks + heap.hblkhd;
     sample.residentBytes = ResidentBytes();
     return sample;

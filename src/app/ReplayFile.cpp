@@ -1,6 +1,7 @@
 #include "app/ReplayFile.h"
 
 #include "app/BattleReporter.h"
+#include "engine_interfaces/NumberText.h"
 #include "engine_interfaces/StateVisitor.h"
 
 #include <cerrno>
@@ -19,11 +20,11 @@ constexpr int kLargestScreenSide = 16384;
 using engine::RawInput;
 
 // The shortest digits that read back to the same value (a float's own, not its double's).
-template <class T>
-std::string Number(T value) {
-    char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof(text), value);
-    return std::string(text, end);
+std::string Number(float value) {
+    return engine::FormatFloat(value);
+}
+std::string Number(double value) {
+    return engine::FormatDouble(value);
 }
 
 template <class T>
@@ -31,10 +32,18 @@ bool Parse(std::string_view token, T& value, int base = 10) {
     const char* end = token.data() + token.size();
     std::from_chars_result result;
     if constexpr (std::is_floating_point_v<T>) {
-        result = std::from_chars(token.data(), end, value);
-        if (result.ec == std::errc() && !std::isfinite(value)) {
+        T parsed = 0;
+        bool read = false;
+        if constexpr (std::is_same_v<T, float>) {
+            read = engine::ParseFloat(token, parsed);
+        } else {
+            read = engine::ParseDouble(token, parsed);
+        }
+        if (!read || !std::isfinite(parsed)) {
             return false;
         }
+        value = parsed;
+        return true;
     } else {
         result = std::from_chars(token.data(), end, value, base);
     }

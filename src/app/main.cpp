@@ -9,6 +9,7 @@
 #include "app/ParseErrorText.h"
 #include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
+#include "engine_interfaces/NumberText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -48,9 +49,7 @@ std::string ParseWindowSize(const std::string& text, engine::WindowSettings& win
 // A number of seconds above 0 (the battle clock's time limit); an empty string when it is one.
 std::string CheckSeconds(const std::string& text) {
     double seconds = 0;
-    const char* end = text.data() + text.size();
-    const auto [parsed, error] = std::from_chars(text.data(), end, seconds);
-    if (error != std::errc() || parsed != end || !std::isfinite(seconds) || seconds <= 0) {
+    if (!engine::ParseDouble(text, seconds) || !std::isfinite(seconds) || seconds <= 0) {
         return "expected a number of seconds above 0, such as 300, not \"" + text + "\"";
     }
     return "";

@@ -5,6 +5,8 @@
 // whether they are also written to standard error is a switch that is off at start and turned
 // on by `--log` or ARMORFRONT_LOG=debug.
 
+#include "engine_interfaces/NumberText.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,8 +57,5 @@ private:
     std::vector<Line> _lines;
     int _token;
 };
-
-/// Shortest text that reads back as the same float ("0.5", "1", "0.04347826").
-std::string FormatFloat(float value);
 
 }  // namespace engine

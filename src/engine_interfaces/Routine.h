@@ -13,7 +13,8 @@
 // destroyed (locals' destructors run) and nothing resumes into a destroyed object.
 // A routine may `co_await` another routine; the inner one runs to completion first.
 
-#include <coroutine>
+#include "engine_interfaces/Coroutine.h"
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,21 +34,23 @@ class Routine {
 public:
     struct promise_type {
         WaitState wait;
-        std::coroutine_handle<promise_type> child;  ///< routine awaited by this one
-        std::coroutine_handle<> parent;             ///< routine awaiting this one
+        coro::coroutine_handle<promise_type> child;  ///< routine awaited by this one
+        coro::coroutine_handle<> parent;             ///< routine awaiting this one
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Routine get_return_object() {
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> self) noexcept;
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> self) noexcept;
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle handle) : _handle(handle) {}
@@ -61,7 +64,7 @@ public:
 
     // Awaiting a routine runs it as a child of the awaiting one.
     bool await_ready() const noexcept { return !_handle || _handle.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+    coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
     void await_resume() const noexcept {}
 
 private:

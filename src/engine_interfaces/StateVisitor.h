@@ -13,9 +13,9 @@
 // none). Links to objects are walked as what they are in the game (a unit's battle number),
 // never as addresses or object ids, which differ between two runs of one battle.
 
+#include "engine_interfaces/BitCast.h"
 #include "engine_interfaces/Math.h"
 
-#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <string_view>
@@ -38,8 +38,8 @@ public:
     template <class T>
     requires std::is_enum_v<T>
     void Field(T value) { Field(static_cast<std::underlying_type_t<T>>(value)); }
-    void Field(float value) { Word(std::bit_cast<uint32_t>(value)); }
-    void Field(double value) { Word(std::bit_cast<uint64_t>(value)); }
+    void Field(float value) { Word(BitCast<uint32_t>(value)); }
+    void Field(double value) { Word(BitCast<uint64_t>(value)); }
     void Field(const Vector2& value) {
         Field(value.x);
         Field(value.y);

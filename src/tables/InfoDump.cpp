@@ -1,9 +1,9 @@
 #include "tables/InfoDump.h"
 
 #include "engine_interfaces/Json.h"
+#include "engine_interfaces/NumberText.h"
 #include "tables/InfoManager.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace {
@@ -13,10 +13,7 @@ using Json = nlohmann::ordered_json;
 /// A float as the double whose shortest text equals the float's shortest text, so 0.05f
 /// prints as 0.05 and not as the widened 0.05000000074505806.
 Json FloatJson(float value) {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof(text) - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
+    return std::strtod(engine::FormatFloat(value).c_str(), nullptr);
 }
 
 Json VectorJson(const glm::vec3& v) {

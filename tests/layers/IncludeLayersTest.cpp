@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,8 +29,13 @@ struct Include {
     std::string folder;  ///< the src/ folder the header lies in; "" for one outside src/
 };
 
+/// <vector>, and the standard library's own older forms (<experimental/coroutine>).
 bool IsStandardHeader(const Include& include) {
-    return include.angled && include.header.find_first_of("./") == std::string::npos;
+    std::string_view name = include.header;
+    if (name.starts_with("experimental/")) {
+        name.remove_prefix(std::string_view("experimental/").size());
+    }
+    return include.angled && name.find_first_of("./") == std::string_view::npos;
 }
 
 /// Libraries whose types the interfaces are made of, so their headers belong to the interfaces.

@@ -109,6 +109,8 @@ TEST_F(TableServerTest, ServesTheTablesOfItsFolderAndNothingElse) {
     httplib::Result answer = plain.Get("/infos/troop.txt");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(answer->get_header_value("Access-Control-Allow-Origin"), "*")
+        << "a page on another origin may read the tables";
 }
 
 TEST_F(TableServerTest, LinksOutOfTheFolderAnswer404AndAreReported) {

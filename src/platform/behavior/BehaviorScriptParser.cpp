@@ -1,5 +1,7 @@
 #include "platform/behavior/BehaviorScriptParser.h"
 
+#include "engine_interfaces/NumberText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -344,15 +346,16 @@ bool BehaviorScriptParser::_primary(uint32_t& out) {
 bool BehaviorScriptParser::_number(const Token& token, uint32_t& out) {
     const std::string_view text = token.text;
     double value = 0;
-    std::from_chars_result read{};
+    bool read = false;
     if (text.starts_with("0x") || text.starts_with("0X")) {
         uint64_t whole = 0;
-        read = std::from_chars(text.data() + 2, text.data() + text.size(), whole, 16);
+        const auto [end, error] = std::from_chars(text.data() + 2, text.data() + text.size(), whole, 16);
+        read = error == std::errc() && end == text.data() + text.size();
         value = static_cast<double>(whole);
     } else {
-        read = std::from_chars(text.data(), text.data() + text.size(), value);
+        read = ParseDouble(text, value);
     }
-    if (read.ec != std::errc() || read.ptr != text.data() + text.size()) {
+    if (!read) {
         return _fail("bad number '" + std::string(text) + "'", token);
     }
     out = _add({Op::Literal, _literal(BehaviorValue::Number(value))});

@@ -1,7 +1,8 @@
 #include "platform/behavior/BehaviorValue.h"
 
+#include "engine_interfaces/NumberText.h"
+
 #include <array>
-#include <charconv>
 #include <cmath>
 
 namespace engine {
@@ -11,8 +12,7 @@ constexpr std::array<std::string_view, 5> kTypeNames = {"any", "bool", "int", "d
 
 std::optional<double> ReadDouble(std::string_view text) {
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    if (!ParseDouble(text, value)) {
         return std::nullopt;
     }
     return value;
@@ -80,11 +80,8 @@ std::string BehaviorText(const BehaviorValue& value) {
     switch (value.kind) {
         case BehaviorValue::Kind::Bool:
             return value.number != 0 ? "true" : "false";
-        case BehaviorValue::Kind::Number: {
-            std::array<char, 32> buffer{};
-            const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value.number);
-            return std::string(buffer.data(), result.ptr);
-        }
+        case BehaviorValue::Kind::Number:
+            return FormatDouble(value.number);
         case BehaviorValue::Kind::String:
             return value.text;
         case BehaviorValue::Kind::Empty:

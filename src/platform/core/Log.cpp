@@ -4,7 +4,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <memory>
 
@@ -74,12 +73,6 @@ int LogCapture::CountStartingWith(std::string_view prefix) const {
     return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& line) {
         return std::string_view(line.text).substr(0, prefix.size()) == prefix;
     }));
-}
-
-std::string FormatFloat(float value) {
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, result.ptr);
 }
 
 }  // namespace engine

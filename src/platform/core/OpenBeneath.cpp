@@ -1,10 +1,14 @@
 #include "platform/core/OpenBeneath.h"
 
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+// Linux's openat2; the browser build's file system has no such call and walks by hand.
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#define ARMORFRONT_HAS_OPENAT2 1
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +21,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // the kernel's own limit
 
+#ifdef ARMORFRONT_HAS_OPENAT2
 // Cleared for good once the kernel (or a sandbox in front of it) says it has no openat2.
 std::atomic<bool> g_kernelHasOpenat2{true};
 
@@ -30,6 +35,14 @@ int OpenWithKernel(int directory, const std::string& relative, int flags) {
     } while (fd < 0 && errno == EINTR);
     return static_cast<int>(fd);
 }
+#else
+std::atomic<bool> g_kernelHasOpenat2{false};
+
+int OpenWithKernel(int, const std::string&, int) {
+    errno = ENOSYS;
+    return -1;
+}
+#endif
 
 int Fail(int error) {
     errno = error;

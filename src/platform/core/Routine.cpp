@@ -7,15 +7,15 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> self) noexcept {
+coro::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> self) noexcept {
     // A finished child hands control straight back to the routine that awaited it.
-    if (std::coroutine_handle<> parent = self.promise().parent) {
-        auto typedParent = std::coroutine_handle<promise_type>::from_address(parent.address());
+    if (coro::coroutine_handle<> parent = self.promise().parent) {
+        auto typedParent = coro::coroutine_handle<promise_type>::from_address(parent.address());
         typedParent.promise().child = {};
         return parent;
     }
-    return std::noop_coroutine();
+    return coro::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -45,7 +45,7 @@ Routine::~Routine() {
     }
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+coro::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     parent.promise().child = _handle;
     _handle.promise().parent = parent;
     return _handle;  // the child starts at once

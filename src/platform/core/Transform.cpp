@@ -1,10 +1,10 @@
 #include "engine_interfaces/Transform.h"
 
+#include "engine_interfaces/BitCast.h"
 #include "engine_interfaces/GameObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <bit>
 #include <cstdint>
 
 namespace engine {
@@ -32,9 +32,15 @@ template <int lane>
 Lanes Splat(Lanes v) {
     return __builtin_shufflevector(v, v, lane, lane, lane, lane);
 }
-LaneBits SignsOf(Lanes v) { return std::bit_cast<LaneBits>(v) & kSignBit; }
-LaneBits SignsOf(float x) { return LaneBits{} + (std::bit_cast<uint32_t>(x) & kSignBit); }
-Lanes ZerosOfSigns(LaneBits signs) { return std::bit_cast<Lanes>(signs); }
+LaneBits SignsOf(Lanes v) {
+    return BitCast<LaneBits>(v) & kSignBit;
+}
+LaneBits SignsOf(float x) {
+    return LaneBits{} + (BitCast<uint32_t>(x) & kSignBit);
+}
+Lanes ZerosOfSigns(LaneBits signs) {
+    return BitCast<Lanes>(signs);
+}
 
 /// An affine matrix: rotation and scale columns, then the translation.
 struct Affine {

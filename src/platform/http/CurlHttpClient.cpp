@@ -1,5 +1,7 @@
 #include "platform/http/CurlHttpClient.h"
 
+#include "platform/http/HttpClientFactory.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -343,6 +345,10 @@ void CurlHttpClient::_redirect(const std::shared_ptr<CurlRequest>& request, cons
         return;
     }
     _startTransfer(request);
+}
+
+std::unique_ptr<HttpClient> MakeHttpClient(const HttpSettings& settings) {
+    return std::make_unique<CurlHttpClient>(settings);
 }
 
 }  // namespace engine

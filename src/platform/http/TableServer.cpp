@@ -50,6 +50,9 @@ struct Served {
 };
 
 void AnswerTable(Served& served, const httplib::Request& request, httplib::Response& response) {
+    // The tables are public: the game's page may come from another origin (scripts/play-web
+    // on another port) and read them all the same.
+    response.set_header("Access-Control-Allow-Origin", "*");
     const std::string name = TableServer::TableFileName(request.path);
     TableFile file = name.empty() ? TableFile{} : ReadTable(served.directory, name);
     if (file.leavesDirectory && served.refusals) {

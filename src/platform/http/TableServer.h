@@ -5,6 +5,9 @@
 //   GET /infos/troop.txt  ->  <dir>/troop.txt, as text/plain; charset=utf-8
 //   GET /troop.txt        ->  the same (the segments before the last one are not looked at)
 //
+// Every answer allows any origin to read it (Access-Control-Allow-Origin: *), so the browser
+// build's page, served from elsewhere, can fetch the tables.
+//
 // The last segment must match [A-Za-z0-9_-]+\.txt; anything else, and a name with no regular
 // file behind it, answers 404. Only a direct child of the directory can ever be named, so no
 // path, encoded or not, leads out of it; a table file that is a link is followed only while it

@@ -1,11 +1,11 @@
 #include "engine_interfaces/MeshRenderer.h"
 
+#include "engine_interfaces/BitCast.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/presentation/ComponentProperties.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 namespace engine {
@@ -20,7 +20,7 @@ uint64_t DigestOf(const std::vector<Vector3>& vertices) {
     uint64_t digest = 1469598103934665603ull;
     for (const Vector3& vertex : vertices) {
         for (float coordinate : {vertex.x, vertex.y, vertex.z}) {
-            uint32_t bits = std::bit_cast<uint32_t>(coordinate == 0 ? 0.0f : coordinate);  // -0 as 0
+            uint32_t bits = BitCast<uint32_t>(coordinate == 0 ? 0.0f : coordinate);  // -0 as 0
             for (int byte = 0; byte < 4; ++byte, bits >>= 8) {
                 digest = (digest ^ (bits & 0xffu)) * 1099511628211ull;
             }

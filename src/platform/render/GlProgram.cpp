@@ -25,7 +25,8 @@ std::string ProgramLog(GLuint program) {
 /// The compiled shader, or 0 with `error` set.
 GLuint Compile(GLenum stage, const char* source, const std::string& what, std::string& error) {
     const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {kGlslPreamble, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);

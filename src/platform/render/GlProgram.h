@@ -2,7 +2,7 @@
 // A linked GLSL program made from a vertex and a fragment shader source. Owns the GL program;
 // the context it was made on must be current when it is used and destroyed.
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <string>
 

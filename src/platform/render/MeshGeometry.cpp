@@ -37,10 +37,14 @@ void MeshGeometry::Update(const MeshLibrary& library) {
     _ranges.clear();
     for (int mesh = 0; mesh < library.Count(); ++mesh) {
         const MeshData& data = library.Mesh(mesh);
-        _ranges.push_back({static_cast<GLint>(vertices.size()), static_cast<GLsizei>(data.indices.size()),
-                           indices.size() * sizeof(uint32_t)});
+        const auto firstVertex = static_cast<uint32_t>(vertices.size());
+        _ranges.push_back({static_cast<GLsizei>(data.indices.size()), indices.size() * sizeof(uint32_t)});
         vertices.insert(vertices.end(), data.vertices.begin(), data.vertices.end());
-        indices.insert(indices.end(), data.indices.begin(), data.indices.end());
+        // Indices count from the start of the shared buffer: OpenGL ES 3.0 draws have no base
+        // vertex.
+        for (const uint32_t index : data.indices) {
+            indices.push_back(firstVertex + index);
+        }
     }
     glBindVertexArray(_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);

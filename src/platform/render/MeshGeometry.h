@@ -1,11 +1,11 @@
 #pragma once
 // The meshes of a MeshLibrary in one GL vertex buffer and one index buffer, so every batch
-// draws from the same vertex array with its own index range and base vertex. Uploaded again
-// whole when the library has grown (a new shape enters the scene: rare, and small).
+// draws from the same vertex array with its own index range (the indices count from the start
+// of the whole buffer). Uploaded again whole when the library has grown (a new shape enters the
+// scene: rare, and small).
 
+#include "platform/render/Gl.h"
 #include "platform/render/MeshLibrary.h"
-
-#include <epoxy/gl.h>
 
 #include <vector>
 
@@ -14,7 +14,6 @@ namespace engine {
 class MeshGeometry {
 public:
     struct Range {
-        GLint baseVertex = 0;
         GLsizei indexCount = 0;
         size_t firstIndexByte = 0;
     };

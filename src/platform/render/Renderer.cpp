@@ -7,8 +7,8 @@
 #include "platform/render/SceneDrawer.h"
 #include "platform/render/TextureCache.h"
 
-#include <epoxy/gl.h>
 #include <glm/geometric.hpp>
+#include "platform/render/Gl.h"
 
 #include <cmath>
 #include <string>
@@ -35,7 +35,7 @@ std::string ContextProblem() {
     if (glGetString(GL_VERSION) == nullptr) {
         return "no current OpenGL context";
     }
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    if (!GlContextFits()) {
         return std::string("OpenGL 3.3 core is needed, the context has ") +
                reinterpret_cast<const char*>(glGetString(GL_VERSION));
     }

@@ -166,8 +166,8 @@ void SceneDrawer::_useMeshProgram(const SceneView& view, float alphaCutout) {
 void SceneDrawer::_drawBatch(const MeshBatch& batch, int count) {
     const MeshGeometry::Range& range = _geometry->RangeOf(batch.mesh);
     PointMeshInstances(static_cast<size_t>(batch.first));
-    glDrawElementsInstancedBaseVertex(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
-                                      ByteOffset(range.firstIndexByte), count, range.baseVertex);
+    glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT, ByteOffset(range.firstIndexByte),
+                            count);
     ++_stats->drawCalls;
 }
 

@@ -2,14 +2,13 @@
 // The GL passes of the scene renderer: draws what a SceneCollector gathered, in the order and
 // with the states Renderer.h describes, and counts its draw calls.
 
+#include "platform/render/Gl.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshGeometry.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneCollector.h"
 #include "platform/render/StreamBuffer.h"
 #include "platform/render/TextureCache.h"
-
-#include <epoxy/gl.h>
 
 #include <memory>
 #include <string>

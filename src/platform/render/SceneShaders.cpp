@@ -2,7 +2,7 @@
 
 namespace engine::shaders {
 
-const char* const kMeshVertex = R"(#version 330 core
+const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -27,7 +27,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFragment = R"(#version 330 core
+const char* const kMeshFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -49,7 +49,7 @@ void main() {
 }
 )";
 
-const char* const kShadowVertex = R"(#version 330 core
+const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
@@ -67,7 +67,7 @@ void main() {
 }
 )";
 
-const char* const kShadowFragment = R"(#version 330 core
+const char* const kShadowFragment = R"(
 uniform float uStrength;
 out vec4 outColor;
 void main() {
@@ -75,7 +75,7 @@ void main() {
 }
 )";
 
-const char* const kParticleVertex = R"(#version 330 core
+const char* const kParticleVertex = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCentreSize;
 layout(location = 2) in vec4 iColor;
@@ -92,7 +92,7 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = R"(#version 330 core
+const char* const kParticleFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 outColor;
@@ -106,7 +106,7 @@ void main() {
 }
 )";
 
-const char* const kLineVertex = R"(#version 330 core
+const char* const kLineVertex = R"(
 layout(location = 0) in vec4 aClip;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -119,7 +119,7 @@ void main() {
 }
 )";
 
-const char* const kLineFragment = R"(#version 330 core
+const char* const kLineFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;

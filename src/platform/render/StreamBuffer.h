@@ -3,7 +3,7 @@
 // small), so a steady scene reuses it without reallocating; each upload orphans the old
 // contents so the driver need not wait for draws still reading them.
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <cstddef>
 #include <vector>

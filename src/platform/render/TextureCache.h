@@ -3,9 +3,8 @@
 // for the renderer's life. Id 0 is a 1 × 1 white texture, so untextured draws sample white.
 // Textures repeat (lines tile along their length) and are mipmapped.
 
+#include "platform/render/Gl.h"
 #include "platform/render/TextureSource.h"
-
-#include <epoxy/gl.h>
 
 #include <string>
 #include <unordered_map>

@@ -21,12 +21,6 @@ std::chrono::steady_clock::duration TargetFrameTime() {
         std::chrono::duration<double>(1.0 / Application::TargetFrameRate()));
 }
 
-// Where the previous frame began for a frame that comes now after none (the first, or the
-// first after a pause): one ordinary frame time ago.
-std::chrono::steady_clock::time_point OneFrameAgo() {
-    return std::chrono::steady_clock::now() - TargetFrameTime();
-}
-
 }  // namespace
 
 FrameLoop::FrameLoop(SdlWindow& window)
@@ -34,30 +28,56 @@ FrameLoop::FrameLoop(SdlWindow& window)
 
 bool FrameLoop::Run(World& world, const FrameCallbacks& callbacks, const ScreenshotRequest& screenshot,
                     std::string& error) {
-    Clock::time_point previous = OneFrameAgo();
-    while (!Application::IsQuitting()) {
-        _pollEvents(world);
-        if (Application::IsQuitting()) {
-            break;
+    while (true) {
+        const Clock::time_point frameStart = Clock::now();
+        const FrameOutcome outcome = RunFrame(world, callbacks);
+        if (outcome == FrameOutcome::Quit) {
+            return true;
         }
-        if (_paused) {
+        if (outcome == FrameOutcome::Paused) {
             SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
-            previous = OneFrameAgo();
             continue;
         }
-        const Clock::time_point frameStart = Clock::now();
-        _syncScreen();
-        callbacks.step(std::chrono::duration<double>(frameStart - previous).count());
-        previous = frameStart;
-        callbacks.draw(_window.DrawableWidth(), _window.DrawableHeight());
         if (!screenshot.file.empty() && world.GetClock().realTime >= screenshot.atSeconds) {
             Application::Quit();
             return SaveScreenshot(screenshot.file, _window.DrawableWidth(), _window.DrawableHeight(), error);
         }
-        _window.Swap();
+        Show();
         _waitForNextFrame(frameStart);
     }
-    return true;
+}
+
+FrameOutcome FrameLoop::RunFrame(World& world, const FrameCallbacks& callbacks) {
+    if (Application::IsQuitting()) {
+        return FrameOutcome::Quit;
+    }
+    _pollEvents(world);
+    if (Application::IsQuitting()) {
+        return FrameOutcome::Quit;
+    }
+    if (_paused) {
+        _freshStart = true;
+        return FrameOutcome::Paused;
+    }
+    const Clock::time_point frameStart = Clock::now();
+    _syncScreen();
+    callbacks.step(_frameSeconds(frameStart));
+    callbacks.draw(_window.DrawableWidth(), _window.DrawableHeight());
+    return FrameOutcome::Drawn;
+}
+
+void FrameLoop::Show() {
+    _window.Swap();
+}
+
+double FrameLoop::_frameSeconds(Clock::time_point frameStart) {
+    if (_freshStart) {
+        _previousFrame = frameStart - TargetFrameTime();
+        _freshStart = false;
+    }
+    const double seconds = std::chrono::duration<double>(frameStart - _previousFrame).count();
+    _previousFrame = frameStart;
+    return seconds;
 }
 
 void FrameLoop::_pollEvents(World& world) {

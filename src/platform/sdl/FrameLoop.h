@@ -13,6 +13,9 @@
 //
 // A screenshot can be asked for: the first frame drawn once the World's real clock reaches the
 // requested time is saved as a PNG, and the loop ends.
+//
+// Run() is the desktop's loop. A host that calls back once per frame itself (the browser's
+// frame callback) calls RunFrame() and Show() instead, and paces nothing.
 
 #include "platform/sdl/SdlInput.h"
 
@@ -39,9 +42,20 @@ struct FrameCallbacks {
     std::function<void(int widthPixels, int heightPixels)> draw;
 };
 
+enum class FrameOutcome {
+    Drawn,   ///< stepped and drawn; Show() puts it on the screen
+    Paused,  ///< minimised or hidden: neither stepped nor drawn
+    Quit,    ///< the game quits: nothing more is stepped
+};
+
 class FrameLoop {
 public:
     explicit FrameLoop(SdlWindow& window);
+
+    /// Polls the input, then steps and draws one frame when the window is shown.
+    FrameOutcome RunFrame(World& world, const FrameCallbacks& callbacks);
+    /// Shows the frame RunFrame drew.
+    void Show();
 
     /// Runs frames until the window closes or the game quits.
     ///  [out] error  why a requested screenshot could not be written
@@ -60,10 +74,16 @@ private:
     void _syncScreen();
     /// Sleeps until the frame that began at `frameStart` has lasted one target frame time.
     void _waitForNextFrame(Clock::time_point frameStart) const;
+    /// [s] real time since the previous frame began, for the frame that begins at `frameStart`.
+    double _frameSeconds(Clock::time_point frameStart);
 
     SdlWindow& _window;
     SdlInput _input;
     bool _paused = false;
+    /// The next frame comes after none (the first, or the first after a pause): it counts as
+    /// one ordinary frame time.
+    bool _freshStart = true;
+    Clock::time_point _previousFrame;
     int _screenWidth = 0;
     int _screenHeight = 0;
 };

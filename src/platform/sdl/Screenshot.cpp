@@ -1,8 +1,9 @@
 #include "platform/sdl/Screenshot.h"
 
+#include "platform/render/Gl.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
 #include <cstdint>
 #include <cstring>

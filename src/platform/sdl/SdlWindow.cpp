@@ -7,10 +7,17 @@
 namespace engine {
 namespace {
 
+// OpenGL 3.3 core on the desktop; in the browser OpenGL ES 3.0, which is WebGL 2.
 void RequestCoreContext() {
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -23,8 +30,13 @@ bool IsSet(const char* variable) {
 
 // With no display named, SDL's probing only finds drivers that draw where nobody sees it (and
 // the probes write their own complaints); a driver named in SDL_VIDEODRIVER is always tried.
+// The browser's page is always a display.
 bool NoDisplayNamed() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
     return !IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+#endif
 }
 
 // Without a display SDL falls back on drivers that show nothing. A player would wait before an
@@ -84,7 +96,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowSettings& settings, std::
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+        error = std::string("no OpenGL 3.3 core or WebGL 2 context (") + SDL_GetError() + ")";
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

@@ -5,7 +5,7 @@
 #include "platform/render/ui/UiRenderer.h"
 #include "platform/sdl/PortraitArea.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 namespace engine {
 

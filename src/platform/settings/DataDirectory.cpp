@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Settings.h"
+#include "platform/settings/DataWrites.h"
 
 namespace engine {
 namespace {
@@ -34,7 +36,22 @@ std::filesystem::path DefaultDataDirectory() {
     return HomeDirectory() / ".local" / "share" / "armorfront";
 }
 
+std::function<void()>& DataWrittenListener() {
+    static std::function<void()> listener;
+    return listener;
+}
+
 }  // namespace
+
+void SetDataWrittenListener(std::function<void()> listener) {
+    DataWrittenListener() = std::move(listener);
+}
+
+void NotifyDataWritten() {
+    if (DataWrittenListener()) {
+        DataWrittenListener()();
+    }
+}
 
 std::filesystem::path ResolveDataDirectory(const std::filesystem::path& override) {
     std::filesystem::path directory = override.empty() ? DefaultDataDirectory() : override;

@@ -12,6 +12,7 @@
 
 #include "engine_interfaces/Log.h"
 #include "platform/core/OpenBeneath.h"
+#include "platform/settings/DataWrites.h"
 
 namespace engine {
 namespace {
@@ -243,6 +244,9 @@ void JsonSettings::_moveAside(const std::string& reason) {
 
 bool JsonSettings::_writeFile() {
     _noteWrite(ReplaceFileAtomically(_file, Serialize(_values)));
+    if (_writeFailure.empty()) {
+        NotifyDataWritten();
+    }
     return _writeFailure.empty();
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_interfaces/Log.h"
+#include "platform/settings/DataWrites.h"
 
 namespace engine {
 namespace {
@@ -71,6 +72,8 @@ void FileStatisticsSink::_append(const std::string& line) {
     } else if (static_cast<size_t>(written) != line.size()) {
         _reportFailure("write: only " + std::to_string(written) + " of " + std::to_string(line.size()) +
                        " bytes written");
+    } else {
+        NotifyDataWritten();
     }
 }
 

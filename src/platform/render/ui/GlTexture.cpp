@@ -1,6 +1,6 @@
 #include "platform/render/ui/GlTexture.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "platform/core/World.h"
+#include "platform/render/Gl.h"
 #include "platform/render/ui/FontFace.h"
 #include "platform/render/ui/FontLocator.h"
 #include "platform/render/ui/GlyphAtlas.h"
@@ -11,8 +12,6 @@
 #include "platform/render/ui/UiShader.h"
 #include "platform/render/ui/WidgetPainter.h"
 #include "platform/ui/CanvasRegistry.h"
-
-#include <epoxy/gl.h>
 
 #include <cstddef>
 

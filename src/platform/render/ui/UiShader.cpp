@@ -1,13 +1,13 @@
 #include "platform/render/ui/UiShader.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/Gl.h"
 
 #include <utility>
 
 namespace engine {
 namespace {
 
-constexpr const char* kVertexSource = R"(#version 330 core
+constexpr const char* kVertexSource = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -26,7 +26,7 @@ void main() {
 
 // Shading 0: RGBA texture (premultiplied) x tint; 1: the red channel is coverage of the tint;
 // 2: as 0, then its luminance (the grey material).
-constexpr const char* kFragmentSource = R"(#version 330 core
+constexpr const char* kFragmentSource = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in uint vShading;
