@@ -4,6 +4,12 @@ import sys
 from pathlib import Path
 
 
+def table_rows(path: Path) -> list:
+    """Data rows of a game table (line 0 holds the column titles) as lists of cells."""
+    lines = path.read_text(encoding="utf-8").splitlines()[1:]
+    return [line.split(",") for line in lines if line.strip()]
+
+
 def write_or_check(target: Path, data: bytes, check: bool) -> bool:
     """Writes `data` to `target`, or with `check` only compares. False when a check finds the
     file missing or different."""

@@ -304,6 +304,12 @@ def scenery_block(name, cx, cz, width, depth, height, color):
     return node(name, (cx, height / 2, cz), components=[renderer("box", (width, height, depth), color)])
 
 
+# [world units] the land drawn around every map: wide enough that the battle camera, at its
+# highest and at any slide its limits allow, sees land to the screen's corners on a phone or a
+# tablet held upright, never the empty sky.
+BACKDROP_MARGIN = 200
+
+
 def backdrop(rect, margin, color):
     """The land around the map, a little below the ground slab so the slab covers it."""
     outer = Rect(rect.x0 - margin, rect.z0 - margin, rect.x1 + margin, rect.z1 + margin)
@@ -440,7 +446,7 @@ def map_plains(layout):
         tree("FieldTree1", -28, 40), tree("FieldTree2", -25, 44, 0.9), tree("FieldTree3", 28, 36, 1.1),
         tree("FieldTree4", 27, -32), tree("FieldTree5", -27, -36, 0.9), tree("FieldTree6", -6, 32, 0.8),
     ]
-    scenery = [backdrop(bounds, 60, GRASS_DARK)]
+    scenery = [backdrop(bounds, BACKDROP_MARGIN, GRASS_DARK)]
     scenery += [scenery_tree(f"NorthWood{i}", x, 62 + (i % 3) * 2.2, 1.0 + (i % 2) * 0.2)
                 for i, x in enumerate(range(-34, 36, 5))]
     scenery += [scenery_tree(f"WestWood{i}", -33 - (i % 2) * 2, z, 1.1) for i, z in enumerate(range(-56, 60, 9))]
@@ -498,11 +504,11 @@ def map_valley(layout):
         tree("GroveSE1", 20, -38, 1.1), tree("GroveSE2", 21, -45),
         tree("MouthTree1", -12, 57, 0.9), tree("MouthTree2", 12, 58, 0.9),
     ]
-    scenery = [backdrop(bounds, 60, CLIFF)]
+    scenery = [backdrop(bounds, BACKDROP_MARGIN, CLIFF)]
     scenery += [scenery_block(f"RidgeWest{i}", -34, z, 12, 16, 6 + (i % 3) * 2, CLIFF_TOP) for i, z in enumerate(range(-64, 72, 16))]
     scenery += [scenery_block(f"RidgeEast{i}", 34, z, 12, 16, 7 + (i % 2) * 3, CLIFF_TOP) for i, z in enumerate(range(-70, 72, 16))]
-    scenery += [patch("RiverBeyondWest", Rect(-60, -4, -28, 4), WATER_DEEP, lift=0.02),
-                patch("RiverBeyondEast", Rect(28, -4, 60, 4), WATER_DEEP, lift=0.02)]
+    scenery += [patch("RiverBeyondWest", Rect(-228, -4, -28, 4), WATER_DEEP, lift=0.02),
+                patch("RiverBeyondEast", Rect(28, -4, 228, 4), WATER_DEEP, lift=0.02)]
     return scene(layout, ground, terrain, walls, obstacles, scenery)
 
 
@@ -566,7 +572,7 @@ def map_town(layout):
         tree("SquareTree1", -7, 7, 0.8), tree("SquareTree2", 7, -7, 0.8),
         tree("YardTree", -14, 16, 0.8),
     ]
-    scenery = [backdrop(bounds, 60, STONE_DARK), patch("Harbour", Rect(-92, 65, 92, 125), WATER, lift=0.02)]
+    scenery = [backdrop(bounds, BACKDROP_MARGIN, STONE_DARK), patch("Harbour", Rect(-232, 65, 232, 265), WATER, lift=0.02)]
     scenery += [scenery_block(f"OuterHouseWest{i}", -36, z, 8, 9, 4 + (i % 3), PLASTER_GREY) for i, z in enumerate(range(-60, 60, 10))]
     scenery += [scenery_block(f"OuterHouseEast{i}", 36, z, 8, 9, 4 + (i % 2) * 2, PLASTER) for i, z in enumerate(range(-60, 60, 10))]
     scenery += [scenery_block("Pier", 0, 72, 6, 14, 0.4, CRATE)]
@@ -609,7 +615,7 @@ def map_ridge(layout):
         pine("Pine5", -6, 48, 1.1), pine("Pine6", 8, 56), pine("Pine7", 26, 50, 1.2), pine("Pine8", -27, 62),
         pine("Pine9", 27, 70, 0.9), pine("Pine10", -17, 72, 0.9),
     ]
-    scenery = [backdrop(bounds, 60, CLIFF)]
+    scenery = [backdrop(bounds, BACKDROP_MARGIN, CLIFF)]
     scenery += [scenery_block(f"RidgeBeyondWest{i}", -40 - i * 8, 9, 12, 12, 6 + i * 2, CLIFF_TOP) for i in range(3)]
     scenery += [scenery_block(f"RidgeBeyondEast{i}", 40 + i * 8, 9, 12, 12, 7 + i * 2, CLIFF_TOP) for i in range(3)]
     scenery += [scenery_tree(f"WoodWest{i}", -34, z, 1.1, PINE) for i, z in enumerate(range(-70, 76, 12))]
@@ -666,7 +672,7 @@ def map_fortress(layout):
         hedge("SandbagsEast", Rect(18, -13.6, 27, -12.4), 0.9, SANDBAG),
         hedge("SandbagsRadio", Rect(-4, 15.4, 4, 16.6), 0.9, SANDBAG),
     ]
-    scenery = [backdrop(bounds, 60, SCORCHED)]
+    scenery = [backdrop(bounds, BACKDROP_MARGIN, SCORCHED)]
     scenery += [scenery_block("CurtainNorth", 0, 81.5, 78, 3, 7, FORTRESS),
                 scenery_block("TowerNW", -37, 81, 6, 6, 10, FORTRESS_TOP),
                 scenery_block("TowerNE", 37, 81, 6, 6, 10, FORTRESS_TOP),

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""Synthesises every sound the game's tables name, as 16-bit mono PCM WAV files at 22.05 kHz.
+"""Synthesises every sound the game's sound table names, as 16-bit mono PCM WAV files at 22.05 kHz.
 
-Sources: the sound table (Infos/sound.txt) and the battle music of the stage table
-(Infos/stage.txt, column 8), plus the home music (--home, "bgm_home" by default).
-Short sounds (sound-table flag 0) go to Audios/<name>.<ext>, every other sound and the music to
-Prefabs/Running/Audio/<name>.wav, under the asset root.
+Source: the sound table (Infos/sound.txt). Short sounds (flag 0) go to Audios/<name>.<ext>,
+every other sound to Prefabs/Running/Audio/<name>.wav, under the asset root. The music is not
+made here but by tools/make_music.py.
 
 Everything is made here from noise, sines and envelopes; nothing is downloaded. Each file is
 seeded from its own name, so the output is the same on every run and does not change when
 rows are added or reordered. Reload sounds last exactly as long as the game's reload pause
 should (a reload sound's length is the unit's reload time).
 
-    python3 tools/make_sounds.py [--assets DIR] [--home NAME] [--check]
+Levels: each kind of sound is brought to a loudness of its own (the RMS of its loudest 50 ms,
+in dB below full scale; see LOUDNESS), set against the music, which plays at about -19 dBFS
+RMS: explosions stand out, shots and hits sit around the music, interface clicks and the
+engine loops of moving units under it. No sound peaks above PEAK_CEILING, which leaves
+headroom for many sounds at once.
+
+    python3 tools/make_sounds.py [--assets DIR] [--check]
 
 --check writes nothing and exits 1 when a file is missing or differs from what would be made.
 """
@@ -25,10 +30,23 @@ import sys
 import wave
 import zlib
 from pathlib import Path
-from generated_files import report, write_or_check
+from generated_files import report, table_rows, write_or_check
 
 RATE = 22050
-PEAK = 0.89  # leave headroom so mixed sounds clip less
+PEAK_CEILING = 10 ** (-3 / 20)  # -3 dBFS
+LOUDNESS_WINDOW = 0.05  # [s]
+
+# Loudness (dBFS RMS of the loudest window) by name prefix; the first match counts.
+LOUDNESS = [
+    ("sfx_explode", -12), ("sfx_cannon", -12), ("sfx_artillery", -12), ("sfx_heavy_shell", -12),
+    ("sfx_tank_destroyed", -12), ("sfx_vehicle_destroyed", -12), ("sfx_hq_destroyed", -12),
+    ("sfx_building_collapse", -13), ("sfx_rocket", -14), ("sfx_missile", -14),
+    ("sfx_rifle", -15), ("sfx_mg", -15), ("sfx_smg", -15), ("sfx_autocannon", -15),
+    ("jingle_", -15), ("sfx_hq_alarm", -16), ("sfx_fort_captured", -16), ("sfx_death", -17),
+    ("sfx_hit", -18), ("sfx_ricochet", -19), ("sfx_whizz", -20), ("sfx_shell_miss", -18),
+    ("sfx_ground_impact", -18), ("sfx_radio", -18), ("vo_", -18), ("ui_upgrade", -18),
+    ("ui_need_more", -19), ("ui_", -20), ("sfx_select", -20), ("sfx_reload", -22), ("loop_", -24),
+]
 
 # --- building blocks ---------------------------------------------------------------------
 
@@ -311,6 +329,10 @@ def note(name, octave):
                           + 12 * (octave - 4) - 9) / 12)
 
 
+def chord(*names):
+    return [note(n[:-1], int(n[-1])) for n in names]
+
+
 def jingle(chords, step, hold):
     length = step * (len(chords) - 1) + hold + 0.3
     out = silence(length)
@@ -322,59 +344,11 @@ def jingle(chords, step, hold):
     return fade_out(out, 0.2)
 
 
-def music(rng, key_notes, tempo_beats, mood):
-    """Two bars of 4/4 at 150 beats a minute (3.2 s), mixed circularly so the loop has no seam:
-    bass on every beat, a chord per bar, kick and snare, a few melody notes."""
-    beat = 0.4
-    length = beat * tempo_beats
-    out = silence(length)
-    for bar, chord in enumerate(key_notes):
-        root = chord[0] / 2
-        for b in range(4):
-            at = (bar * 4 + b) * beat
-            add(out, envelope(tone(root, beat, shape="saw"), 0.01, beat / 3), at=at, gain=0.18, wrap=True)
-            if mood != "calm":
-                kick = envelope(tone(120, 0.2, 45), 0.001, 0.06)
-                add(out, kick, at=at, gain=0.5, wrap=True)
-                if b % 2 == 1:
-                    snare = envelope(bandpass(noise(rng, 0.2), 800, 6000), 0.001, 0.05)
-                    add(out, snare, at=at, gain=0.3, wrap=True)
-        for freq in chord:
-            pad = lowpass(tone(freq, beat * 4, shape="triangle"), 2500)
-            add(out, envelope(pad, 0.15, beat * 4), at=bar * 4 * beat, gain=0.12, wrap=True)
-        for m in range(4 if mood == "calm" else 6):
-            freq = rng.choice(chord) * 2
-            add(out, envelope(tone(freq, beat, shape="triangle"), 0.005, beat / 2),
-                at=(bar * 4 + m * 4 / (4 if mood == "calm" else 6)) * beat, gain=0.12, wrap=True)
-    return lowpass(out, 5000, passes=2)
-
-
-def chord(*names):
-    return [note(n[:-1], int(n[-1])) for n in names]
-
-
-MUSIC = {
-    "bgm_home": ([chord("C4", "E4", "G4"), chord("A3", "C4", "E4")], "calm"),
-    "bgm_battle_plains": ([chord("D4", "F4", "A4"), chord("C4", "E4", "G4")], "march"),
-    "bgm_battle_valley": ([chord("E4", "G4", "B4"), chord("D4", "F#4", "A4")], "march"),
-    "bgm_battle_town": ([chord("A3", "C4", "E4"), chord("G3", "B3", "D4")], "march"),
-    "bgm_battle_ridge": ([chord("B3", "D4", "F#4"), chord("G3", "B3", "D4")], "march"),
-    "bgm_battle_fortress": ([chord("C4", "Eb4", "G4"), chord("Ab3", "C4", "Eb4")], "march"),
-    "bgm_battle_final": ([chord("F3", "Ab3", "C4"), chord("Db4", "F4", "Ab4")], "march"),
-    "bgm_endless": ([chord("G3", "Bb3", "D4"), chord("F3", "A3", "C4")], "march"),
-}
-
-
 def synthesise(name, rng):
     """The samples of the sound `name`, chosen by its name's pattern."""
     if name in RELOADS:
         seconds, hits = RELOADS[name]
         return clicks(rng, hits, seconds)
-    if name in MUSIC:
-        chords, mood = MUSIC[name]
-        return music(rng, chords, 8, mood)
-    if name.startswith("bgm_"):
-        return music(rng, [chord("D4", "F4", "A4"), chord("A3", "C4", "E4")], 8, "march")
     recipes = [
         ("sfx_rifle_shot", lambda: gunshot(rng, body=rng.uniform(170, 210))),
         ("sfx_mg_burst", lambda: burst(rng, 5, 0.08, body=160, length=0.25)),
@@ -439,9 +413,31 @@ def synthesise(name, rng):
 # --- files -------------------------------------------------------------------------------
 
 
-def wav_bytes(samples):
-    peak = max((abs(v) for v in samples), default=0.0) or 1.0
-    scale = PEAK * 32767 / peak
+def loudest_window(samples):
+    """RMS of the loudest LOUDNESS_WINDOW of the samples (all of them when shorter)."""
+    width = max(1, min(len(samples), int(LOUDNESS_WINDOW * RATE)))
+    energy = sum(v * v for v in samples[:width])
+    loudest = energy
+    for i in range(width, len(samples)):
+        energy += samples[i] * samples[i] - samples[i - width] * samples[i - width]
+        loudest = max(loudest, energy)
+    return math.sqrt(max(loudest, 0.0) / width)
+
+
+def gain_for(name, samples):
+    """The gain that brings the sound to its kind's loudness, held under the peak ceiling."""
+    target = next((level for prefix, level in LOUDNESS if name.startswith(prefix)), None)
+    if target is None:
+        raise SystemExit(f"no loudness for the sound name {name!r}; add one to LOUDNESS")
+    peak = max((abs(v) for v in samples), default=0.0)
+    loud = loudest_window(samples)
+    if peak == 0.0 or loud == 0.0:
+        return 1.0
+    return min(10 ** (target / 20) / loud, PEAK_CEILING / peak)
+
+
+def wav_bytes(samples, gain):
+    scale = gain * 32767
     pcm = array.array("h", (max(-32768, min(32767, int(round(v * scale)))) for v in samples))
     if sys.byteorder == "big":
         pcm.byteswap()
@@ -454,13 +450,7 @@ def wav_bytes(samples):
     return buffer.getvalue()
 
 
-def table_rows(path):
-    """Data rows (line 0 holds the column titles) as lists of cells."""
-    lines = path.read_text(encoding="utf-8").splitlines()[1:]
-    return [line.split(",") for line in lines if line.strip()]
-
-
-def wanted_files(assets, home):
+def wanted_files(assets):
     """(relative path, sound name) for every sound the tables name, without repeats."""
     files = {}
     for cells in table_rows(assets / "Infos/sound.txt"):
@@ -469,9 +459,6 @@ def wanted_files(assets, home):
         name, ext, flag = cells[1].strip(), cells[2].strip(), cells[3].strip()
         folder = "Audios" if flag == "0" else "Prefabs/Running/Audio"
         files[f"{folder}/{name}.{ext}"] = name
-    music = {cells[8].strip() for cells in table_rows(assets / "Infos/stage.txt") if len(cells) > 8}
-    for name in sorted(music | {home}):
-        files[f"Prefabs/Running/Audio/{name}.wav"] = name
     return files
 
 
@@ -479,13 +466,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     root = Path(__file__).resolve().parent.parent
     parser.add_argument("--assets", type=Path, default=root / "assets", help="asset root (default: assets/)")
-    parser.add_argument("--home", default="bgm_home", help="clip name of the home music")
     parser.add_argument("--check", action="store_true", help="only compare with the files present")
     args = parser.parse_args()
 
     problems = []
     total = 0
-    for relative, name in sorted(wanted_files(args.assets, args.home).items()):
+    for relative, name in sorted(wanted_files(args.assets).items()):
         if not relative.endswith(".wav"):
             problems.append(f"{relative}: only .wav files can be made")
             continue
@@ -493,7 +479,7 @@ def main():
         if samples is None:
             problems.append(f"{relative}: no recipe for the sound name {name!r}; add one to {Path(__file__).name}")
             continue
-        data = wav_bytes(samples)
+        data = wav_bytes(samples, gain_for(name, samples))
         total += len(data)
         if not write_or_check(args.assets / relative, data, args.check):
             problems.append(f"{relative}: missing or out of date")

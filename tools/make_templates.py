@@ -458,6 +458,24 @@ def ring_marker(diameter, color, particle_color):
                                             radius=diameter / 2, spread=10, blend="additive")])]
 
 
+def tap_ripple(dots=32, start=0.4, end=3.0, seconds=0.45):
+    """The tap marker: a ring of dots that runs out from the tapped point and fades, over a soft
+    flash that swells and fades with it. Each dot is a one-particle burst of its own, sent
+    straight outward, so together they stay a circle (a single system would spray a dome)."""
+    color = ["#E0FFE8E0", "#40E06000"]
+    ring = []
+    for index in range(dots):
+        angle = 2 * math.pi * index / dots
+        outward = [math.sin(angle), 0, math.cos(angle)]
+        ring.append(node(f"Dot{index:02d}", [start * outward[0], 0.05, start * outward[2]], components=[
+            burst(1, seconds, (end - start) / seconds, [0.8, 0.5], color, spread=0, direction=outward,
+                  blend="additive")]))
+    flash = node("Flash", [0, 0.05, 0], components=[burst(1, seconds * 0.9, 0, [1.0, 1.4 * end],
+                                                          ["#FFFFFF60", "#A0FFB000"], spread=0,
+                                                          blend="additive")])
+    return [flash] + ring
+
+
 def effect(name, tables):
     """The children (and root components) of effect `name`; None for an unknown name."""
     scales = {"_S": 0.8, "_M": 1.4, "_L": 2.2}
@@ -530,6 +548,8 @@ def effect(name, tables):
         return [], [shape("Dome", "sphere", [12, 8, 12], "#60A0FF40", [0, 1.5, 0]),
                     node("Sparkle", components=[stream(12, [0.6, 1.0], [0.3, 0.8], [0.2, 0.05],
                                                        ["#A0D0FFC0", "#A0D0FF00"], blend="additive", radius=5.5)])]
+    if name == "FXN_UI_Click_01":
+        return [], tap_ripple()
     if name == "FXN_UI_ClickStay_01":
         return [], [shape("Ring", "ring", [1.6, 0, 1.6], "#40E060C0", [0, 0.02, 0], inner=0.8),
                     shape("Arrow", "cone", [0.5, 0.7, 0.5], "#40E060", [0, 1.0, 0], [180, 0, 0]),
@@ -664,8 +684,8 @@ def controller():
 # --- collecting everything ---------------------------------------------------------------
 
 TROOPS, SCENES, EFFECTS = "Prefabs/Running/Troops/", "Prefabs/Running/Scenes/", "Prefabs/Running/Effects/"
-# Named by the game code, not by a table: the move-order destination marker.
-FIXED_EFFECTS = ["FXN_UI_ClickStay_01"]
+# Named by the game code, not by a table: the tap marker and the move-order destination marker.
+FIXED_EFFECTS = ["FXN_UI_Click_01", "FXN_UI_ClickStay_01"]
 
 
 def rng_for(name):

@@ -407,6 +407,24 @@ def landscape(size, theme):
     return p
 
 
+def home_frame(size):
+    """The home screen's frame over the 3D base: clear in the middle, shaded towards the top
+    (behind the title) and the bottom (behind the entry button and the line under it)."""
+    w, h = size
+    p = Picture(w, h)
+    top, bottom = h * 0.3, h * 0.62
+    for y in range(h):
+        if y < top:
+            alpha = 0.5 * (1 - y / top) ** 1.6
+        elif y > bottom:
+            alpha = 0.72 * ((y - bottom) / (h - bottom)) ** 1.4
+        else:
+            continue
+        row = bytes((int(INK[0]), int(INK[1]), int(INK[2]), int(round(alpha * 255)))) * w
+        p.px[y * w * 4:(y + 1) * w * 4] = row
+    return p
+
+
 def tank_emblem(p, cx, cy, s, colour):
     p.round_rect(cx - 90 * s, cy, cx + 90 * s, cy + 40 * s, 20 * s, colour)
     p.round_rect(cx - 70 * s, cy - 16 * s, cx + 70 * s, cy + 4 * s, 6 * s, colour)
@@ -457,6 +475,9 @@ def round_button(colour, mark):
     if mark == "check":
         p.line(30, 52, 44, 66, 9, LIGHT)
         p.line(44, 66, 72, 36, 9, LIGHT)
+    elif mark == "home":  # a house: the camera goes back to the base
+        p.polygon([(50, 24), (76, 48), (68, 48), (68, 74), (32, 74), (32, 48), (24, 48)], LIGHT)
+        p.rect(44, 56, 56, 74, mix(base, INK, 0.2))
     else:
         p.line(34, 34, 66, 66, 9, LIGHT)
         p.line(66, 34, 34, 66, 9, LIGHT)
@@ -540,9 +561,10 @@ def enemy_icon():
     return p
 
 
-def upgrade_icon():
+def up_arrow(colour):
+    """The upgrade arrow (green) and the attack boost marker (orange)."""
     p = Picture(32, 32)
-    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba("#4CD964"))
+    p.polygon([(16, 2), (30, 16), (21, 16), (21, 30), (11, 30), (11, 16), (2, 16)], rgba(colour))
     return p
 
 
@@ -553,12 +575,45 @@ def shield_icon():
     return p
 
 
-def toggle_arrow():
-    p = Picture(140, 68)
-    p.round_rect(0, 0, 140, 68, 20, rgba("#24313D", 0.9))
-    p.line(44, 24, 70, 44, 9, GOLD)
-    p.line(70, 44, 96, 24, 9, GOLD)
+def edge_flash():
+    """Red glow along the screen's edges, clear in the middle: the warning flash, stretched over
+    the whole screen."""
+    w, h = 64, 128
+    p = Picture(w, h)
+    red = rgba("#E0281C")
+    for y in range(h):
+        for x in range(w):
+            edge = min((x + 0.5) / w, (w - x - 0.5) / w, (y + 0.5) / h * 2, (h - y - 0.5) / h * 2)
+            strength = max(0.0, 1 - edge / 0.22) ** 1.6
+            p.blend(x, y, red, 0.85 * strength)
     return p
+
+
+def clock_icon():
+    p = Picture(32, 32)
+    p.circle(16, 16, 14, rgba("#C8D2DA"))
+    p.circle(16, 16, 10.5, rgba("#24313D"))
+    p.line(16, 16, 16, 9, 3, rgba("#C8D2DA"))
+    p.line(16, 16, 21, 19, 3, rgba("#C8D2DA"))
+    return p
+
+
+def chevron_tab(w, h, radius, alpha, points, width):
+    """A gold chevron through `points` (three) on a dark rounded tab."""
+    p = Picture(w, h)
+    p.round_rect(0, 0, w, h, radius, rgba("#24313D", alpha))
+    p.line(*points[0], *points[1], width, GOLD)
+    p.line(*points[1], *points[2], width, GOLD)
+    return p
+
+
+def scroll_arrow():
+    """Pointing right: more cards lie that way (flipped for the left side)."""
+    return chevron_tab(48, 96, 14, 0.85, [(16, 26), (32, 48), (16, 70)], 8)
+
+
+def toggle_arrow():
+    return chevron_tab(140, 68, 20, 0.9, [(44, 24), (70, 44), (96, 24)], 9)
 
 
 def move_line_tile():
@@ -568,30 +623,129 @@ def move_line_tile():
     return p
 
 
-def result_banner(win):
-    p = Picture(512, 256)
-    base = GOLD if win else rgba("#8A9099")
-    dark = GOLD_DARK if win else rgba("#50555C")
-    p.polygon([(0, 96), (60, 96), (60, 200), (0, 200), (30, 148)], dark)
-    p.polygon([(512, 96), (452, 96), (452, 200), (512, 200), (482, 148)], dark)
-    p.round_rect(40, 80, 472, 184, 18, base)
-    p.round_rect(52, 92, 460, 172, 12, mix(base, LIGHT, 0.35))
-    if win:
-        p.polygon(star_points(256, 60, 58, 24), GOLD)
-        p.polygon(star_points(256, 60, 46, 19), mix(GOLD, LIGHT, 0.4))
-    else:
-        p.line(200, 20, 312, 110, 14, dark)
-        p.line(312, 20, 200, 110, 14, dark)
-    for x in range(120, 400, 60):  # rivets in place of a title
-        p.circle(x + 18, 132, 8, dark)
+def ellipse(p, cx, cy, rx, ry, degrees, colour):
+    """A filled ellipse of radii `rx` x `ry` turned by `degrees`."""
+    a = math.radians(degrees)
+    ca, sa = math.cos(a), math.sin(a)
+
+    def d(x, y):
+        u, v = (x - cx) * ca + (y - cy) * sa, -(x - cx) * sa + (y - cy) * ca
+        k = math.hypot(u / rx, v / ry)
+        return (k - 1) * min(rx, ry)
+
+    r = max(rx, ry)
+    p.shape((cx - r, cy - r, cx + r, cy + r), d, colour)
+
+
+def laurel(p, cx, cy, radius, side, leaf, stem):
+    """One branch of a wreath: leaves along the lower arc on the left (side -1) or right (+1)."""
+    for i in range(9):
+        t = math.radians(200 - i * 14) if side < 0 else math.radians(-20 + i * 14)
+        x, y = cx + radius * math.cos(t), cy + radius * math.sin(t) * 0.92
+        p.circle(x, y, 3, stem)
+        for turn in (-38, 38):
+            heading = math.degrees(t) + 90 * (1 if side < 0 else -1) + turn
+            lx = x + 13 * math.cos(math.radians(heading))
+            ly = y + 13 * math.sin(math.radians(heading))
+            ellipse(p, lx, ly, 15, 6.5, heading, leaf)
+
+
+def victory_emblem():
+    """A gold star in a laurel wreath with a burst of rays: the picture of a won battle."""
+    p = Picture(512, 320)
+    cx, cy = 256, 166
+    ray = rgba("#FFE9A8")
+
+    def fading(x, y):  # the rays fade out before the picture's edge
+        reach = math.hypot((x - cx) / 250, (y - cy) / 158)
+        return (ray[0], ray[1], ray[2], 0.3 * max(0.0, 1 - reach) ** 1.5)
+
+    for i in range(16):
+        a0, a1 = math.radians(i * 22.5 - 5), math.radians(i * 22.5 + 5)
+        p.polygon([(cx, cy), (cx + 250 * math.cos(a0), cy + 160 * math.sin(a0)),
+                   (cx + 250 * math.cos(a1), cy + 160 * math.sin(a1))], fading)
+    p.circle(cx, cy, 112, rgba("#FFF4CF", 0.16))
+    laurel(p, cx, cy + 8, 118, -1, rgba("#7DB35A"), rgba("#4E7A36"))
+    laurel(p, cx, cy + 8, 118, 1, rgba("#7DB35A"), rgba("#4E7A36"))
+    p.polygon(star_points(cx, cy + 6, 96, 40), GOLD_DARK)
+    p.polygon(star_points(cx, cy + 6, 84, 35), GOLD)
+    p.polygon(star_points(cx - 8, cy - 2, 46, 19), mix(GOLD, LIGHT, 0.55))
+    for sx, sy, r in ((120, 70, 16), (398, 62, 13), (430, 210, 10), (86, 224, 9)):
+        p.polygon(star_points(sx, sy, r, r * 0.42), rgba("#FFF1B8"))
+    return p
+
+
+def defeat_emblem():
+    """A cracked shield under a broken, drooping wreath: the picture of a lost battle."""
+    p = Picture(512, 320)
+    cx, cy = 256, 160
+    p.circle(cx, cy + 10, 118, rgba("#2A3440", 0.35))
+    laurel(p, cx, cy + 14, 118, -1, rgba("#6B727B"), rgba("#4A5059"))
+    laurel(p, cx, cy + 14, 118, 1, rgba("#6B727B"), rgba("#4A5059"))
+    shield = [(cx, cy - 100), (cx + 84, cy - 70), (cx + 78, cy + 24), (cx, cy + 108), (cx - 78, cy + 24),
+              (cx - 84, cy - 70)]
+    p.polygon(shield, rgba("#3A424C"))
+    inner = [(cx, cy - 86), (cx + 70, cy - 60), (cx + 65, cy + 18), (cx, cy + 92), (cx - 65, cy + 18),
+             (cx - 70, cy - 60)]
+    p.polygon(inner, lambda x, y: mix(rgba("#7D8792"), rgba("#56606B"), (y - cy + 86) / 180))
+    crack = [(cx + 8, cy - 88), (cx - 14, cy - 40), (cx + 12, cy - 8), (cx - 10, cy + 34), (cx + 6, cy + 90)]
+    for (ax, ay), (bx, by) in zip(crack, crack[1:]):
+        p.line(ax, ay, bx, by, 7, rgba("#1E252D"))
+        p.line(ax, ay, bx, by, 2.5, rgba("#C0463A"))
+    p.line(cx - 22, cy + 10, cx - 46, cy + 22, 4, rgba("#1E252D"))
     return p
 
 
 def result_header():
+    """The title ribbon over the result and pause panels: a crimson band with gold rims and
+    folded tails; the title is a text drawn over it."""
     p = Picture(512, 112)
-    p.polygon([(0, 20), (512, 20), (480, 56), (512, 92), (0, 92), (32, 56)], GOLD_DARK)
-    p.round_rect(44, 12, 468, 100, 16, GOLD)
-    p.round_rect(56, 24, 456, 88, 10, mix(GOLD, LIGHT, 0.4))
+    crimson, deep = rgba("#B23A30"), rgba("#6E1F1A")
+    for side in (-1, 1):
+        x_out, x_in = (0, 70) if side < 0 else (512, 442)
+        p.polygon([(x_out, 30), (x_in, 30), (x_in, 98), (x_out, 98), (x_out + 26 * -side, 64)], deep)
+        p.polygon([(x_in, 82), (x_in + 30 * side, 98), (x_in, 98)], rgba("#3E120F"))
+    p.round_rect(40, 10, 472, 86, 10, GOLD_DARK)
+    p.round_rect(44, 14, 468, 82, 8, lambda x, y: mix(mix(crimson, LIGHT, 0.12), mix(crimson, INK, 0.25),
+                                                        (y - 14) / 68))
+    p.rect(52, 20, 460, 23, rgba("#F2C94C", 0.65))
+    p.rect(52, 73, 460, 76, rgba("#F2C94C", 0.65))
+    return p
+
+
+def pause_button():
+    """The HUD's pause button: two gold bars on a dark round plate."""
+    p = Picture(100, 100)
+    p.circle(50, 50, 48, GOLD_DARK)
+    p.circle(50, 50, 44, lambda x, y: mix(rgba("#2C3B48"), rgba("#16212B"), y / 100))
+    p.round_rect(33, 29, 45, 71, 4, GOLD)
+    p.round_rect(55, 29, 67, 71, 4, GOLD)
+    return p
+
+
+def music_icon():
+    p = Picture(64, 64)
+    p.line(26, 12, 26, 46, 5, GOLD)
+    p.line(48, 8, 48, 40, 5, GOLD)
+    p.polygon([(24, 10), (50, 4), (50, 14), (24, 20)], GOLD)
+    ellipse(p, 20, 48, 9, 7, -20, GOLD)
+    ellipse(p, 42, 42, 9, 7, -20, GOLD)
+    return p
+
+
+def sound_icon():
+    p = Picture(64, 64)
+    p.polygon([(6, 24), (18, 24), (32, 10), (32, 54), (18, 40), (6, 40)], GOLD)
+    for r in (11, 20):  # two sound waves: arcs right of the speaker
+        p.shape((32, 4, 64, 60), lambda x, y, r=r: max(abs(math.hypot(x - 30, y - 32) - r) - 2.5,
+                                                     abs(math.atan2(y - 32, x - 30)) * r - r * 0.9), GOLD)
+    return p
+
+
+def speed_icon():
+    p = Picture(64, 64)
+    for x in (10, 32):
+        p.polygon([(x, 14), (x + 22, 32), (x, 50)], GOLD)
     return p
 
 # ---------------------------------------------------------------------------------------------
@@ -667,8 +821,8 @@ def fixed_sprites():
         "Logo_Pad": lambda: backdrop(PAD, "#0E1A24", "#1F3A2E"),
         "Loading_Phone": lambda: backdrop(PHONE, "#14212C", "#2E3F2A", stripes=True),
         "Loading_Pad": lambda: backdrop(PAD, "#14212C", "#2E3F2A", stripes=True),
-        "Home_Back_Phone": lambda: landscape(PHONE, "Plains"),
-        "Home_Back_Pad": lambda: landscape(PAD, "Plains"),
+        "Home_Back_Phone": lambda: home_frame(PHONE),
+        "Home_Back_Pad": lambda: home_frame(PAD),
         "Stage_BG_Phone": lambda: backdrop(PHONE, "#1C2A22", "#33412C", emblem=False, stripes=True),
         "Btn_Green": lambda: button_back("#3E9A4A"),
         "Btn_Blue": lambda: button_back("#3C6FA8"),
@@ -697,14 +851,24 @@ def fixed_sprites():
         "Icon_Coin": coin_icon,
         "Icon_Space": space_icon,
         "Icon_Enemy": enemy_icon,
-        "Icon_Upgrade": upgrade_icon,
+        "Icon_Upgrade": lambda: up_arrow("#4CD964"),
         "Icon_Shield": shield_icon,
         "Arrow_Toggle": toggle_arrow,
+        "Arrow_Scroll": scroll_arrow,
+        "Btn_Home": lambda: round_button("#3C6FA8", "home"),
+        "Edge_Flash": edge_flash,
+        "Icon_Clock": clock_icon,
+        "Icon_Boost": lambda: up_arrow("#FF8A3D"),
         "Star_Icon": lambda: star_sprite("#F2C94C", 48),
         "Result_Star": lambda: star_sprite("#F2C94C", 128, "#8A5A14"),
-        "Result_Victory": lambda: result_banner(True),
-        "Result_Failed": lambda: result_banner(False),
+        "Result_Victory": victory_emblem,
+        "Result_Failed": defeat_emblem,
         "Result_Header": result_header,
+        "Btn_Grey": lambda: button_back("#6E7682"),
+        "Btn_Pause": pause_button,
+        "Icon_Music": music_icon,
+        "Icon_Sound": sound_icon,
+        "Icon_Speed": speed_icon,
         "BattleMoveLine": move_line_tile,
     }
     for i in range(6):

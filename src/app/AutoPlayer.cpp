@@ -11,7 +11,6 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Image.h"
-#include "shell/CameraController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/SupportInfo.h"
 #include "tables/TroopInfo.h"
@@ -444,9 +443,8 @@ bool AutoPlayer::_placeDefence() {
 
 engine::Vector3 AutoPlayer::_defenceSpot(int index, int attempt) const {
     const engine::Vector3 home = BaseManager::One->GetBasePosition();
-    // The enemy comes from the far side of the map: toward the middle of the camera's limits.
-    const MapEdge& edge = CameraController::One->GetMapEdge();
-    engine::Vector3 ahead(0.5f * (edge.Left + edge.Right) - home.x, 0, 0.5f * (edge.Top + edge.Bottom) - home.z);
+    // The enemy comes from the far side of the map: toward the map's middle, the world origin.
+    engine::Vector3 ahead(-home.x, 0, -home.z);
     ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : engine::Vector3(0, 0, 1);
     const engine::Vector3 side(ahead.z, 0, -ahead.x);
     static constexpr float kSideSteps[] = {0, -14, 14, -5, 5, -9};

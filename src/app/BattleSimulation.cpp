@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -98,6 +99,7 @@ void CloseOpenStory() {
 std::string SimulationReport::ToJson() const {
     nlohmann::ordered_json report;
     report["stage"] = stage;
+    report["stageIndex"] = stageIndex;
     report["mode"] = mode;
     report["seed"] = seed;
     report["result"] = result;
@@ -133,6 +135,9 @@ bool BattleSimulation::Run(SimulationReport& report) {
     }
     const ParticlesOff particlesOff;
     GameApp game(_options.game);
+    if (!game.DataDirectoryFailure().empty()) {
+        return false;  // said on standard error: a battle whose progress would be lost is not played
+    }
     if (!_reachHome(game) || !_startBattle(game)) {
         return false;
     }
@@ -154,20 +159,40 @@ bool BattleSimulation::_reachHome(GameApp& game) {
 }
 
 bool BattleSimulation::_startBattle(GameApp& game) {
-    const auto& stages = InfoManager::One->NormalStageList;
-    if (!_options.endless) {
-        if (_options.stageIndex < 0 || _options.stageIndex >= static_cast<int>(stages.size())) {
-            std::cerr << "armorfront simulate: --stage must be 0 to " << stages.size() - 1 << "\n";
+    if (_options.endless) {
+        GameController::One->LoadEndlessBattle();
+    } else {
+        if (_options.stageIndex && !_chooseStage(*_options.stageIndex)) {
             return false;
         }
-        PlayerData::One->SetCurrentStageIndex(_options.stageIndex);
         GameController::One->LoadNormalBattle();
-    } else {
-        GameController::One->LoadEndlessBattle();
     }
-    if (!game.RunHeadlessUntil([] { return BattleRunning() || BattleEnded(); }, kMaxRealSeconds) || !BattleRunning()) {
+    const GameController& flow = *GameController::One;
+    // A battle may be over in its first step (a stage with no enemy to beat): that is a result.
+    game.RunHeadlessUntil([&] { return BattleRunning() || BattleEnded() || flow.LastBattleRefusal(); },
+                          kMaxRealSeconds);
+    if (flow.LastBattleRefusal()) {
+        std::cerr << "armorfront simulate: the battle was refused: " << flow.LastBattleRefusal().message
+                  << "\n";
+        return false;
+    }
+    if (!BattleRunning() && !BattleEnded()) {
         std::cerr << "armorfront simulate: the battle did not start\n";
         return false;
+    }
+    return true;
+}
+
+bool BattleSimulation::_chooseStage(int index) {
+    // With no stage at all the game itself refuses the battle, and says why.
+    const int count = static_cast<int>(InfoManager::One->NormalStageList.size());
+    if (count > 0 && (index < 0 || index >= count)) {
+        std::cerr << "armorfront simulate: --stage must be 0 to " << count - 1 << " (" << count
+                  << " normal stages are loaded), not " << index << "\n";
+        return false;
+    }
+    if (count > 0) {
+        PlayerData::One->SetCurrentStageIndex(index);
     }
     return true;
 }
@@ -204,6 +229,9 @@ void BattleSimulation::_noteTrainedUnits() {
 void BattleSimulation::_fillReport(SimulationReport& report) const {
     const BattleController& battle = *BattleController::One;
     report.stage = battle.GetStageInfo() ? battle.GetStageInfo()->ID : 0;
+    const auto& stages = InfoManager::One->NormalStageList;
+    const auto played = std::find(stages.begin(), stages.end(), battle.GetStageInfo());
+    report.stageIndex = played == stages.end() ? -1 : static_cast<int>(played - stages.begin());
     report.mode = _options.endless ? "endless" : "normal";
     report.seed = _options.game.seed.value_or(0);
     if (!BattleEnded()) {
@@ -216,7 +244,7 @@ void BattleSimulation::_fillReport(SimulationReport& report) const {
     report.destroyedDefenders = battle.GetDestroyDenfenderCount();
     if (_options.endless) {
         if (auto* endless = dynamic_cast<EndlessBarracksManager*>(BattleController::One->GetBarracksManager())) {
-            report.wave = endless->GetWaveIndex() - 1;  // the index names the next wave
+            report.wave = endless->GetWavesSent();
         }
     }
     report.trained = _trained;

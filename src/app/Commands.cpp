@@ -10,12 +10,13 @@
 #include "tables/NetLoader.h"
 
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Generous: a table server may take its full time-out on every one of the 23 requests.
+// A guard only: loading from a table server keeps to its own deadline ("TableLoadTimeoutMs").
 constexpr double kMaxLoadingSeconds = 900;
 
 bool LoadTables(GameApp& game) {
@@ -59,6 +60,26 @@ void PrintRegistryCounts(const InfoManager& infos) {
     }
 }
 
+/// Says on standard error how many tables did not load and why, one line each: the run goes on
+/// without their records, which would otherwise only show as empty maps.
+void ReportMissingTables(const NetLoader& loader) {
+    std::vector<std::string> lines;
+    for (const TableProblem& problem : loader.LoadProblems()) {
+        if (problem.Type == TableProblem::Kind::MissingTable) {
+            lines.push_back(problem.Message);
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    std::cerr << "armorfront: " << lines.size() << " of the " << NetLoader::kTableCount
+              << " tables did not load; the run goes on without " << (lines.size() == 1 ? "its" : "their")
+              << " records:\n";
+    for (const std::string& line : lines) {
+        std::cerr << "  " << line << "\n";
+    }
+}
+
 }  // namespace
 
 int RunHeadless(const GameOptions& options) {
@@ -82,6 +103,7 @@ int RunHeadless(const GameOptions& options) {
     }
     std::cout << "home screen reached\n";
     PrintRegistryCounts(*InfoManager::One);
+    ReportMissingTables(*NetLoader::One);
     return 0;
 }
 
@@ -91,6 +113,7 @@ int RunTablesDump(const GameOptions& options) {
         return 1;
     }
     std::cout << DumpInfos(*InfoManager::One, NetLoader::One->Process) << "\n";
+    ReportMissingTables(*NetLoader::One);
     return 0;
 }
 
@@ -99,7 +122,7 @@ int RunTablesValidate(const GameOptions& options) {
     if (!LoadTables(game)) {
         return 1;
     }
-    const std::vector<TableProblem> problems = InfoManager::One->Validate();
+    const std::vector<TableProblem> problems = NetLoader::One->CheckTables(*InfoManager::One);
     std::cout << FormatValidationReport(problems) << "\n";
     return problems.empty() ? 0 : 1;
 }

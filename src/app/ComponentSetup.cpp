@@ -9,6 +9,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/DrawCircle.h"
 #include "battle_ui/HeadTips.h"
+#include "battle_ui/StripScrollHint.h"
 #include "battle_ui/TroopCircle.h"
 #include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
@@ -33,7 +34,9 @@
 #include "shell/CanvasScalerUtil.h"
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
+#include "shell/HomeBackScene.h"
 #include "shell/ParticlePlay.h"
+#include "shell/PauseMenu.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
 #include "shell/StoryController.h"
@@ -70,6 +73,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<AudioController>("AudioController");
     ComponentRegistry::Register<CameraController>("CameraController");
     ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
+    ComponentRegistry::Register<HomeBackScene>("HomeBackScene");
     ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");
@@ -87,6 +91,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BattleUIController>("BattleUIController");
     ComponentRegistry::Register<TroopListController>("TroopListController");
     ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<StripScrollHint>("StripScrollHint");
     ComponentRegistry::Register<HeadTips>("HeadTips");
     ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");
     ComponentRegistry::Register<TroopCircle>("TroopCircle");
@@ -94,6 +99,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CanvasScalerUtil>("CanvasScalerUtil");
     ComponentRegistry::Register<GameResultPanel>("GameResultPanel");
     ComponentRegistry::Register<StoryController>("StoryController");
+    ComponentRegistry::Register<PauseMenu>("PauseMenu");
     ComponentRegistry::Register<GameTips>("GameTips");
     ComponentRegistry::Register<ShowFPS>("ShowFPS");
     ComponentRegistry::Register<ParticlePlay>("ParticlePlay");

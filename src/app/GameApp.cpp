@@ -7,16 +7,20 @@
 #include "engine_interfaces/Resources.h"
 #include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "tables/NetLoader.h"
 
 #include <chrono>
 #include <cstdlib>
-#include <string_view>
+#include <iostream>
 #include <random>
+#include <string_view>
 #include <thread>
 
 namespace {
+
+constexpr int32_t kDefaultTableLoadTimeoutMs = 30000;
 
 bool LogRequested(const GameOptions& options) {
     const char* environment = std::getenv("ARMORFRONT_LOG");
@@ -32,7 +36,11 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
     }
     engine::Random::Shared().Seed(options.seed ? *options.seed : std::random_device{}());
     const std::filesystem::path data = engine::ResolveDataDirectory(options.dataDirectory);
-    _settings = std::make_unique<engine::JsonSettings>(data);
+    // The debug log is off by default: a run that keeps nothing says so where it is seen.
+    _settings = std::make_unique<engine::JsonSettings>(data, [data](const std::string& reason) {
+        std::cerr << "armorfront: progress cannot be saved in " << data.string() << " (" << reason
+                  << "); nothing of this run will be kept\n";
+    });
     _http = std::make_unique<engine::CurlHttpClient>(_httpSettings(options));
     _statistics = std::make_unique<engine::FileStatisticsSink>(data);
     engine::Services::Install(_settings.get(), _http.get(), _statistics.get());
@@ -58,6 +66,8 @@ engine::HttpSettings GameApp::_httpSettings(const GameOptions& options) const {
     settings.totalTimeoutMs = _settings->GetInt("HttpTotalTimeoutMs", static_cast<int32_t>(settings.totalTimeoutMs));
     const int32_t maxBody = _settings->GetInt("HttpMaxBodyBytes", static_cast<int32_t>(settings.maxBodyBytes));
     settings.maxBodyBytes = maxBody > 0 ? static_cast<size_t>(maxBody) : settings.maxBodyBytes;
+    settings.stallSeconds =
+        _settings->GetInt("HttpStallSeconds", static_cast<int32_t>(settings.stallSeconds));
     return settings;
 }
 
@@ -68,12 +78,14 @@ void GameApp::_applyTableSource(const GameOptions& options) {
         NetLoader::URL = options.tableServer;
     }
     NetLoader::LocalDirectory = options.tableSource;
+    const int32_t loadTimeout = _settings->GetInt("TableLoadTimeoutMs", kDefaultTableLoadTimeoutMs);
+    NetLoader::LoadTimeoutMs = loadTimeout > 0 ? loadTimeout : kDefaultTableLoadTimeoutMs;
 }
 
 bool GameApp::BuildMainScene() {
-    auto scene = engine::Templates::Load("Scenes/Main", engine::ResourceKind::Scene);
+    auto scene = engine::Templates::Load(AssetPaths::MainScene, engine::ResourceKind::Scene);
     if (!scene || !engine::Templates::InstantiateScene(scene)) {
-        engine::Log::Error("the main scene \"Scenes/Main\" could not be built");
+        engine::Log::Error("the main scene \"" + AssetPaths::MainScene + "\" could not be built");
         return false;
     }
     // The controllers switch the log off as they wake; a log asked for on the command line

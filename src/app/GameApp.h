@@ -43,6 +43,9 @@ public:
     void StepFrame(double seconds);
 
     engine::World& World() { return _world; }
+    /// Why the data directory keeps nothing (said once on standard error when first found), or
+    /// empty while it can be written.
+    std::string DataDirectoryFailure() const { return _settings->WriteFailure(); }
 
 private:
     void _applyTableSource(const GameOptions& options);

@@ -4,6 +4,7 @@
 #include "engine_interfaces/Audio.h"
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/WorldDrawer.h"
+#include "shell/ShowFPS.h"
 
 #include <iostream>
 
@@ -28,6 +29,7 @@ public:
 
 int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engine::SdlWindow& window,
                  engine::WorldDrawer& drawer) {
+    ShowFPS::ShowByCommandLine(settings.showFps);
     GameApp game(options);
     // The canvas reads the screen size when the main scene builds it.
     engine::Application::SetScreenSize(window.Width(), window.Height());

@@ -8,6 +8,7 @@
 struct WindowOptions {
     engine::WindowSettings window;
     engine::ScreenshotRequest screenshot;  ///< a file: save that frame and exit
+    bool showFps = false;                  ///< the frame-rate counter's text on, whatever the setting
 };
 
 /// Opens the window, plays the game in it until it is closed, and returns the exit code:

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 
 namespace {
@@ -35,6 +36,17 @@ std::string ParseWindowSize(const std::string& text, engine::WindowSettings& win
     }
     window.width = width;
     window.height = height;
+    return "";
+}
+
+// A number of seconds above 0 (the battle clock's time limit); an empty string when it is one.
+std::string CheckSeconds(const std::string& text) {
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [parsed, error] = std::from_chars(text.data(), end, seconds);
+    if (error != std::errc() || parsed != end || !std::isfinite(seconds) || seconds <= 0) {
+        return "expected a number of seconds above 0, such as 300, not \"" + text + "\"";
+    }
     return "";
 }
 
@@ -67,7 +79,9 @@ int main(int argc, char** argv) {
     auto* screenshotAt = app.add_option("--screenshot-at", window.screenshot.atSeconds, "seconds after start for --screenshot (default 0: the first frame)")
                              ->check(CLI::NonNegativeNumber);
     screenshotAt->needs(screenshotOption);
-    for (CLI::Option* windowed : {windowOption, fullscreenFlag, screenshotOption}) {
+    auto* fpsFlag = app.add_flag("--show-fps", window.showFps,
+                                 "show the frame-rate counter (also the setting ShowFPS = 1)");
+    for (CLI::Option* windowed : {windowOption, fullscreenFlag, screenshotOption, fpsFlag}) {
         headlessFlag->excludes(windowed);
     }
     app.add_flag("--log", options.log, "write the debug log to standard error");
@@ -102,11 +116,15 @@ int main(int argc, char** argv) {
 
     CLI::App* simulate = app.add_subcommand("simulate", "play one battle headless and print its result as JSON");
     SimulationOptions simulation;
-    auto* stageOption = simulate->add_option("--stage", simulation.stageIndex, "normal stage by its place in the list (0 first)");
+    int stageIndex = 0;
+    auto* stageOption =
+        simulate->add_option("--stage", stageIndex,
+                             "normal stage by its place in the list (0 first; default: the stored progress)");
     auto* endlessFlag = simulate->add_flag("--endless", simulation.endless, "play the endless mode");
     stageOption->excludes(endlessFlag);
     simulate->add_option("--player", simulation.player, "auto (the built-in player), idle, or a JSON file of timed inputs");
-    simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")->check(CLI::PositiveNumber);
+    simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")
+        ->check(CLI::Validator(CheckSeconds, "SECONDS"));
     auto* simulateSource = simulate->add_option("--source", tableSource, "read <table>.txt files from this folder")
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
@@ -130,6 +148,9 @@ int main(int argc, char** argv) {
     }
     if (*simulate) {
         simulation.game = options;
+        if (*stageOption) {
+            simulation.stageIndex = stageIndex;
+        }
         return RunSimulate(simulation);
     }
     if (*bake) {

@@ -170,6 +170,10 @@ int BaseManager::GetCurrentHP() const {
     return _baseEntity ? _baseEntity->GetCurrentHP() : 0;
 }
 
+int BaseManager::GetBaseFullHP() const {
+    return _baseEntity ? _baseEntity->GetFullHP() : 0;
+}
+
 engine::GameObject* BaseManager::GetBase() const {
     return _baseEntity ? &_baseEntity->Owner() : nullptr;
 }

@@ -58,6 +58,9 @@ public:
     void AddStageSpaceLimit(int limit);
     void SubStageSpaceLimit(int limit);
     /// Funds >= check.
+    /// [screen points] side of the square every unit can be tapped in, at least.
+    static constexpr float kTapArea = 44;
+
     bool CheckEnoughResource(int check) const { return _resource >= check; }
     /// The player's living units, the base included, in creation order.
     const std::vector<TroopEntity*>& GetTroopEntities() const { return _troops; }
@@ -65,6 +68,8 @@ public:
     bool IsBaseDead() const;
     /// The base's hit points; 0 without a base.
     int GetCurrentHP() const;
+    /// The base's full hit points; 0 without a base.
+    int GetBaseFullHP() const;
     /// The base's object and position; null / the origin without a base.
     engine::GameObject* GetBase() const;
     engine::Vector3 GetBasePosition() const;
@@ -168,7 +173,14 @@ private:
     void _placeEffect(int effectID, const engine::Vector3& position, float lifetime);
 
     // Player commands (BaseManagerCommands.cpp).
+    /// A tap: a pending bombardment takes it; else the unit under it, or else the living unit
+    /// nearest to it within its tap area, is selected (the player's) or attacked (an enemy);
+    /// else the selected unit moves there. Every unit's tap area is at least kTapArea screen
+    /// points square around the middle of its selection box, so small units are easy to hit.
     void _playerTap(const engine::Gesture& gesture);
+    /// The living unit (not the building being placed) whose tap area holds `screen` with its
+    /// middle nearest to it, or null.
+    TroopEntity* _unitNearTap(const engine::Vector2& screen) const;
     void _move2Target(const engine::Vector2& screenPos);
     engine::Vector3 _getWorldPos(const engine::Vector2& screenPos) const;
     void _playTapEffect(const engine::Vector3& position);

@@ -8,20 +8,23 @@
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/SceneMarkers.h"
 #include "units/BaseEntity.h"
 #include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
 
-#include <glm/geometric.hpp>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 /// [world units] longest ray from the camera to the ground under a tap.
 constexpr float kGroundRayLength = 1000;
-const std::string kTapEffectName = "FXN_UI_Click_01";
 /// [world units] the tap marker floats this high over the ground.
 constexpr float kTapEffectHeight = 0.18f;
 /// [s] the tap marker stays this long.
@@ -51,7 +54,13 @@ void BaseManager::_playerTap(const engine::Gesture& gesture) {
     if (IsPrepareDefender(picked)) {
         return;  // the building being placed moves by dragging
     }
-    if (TroopEntity* unit = TappedUnit(picked)) {
+    TroopEntity* unit = TappedUnit(picked);
+    if (unit == nullptr || unit->IsDead()) {
+        if (TroopEntity* near = _unitNearTap(gesture.position)) {
+            unit = near;
+        }
+    }
+    if (unit != nullptr) {
         if (unit->GetID() == TroopEntity::SpecialTroop_Base) {
             SelectBase();
             return;
@@ -83,6 +92,33 @@ void BaseManager::_playerTap(const engine::Gesture& gesture) {
         // A wreck's selection box is ground to tap on.
     }
     _move2Target(gesture.position);
+}
+
+TroopEntity* BaseManager::_unitNearTap(const engine::Vector2& screen) const {
+    const engine::Camera* camera = engine::Camera::Main();
+    if (camera == nullptr || BattleController::One == nullptr) {
+        return nullptr;
+    }
+    TroopEntity* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (TroopEntity* unit : BattleController::One->GetAllToops()) {
+        const SelectBox* box = unit->IsDead() || unit == _prepareDefender
+                                   ? nullptr
+                                   : unit->Owner().GetComponentInChildren<SelectBox>();
+        const auto* collider = box ? box->Owner().GetComponent<engine::BoxCollider>() : nullptr;
+        if (collider == nullptr) {
+            continue;
+        }
+        const engine::Vector3 middle =
+            camera->WorldToScreenPoint(box->Owner().GetTransform().TransformPoint(collider->Center()));
+        const float dx = std::abs(middle.x - screen.x);
+        const float dy = std::abs(middle.y - screen.y);
+        if (middle.z > 0 && dx <= kTapArea / 2 && dy <= kTapArea / 2 && std::hypot(dx, dy) < best) {
+            best = std::hypot(dx, dy);
+            nearest = unit;
+        }
+    }
+    return nearest;
 }
 
 void BaseManager::SelectBase() {
@@ -137,7 +173,8 @@ engine::Vector3 BaseManager::_getWorldPos(const engine::Vector2& screenPos) cons
 
 void BaseManager::_playTapEffect(const engine::Vector3& position) {
     if (_tapEffect == nullptr) {
-        _tapEffect = BattleController::One->GetTroopAsset(kTapEffectName, 1);
+        _tapEffect =
+            BattleController::One->GetTroopAsset(AssetPaths::TapMarker, BattleController::kEffectAssets);
     }
     if (_tapEffect == nullptr) {
         return;  // the missing template was logged by the lookup

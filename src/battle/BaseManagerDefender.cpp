@@ -7,13 +7,12 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
 #include "game_flow/SceneMarkers.h"
 #include "tables/InfoManager.h"
 #include "tables/TroopInfo.h"
 #include "units/DefenderEntity.h"
-
-#include <glm/geometric.hpp>
 
 #include <string>
 

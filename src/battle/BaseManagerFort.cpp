@@ -2,9 +2,8 @@
 
 #include "battle/BaseManager.h"
 #include "battle/FortEntity.h"
+#include "engine_interfaces/Math.h"
 #include "units/TroopEntity.h"
-
-#include <glm/geometric.hpp>
 
 void BaseManager::_fortHeart() {
     for (FortEntity* fort : _fortList) {

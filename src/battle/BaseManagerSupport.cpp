@@ -5,6 +5,7 @@
 #include "battle/BattleController.h"
 #include "battle/SupportController.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/MeshRenderer.h"
 #include "engine_interfaces/Random.h"
 #include "engine_interfaces/Tween.h"
@@ -13,7 +14,6 @@
 #include "units/BaseEntity.h"
 #include "units/NearestEven.h"
 
-#include <glm/geometric.hpp>
 #include <string>
 
 namespace {

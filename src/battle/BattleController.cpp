@@ -9,8 +9,10 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "shell/AudioController.h"
@@ -19,10 +21,11 @@
 #include "tables/InfoManager.h"
 #include "units/ArmoredEntity.h"
 #include "units/DefenderEntity.h"
+#include "units/MovableEntity.h"
 #include "units/TankEntity.h"
 
 #include <algorithm>
-#include <glm/geometric.hpp>
+#include <functional>
 
 namespace {
 
@@ -74,12 +77,6 @@ TroopEntity* AddUnitClass(engine::GameObject& wrapper, UnitClass unitClass) {
     return nullptr;
 }
 
-void LogNavigationFailure(const engine::NavigationStatus& status) {
-    if (!status) {
-        engine::Log::Error(status.message);
-    }
-}
-
 }  // namespace
 
 void BattleController::InAwake() {
@@ -105,14 +102,26 @@ void BattleController::LoadBattle(const StageInfo& stageInfo) {
 }
 
 engine::Routine BattleController::_coLoadBattle() {
-    // Spread over frames while the loading screen shows.
+    if (const std::string problem = _behaviorTreeProblem(); !problem.empty()) {
+        GameController::One->RefuseBattle(BattleRefusalReason::BehaviorTree, problem);
+        co_return;
+    }
+    // Spread over frames while the loading screen shows. A battle without its graph would have
+    // units that cannot move: the first step that fails gives the battle up.
     const std::string& scene = _currentStageInfo->Scene;
-    LogNavigationFailure(engine::Navigation::SnapToScene(scene));
-    co_await engine::NextFrame{};
-    LogNavigationFailure(engine::Navigation::LoadCachedData("Graphs/" + scene));
-    co_await engine::NextFrame{};
-    LogNavigationFailure(engine::Navigation::BuildFromCachedData());
-    co_await engine::NextFrame{};
+    const std::function<engine::NavigationStatus()> graphSteps[] = {
+        [&scene] { return engine::Navigation::SnapToScene(scene); },
+        [&scene] { return engine::Navigation::LoadCachedData(AssetPaths::NavigationGraphs + scene); },
+        [] { return engine::Navigation::BuildFromCachedData(); },
+    };
+    for (const auto& step : graphSteps) {
+        const engine::NavigationStatus status = step();
+        if (!status) {
+            GameController::One->RefuseBattle(BattleRefusalReason::NavigationGraph, status.message);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
     CameraController::One->IntoBattle(_currentStageInfo);
     co_await engine::NextFrame{};
     if (BarracksManager* barracks = GetBarracksManager()) {
@@ -130,6 +139,23 @@ engine::Routine BattleController::_coLoadBattle() {
     _finishLoading();
     co_await engine::NextFrame{};
     _startBattle();
+}
+
+std::string BattleController::_behaviorTreeProblem() const {
+    const auto* battleTree = Owner().GetComponent<engine::BehaviorTree>();
+    if (battleTree == nullptr) {
+        return "the battle controller has no behaviour tree";
+    }
+    if (!battleTree->LoadError().empty()) {
+        return battleTree->LoadError();
+    }
+    for (const std::string* unitTree :
+         {&AssetPaths::MyMovableTree, &AssetPaths::EnemyMovableTree, &AssetPaths::DefenderTree}) {
+        if (std::string error = engine::BehaviorTree::CheckAsset(*unitTree); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
 }
 
 void BattleController::_finishLoading() {
@@ -151,9 +177,8 @@ void BattleController::_startBattle() {
         barracks->StartBattle();
     }
     GameController::One->StartBattle();
-    if (auto* tree = Owner().GetComponent<engine::BehaviorTree>()) {
-        tree->EnableBehavior();
-    }
+    _applyTimeScale();
+    Owner().GetComponent<engine::BehaviorTree>()->EnableBehavior();
     _destroyTankCount = 0;
     _destroyDenfenderCount = 0;
     UIController::One->OpenStoryPanel(_currentStageInfo, 0, nullptr);
@@ -199,11 +224,34 @@ float BattleController::GetBattlePass() const {
 }
 
 void BattleController::BattleStop() {
-    engine::Time::SetTimeScale(0);
+    _storyStop = true;
+    _applyTimeScale();
 }
 
 void BattleController::BattleMoveOn() {
-    engine::Time::SetTimeScale(1);
+    _storyStop = false;
+    _applyTimeScale();
+}
+
+void BattleController::SetPaused(bool paused) {
+    _paused = paused;
+    _applyTimeScale();
+}
+
+void BattleController::SetBattleSpeed(float speed) {
+    if (speed != kNormalSpeed && speed != kFastSpeed) {
+        engine::Log::Error("BattleController: game speed " + engine::FormatFloat(speed) + " refused; 1 or 2");
+        return;
+    }
+    _battleSpeed = speed;
+    _applyTimeScale();
+}
+
+void BattleController::_applyTimeScale() const {
+    // The chosen speed is the battle's; loading, the result and the shell run at normal speed.
+    const bool running = GameController::One && GameController::One->IsInBattle();
+    const float speed = running ? _battleSpeed : kNormalSpeed;
+    engine::Time::SetTimeScale(_storyStop || _paused ? 0 : speed);
 }
 
 // --- Unit registry ------------------------------------------------------------------------------
@@ -250,9 +298,9 @@ TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const 
 
 engine::GameObject* BattleController::LoadEntityWraper() {
     if (!_entityWraper) {
-        _entityWraper = engine::Templates::Load(std::string(_assetFolder(kTroopAssets)) + EntityWraperName);
+        _entityWraper = engine::Templates::Load(_assetFolder(kTroopAssets) + AssetPaths::EntityWraper);
         if (!_entityWraper) {
-            engine::Log::Error("BattleController: the unit wrapper template " + EntityWraperName +
+            engine::Log::Error("BattleController: the unit wrapper template " + AssetPaths::EntityWraper +
                                " is missing");
             return nullptr;
         }
@@ -297,16 +345,17 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
     return unit;
 }
 
-const char* BattleController::_assetFolder(int type) {
+const std::string& BattleController::_assetFolder(int type) {
+    static const std::string none;
     switch (type) {
         case kTroopAssets:
-            return "Prefabs/Running/Troops/";
+            return AssetPaths::TroopTemplates;
         case kEffectAssets:
-            return "Prefabs/Running/Effects/";
+            return AssetPaths::EffectTemplates;
         case kSceneAssets:
-            return "Prefabs/Running/Scenes/";
+            return AssetPaths::SceneTemplates;
         default:
-            return "";
+            return none;
     }
 }
 
@@ -372,12 +421,19 @@ void BattleController::_battleOver() {
     }
     BaseManager::One->StopAllRoutines();
     GameController::One->BattleResult();
+    _applyTimeScale();
 }
 
 void BattleController::BattleOver() {
     BattleCleanUp();
     GameController::One->UnLoadRunScene();
     GameController::One->BattleStageSelect();
+}
+
+void BattleController::BattleRestart() {
+    engine::Log::Debug("BattleRestart.....");
+    BattleCleanUp();
+    GameController::One->RestartBattle();
 }
 
 void BattleController::BattleCleanUp() {
@@ -396,4 +452,7 @@ void BattleController::BattleCleanUp() {
     }
     _allTroops.clear();
     TimeSequenceController::One->ClearUp();
+    _storyStop = false;
+    _paused = false;
+    engine::Time::SetTimeScale(kNormalSpeed);
 }

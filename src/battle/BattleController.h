@@ -33,17 +33,18 @@ class BarracksManager;
 class BattleController : public BaseController<BattleController> {
 public:
     /// Template folders of GetTroopAsset, by type.
-    static constexpr int kTroopAssets = 0;   ///< "Prefabs/Running/Troops/"
-    static constexpr int kEffectAssets = 1;  ///< "Prefabs/Running/Effects/"
-    static constexpr int kSceneAssets = 2;   ///< "Prefabs/Running/Scenes/"
-    static inline const std::string EntityWraperName = "EntityWraper";
+    static constexpr int kTroopAssets = 0;   ///< AssetPaths::TroopTemplates
+    static constexpr int kEffectAssets = 1;  ///< AssetPaths::EffectTemplates
+    static constexpr int kSceneAssets = 2;   ///< AssetPaths::SceneTemplates
 
     /// Parent of every object made for a battle: the child "TroopsParent" of this controller's
     /// object, made when the controller wakes if the scene has none.
     engine::GameObject* TroopsParent = nullptr;
 
     /// Begins loading the battle of `stageInfo` (its map scene is loaded and active). A new
-    /// empty registry and template cache replace the previous battle's.
+    /// empty registry and template cache replace the previous battle's. A battle whose
+    /// behaviour trees or navigation graph do not load is refused (GameController::RefuseBattle)
+    /// before anything of it is set up.
     void LoadBattle(const StageInfo& stageInfo);
     /// One fixed step of the battle [s]; does nothing until the loading screen's minimum
     /// battle time has passed.
@@ -88,13 +89,29 @@ public:
     void BattleSuccess();
     /// Ends the battle in defeat.
     void BattleFailure();
-    /// Leaves the result screen: clean-up, unload of the map scene, stage selection.
+    /// Leaves the battle, from its result screen or from the pause menu mid-battle (the
+    /// stored progress unchanged then): clean-up, unload of the map scene, stage selection.
     void BattleOver();
     /// Removes everything of the battle (see the class comment).
     void BattleCleanUp();
-    /// Pauses (time scale 0) / resumes (time scale 1) the battle.
+    /// A story box opens / closes: the battle stops (time scale 0) / goes on at the chosen
+    /// speed, unless the pause menu still holds it.
     void BattleStop();
     void BattleMoveOn();
+    /// The pause menu holds the battle (time scale 0) or lets it go on at the chosen speed,
+    /// unless a story box still holds it.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _paused; }
+    /// Game speeds the player can choose.
+    static constexpr float kNormalSpeed = 1;
+    static constexpr float kFastSpeed = 2;
+    /// The time scale of a running battle, kept from battle to battle in one run: kNormalSpeed
+    /// or kFastSpeed (any other value is refused, logged). Takes effect at once unless the
+    /// battle is held.
+    void SetBattleSpeed(float speed);
+    float GetBattleSpeed() const { return _battleSpeed; }
+    /// Plays the running battle's stage again from its start: clean-up, unloading, loading.
+    void BattleRestart();
     int GetVictoryType() const { return 0; }
 
     /// Destroyed enemy mobile units (infantry, armoured vehicles, tanks) / other enemy units.
@@ -106,10 +123,16 @@ protected:
 
 private:
     engine::Routine _coLoadBattle();
+    /// Why a behaviour tree the battle runs (its own, or one of its units') does not load; empty
+    /// when all of them do.
+    std::string _behaviorTreeProblem() const;
     void _finishLoading();
     void _startBattle();
     void _battleOver();
-    static const char* _assetFolder(int type);
+    /// The time scale the holds and the chosen speed make: 0 while held, else the speed.
+    void _applyTimeScale() const;
+    /// The folder of template type `type`; empty for an unknown type.
+    static const std::string& _assetFolder(int type);
 
     const StageInfo* _currentStageInfo = nullptr;
     std::vector<TroopEntity*> _allTroops;
@@ -119,4 +142,7 @@ private:
     std::shared_ptr<BarracksManager> _barracksManager;
     int _destroyTankCount = 0;
     int _destroyDenfenderCount = 0;
+    bool _storyStop = false;  ///< a story box holds the battle
+    bool _paused = false;     ///< the pause menu holds the battle
+    float _battleSpeed = kNormalSpeed;
 };

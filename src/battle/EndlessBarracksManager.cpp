@@ -14,6 +14,7 @@
 void EndlessBarracksManager::LoadInfo(const ::StageInfo& stageInfo) {
     _loadStage(stageInfo);
     _waveIndex = 1;
+    _wavesSent = 0;
     _stageIndex = PlayerData::One->GetCurrentEndlessSategeIndex();
     // Every wave draws its troops from the list of wave 1's record.
     const std::vector<const EndlessInfo*>* waves = _waveList();
@@ -37,6 +38,7 @@ void EndlessBarracksManager::StartBattle() {
 void EndlessBarracksManager::BattleCleanUp() {
     BarracksManager::BattleCleanUp();
     _waveIndex = 1;
+    _wavesSent = 0;
 }
 
 void EndlessBarracksManager::Heart(float deltaTime) {
@@ -55,6 +57,7 @@ void EndlessBarracksManager::ProduceRaidTroops() {
     }
     const EndlessInfo& row = *(*waves)[_waveIndex];
     ProduceToops(row.Space);
+    ++_wavesSent;
     BattleUIController::One->SetCurrentWave(_waveIndex);
     const int lastWave = static_cast<int>(waves->size()) - 1;
     if (_waveIndex < lastWave) {

@@ -31,6 +31,9 @@ public:
     bool CanProduce() const override { return true; }
 
     int GetWaveIndex() const { return _waveIndex; }
+    /// Waves sent in this battle; unlike the wave number it goes on past the last configured
+    /// wave.
+    int GetWavesSent() const { return _wavesSent; }
     float GetNextProduce() const { return _nextProduce; }
 
 private:
@@ -39,5 +42,6 @@ private:
 
     int _stageIndex = 0;     ///< the endless stage ID: key of the wave list
     int _waveIndex = 1;      ///< number of the next wave
+    int _wavesSent = 0;
     float _nextProduce = 0;  ///< [s] battle clock after which the next wave is due
 };

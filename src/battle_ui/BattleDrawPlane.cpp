@@ -60,8 +60,9 @@ void BattleDrawPlane::DrawTargetPoint(const engine::Vector3& point) {
     }
     BattleController* battle = BattleController::One;
     if (!TargetEffect && battle) {
-        TargetEffect = engine::Templates::Instantiate(battle->GetTroopAsset(TargetEffectName, BattleController::kEffectAssets),
-                                                      battle->TroopsParent);
+        TargetEffect = engine::Templates::Instantiate(
+            battle->GetTroopAsset(AssetPaths::TargetMarker, BattleController::kEffectAssets),
+            battle->TroopsParent);
     }
     engine::GameObject* marker = TargetEffect.Get();
     if (!marker) {

@@ -6,6 +6,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/BaseController.h"
 
 #include <memory>
@@ -19,13 +20,10 @@ class Material;
 
 class BattleDrawPlane : public BaseController<BattleDrawPlane> {
 public:
-    /// Effect template of the destination marker (effects folder).
-    static constexpr const char* TargetEffectName = "FXN_UI_ClickStay_01";
-
     /// Declared for the scene; the drawing plane does not use it.
     std::shared_ptr<engine::Material> TargetMaterial;
     /// Texture of the move line (resource path of a sprite).
-    std::string LineTex = "Prefabs/Running/UI/BattleMoveLine";
+    std::string LineTex = AssetPaths::MoveLineTexture;
     /// The destination marker now in the scene, or none.
     engine::Handle<engine::GameObject> TargetEffect;
 

@@ -5,10 +5,14 @@
 #include "battle/FortEntity.h"
 #include "battle_ui/HeadTips.h"
 #include "battle_ui/TroopItem.h"
+#include "battle_ui/TroopListController.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
+#include "shell/AudioController.h"
+#include "shell/CameraController.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/TroopInfo.h"
@@ -21,14 +25,11 @@
 namespace {
 
 constexpr const char* kOwner = "BattleUIController";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
-/// Frames of the production buttons' selection animation: kSpriteFolder + "Item_Selected_<i>".
-constexpr int kItemSelectedFrames = 6;
 /// [pixels] the placement prompt floats this far above the building's anchor.
 const engine::Vector2 kPromptOffset{0, 50};
 
 std::shared_ptr<const engine::Sprite> UiSprite(const std::string& name) {
-    return engine::Sprite::Load(kSpriteFolder + name);
+    return engine::Sprite::Load(AssetPaths::Sprites + name);
 }
 
 void Write(engine::Text* text, const std::string& value) {
@@ -80,16 +81,25 @@ void BattleUIController::_findWidgets() {
     EndlessTop = FindWidgetObject(root, "RunningPanel/EndlessTop", kOwner);
     find("RunningPanel/EndlessTop/EndlessCurrentWave", EndlessCurrentWave);
     find("RunningPanel/EndlessTop/EndlessNextProduce", EndlessNextProduce);
+    find("RunningPanel/EndlessTop/Resources/CurrentResoucesText", EndlessResoucesText);
+    find("RunningPanel/EndlessTop/Space/CurrentSpaceText", EndlessSpaceText);
+    find("RunningPanel/EndlessTop/Space/TotalSpaceText", EndlessTotalSpaceText);
+    find((panel + "HomeButton").c_str(), HomeButton);
+    TargetHint = FindWidgetObject(root, "RunningPanel/TargetHint", kOwner);
+    TroopEntityBoost = FindWidgetObject(root, select + "TroopEntityBoost", kOwner);
+    find((select + "TroopEntityBoost/Value").c_str(), TroopEntityBoostValue);
 
     ItemSelected.clear();
-    for (int i = 0; i < kItemSelectedFrames; ++i) {
-        ItemSelected.push_back(UiSprite("Item_Selected_" + std::to_string(i)));
+    for (int i = 0; i < AssetPaths::ItemSelectedFrames; ++i) {
+        ItemSelected.push_back(UiSprite(AssetPaths::ItemSelectedFrame + std::to_string(i)));
     }
-    NormalConfirmSprite = UiSprite("Btn_Confirm");
-    DisableConfirmSprite = UiSprite("Btn_Confirm_Disable");
-    Half = UiSprite("Bar_Handle_Green");
-    Quarter = UiSprite("Bar_Handle_Yellow");
-    Little = UiSprite("Bar_Handle_Red");
+    NormalConfirmSprite = UiSprite(AssetPaths::ConfirmButton);
+    DisableConfirmSprite = UiSprite(AssetPaths::ConfirmButtonDisabled);
+    Half = UiSprite(AssetPaths::HandleHalf);
+    Quarter = UiSprite(AssetPaths::HandleQuarter);
+    Little = UiSprite(AssetPaths::HandleLittle);
+    _baseHealth.Find(root, Half, Quarter, Little);
+    _alarm.Find(root);
 }
 
 void BattleUIController::_attachButtons() {
@@ -104,6 +114,7 @@ void BattleUIController::_attachButtons() {
     attach(UpdateButton, &BattleUIController::_updateTroopClick);
     attach(PrepareDefenderCancal, &BattleUIController::_cancalPrepareDefender);
     attach(PrepareDefenderConfirm, &BattleUIController::_confirmPrepareDefender);
+    attach(HomeButton, &BattleUIController::_lookAtHomeClick);
 }
 
 // ---- counters ----
@@ -125,6 +136,10 @@ void BattleUIController::BattleStart(int resourece, int space, int spaceLimit, i
     }
     ShowPrepareDefenderTips(false);
     _prepareDenfenderProduce = false;
+    ShowWidget(TargetHint, false);
+    _alarm.Reset();
+    _lastBaseHP = -1;
+    _refreshBase();
     const RunState state = GameController::One ? GameController::One->CurrentState : RunState::Logo;
     if (state == RunState::LoadNormalBattle) {
         ShowWidget(NormalTop, true);
@@ -180,15 +195,28 @@ void BattleUIController::SetNextProduce(float time) {
     Write(EndlessNextProduce, std::to_string(static_cast<int>(std::clamp(whole, double(INT_MIN), double(INT_MAX)))));
 }
 
-void BattleUIController::_writeResource() { Write(CurrentResoucesText, std::to_string(_resource)); }
+// The endless top shows the funds and the population too, with texts of its own.
 
-void BattleUIController::_writeTroopSpace() { Write(CurrentSpaceText, std::to_string(_troopSpace)); }
+void BattleUIController::_writeResource() {
+    for (engine::Text* text : {CurrentResoucesText, EndlessResoucesText}) {
+        Write(text, std::to_string(_resource));
+    }
+}
+
+void BattleUIController::_writeTroopSpace() {
+    for (engine::Text* text : {CurrentSpaceText, EndlessSpaceText}) {
+        Write(text, std::to_string(_troopSpace));
+    }
+}
 
 void BattleUIController::_writeEnemySpace() { Write(EnemySpaceRemainText, std::to_string(_enemySpace)); }
 
 void BattleUIController::_writeSpaceLimit() {
-    Write(TotalSpaceText, "<color=#52A945>" + std::to_string(_spaceLimit) + "</color><color=#39A0CD>+" +
-                              std::to_string(_rankLimit) + "</color>");
+    const std::string limit = "<color=#52A945>" + std::to_string(_spaceLimit) + "</color><color=#39A0CD>+" +
+                              std::to_string(_rankLimit) + "</color>";
+    for (engine::Text* text : {TotalSpaceText, EndlessTotalSpaceText}) {
+        Write(text, limit);
+    }
     engine::Log::Debug("_spaceLimit = " + std::to_string(_spaceLimit));
 }
 
@@ -206,6 +234,30 @@ void BattleUIController::ShowTroopPanel(bool show) {
     if (TroopPanelButton) {
         // The arrow points down while the panel is up, and up while it is down.
         TroopPanelButton->Owner().GetTransform().SetLocalScale({1, show ? 1.0f : -1.0f, 1});
+    }
+}
+
+void BattleUIController::ExpandTroopPanel() {
+    if (!_showTroopPanel) {
+        _showTroopPanelClick();
+    }
+}
+
+float BattleUIController::ShownPanelTop() const {
+    if (!TroopPanel) {
+        return 0;
+    }
+    const engine::Canvas* canvas = TroopPanel->GetCanvas();
+    const float scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    return TroopPanel->ScreenRect().max.y + (_showPos.y - TroopPanel->AnchoredPosition().y) * scale;
+}
+
+void BattleUIController::_lookAtHomeClick() {
+    if (AudioController::One) {
+        AudioController::One->PlayButton();
+    }
+    if (CameraController::One && BaseManager::One) {
+        CameraController::One->LookAtHome(BaseManager::One->GetBasePosition());
     }
 }
 
@@ -251,8 +303,14 @@ bool BattleUIController::_isShown(TroopEntity* entity) const {
 }
 
 void BattleUIController::SetAttackValue(TroopEntity* entity) {
-    if (_isShown(entity)) {
-        Write(TroopEntityAttackValue, std::to_string(entity->GetFireDamageValue(2)));
+    if (!_isShown(entity)) {
+        return;
+    }
+    Write(TroopEntityAttackValue, std::to_string(entity->GetOwnDamageValue(2)));
+    const float boost = entity->GetAttackAdditionRate();
+    ShowWidget(TroopEntityBoost, boost > 0);
+    if (boost > 0) {
+        Write(TroopEntityBoostValue, "+" + std::to_string(static_cast<int>(std::lround(boost * 100))) + "%");
     }
 }
 
@@ -473,6 +531,28 @@ void BattleUIController::Heart(float deltaTime) {
         }
     }
     _tickFort(deltaTime);
+    _refreshBase();
+    if (BaseManager::One) {
+        // The boost of the shown unit starts and ends without telling the HUD.
+        SetAttackValue(BaseManager::One->GetSelectedEntity());
+        ShowWidget(TargetHint, BaseManager::One->GetPrepareSupportInfo() != nullptr);
+    }
+    if (TroopListController::One) {
+        TroopListController::One->ShowAffordability();
+    }
+}
+
+void BattleUIController::_refreshBase() {
+    const BaseManager* base = BaseManager::One;
+    if (!base) {
+        return;
+    }
+    const int hp = base->GetCurrentHP();
+    _baseHealth.Show(hp, base->GetBaseFullHP());
+    if (_lastBaseHP >= 0 && hp < _lastBaseHP && BattleController::One) {
+        _alarm.BaseHit(BattleController::One->GetBattlePass());
+    }
+    _lastBaseHP = hp;
 }
 
 void BattleUIController::_refreshBar(HeadTips& tips, TroopEntity& entity, const engine::WorldToScreenFunction& project) {
@@ -543,6 +623,9 @@ void BattleUIController::_fortStart(FortEntity* fortEntity, std::function<void()
         return;
     }
     const float delay = hold ? fortEntity->GetHoldDelay() : fortEntity->GetLostDelay();
+    if (!hold && fortEntity->IsHold() && BattleController::One) {
+        _alarm.FortLosing(BattleController::One->GetBattlePass());
+    }
     if (FortTips* running = _findFortTips(fortEntity)) {
         HeadTipsFortWrap& wrap = running->second;
         if (wrap.IsHoldOrLost() == hold) {

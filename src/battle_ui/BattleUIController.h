@@ -13,6 +13,8 @@
 // "RunningPanel/HeadTips/HeartBarObj" and so on (see the main scene). A missing widget is
 // logged once by name and the HUD leaves it alone.
 
+#include "battle_ui/BaseHealthBar.h"
+#include "battle_ui/BattleAlarm.h"
 #include "battle_ui/HeadTipsFortWrap.h"
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
@@ -69,6 +71,17 @@ public:
     engine::Text* EndlessCurrentWave = nullptr;
     engine::Text* EndlessNextProduce = nullptr;
 
+    // Beyond the fields above: the endless top's own funds and population (the same counters
+    // as the normal top's), the button that brings the camera back to the base, the hint shown
+    // while a bombardment waits for its target, and the attack boost marker of the unit panel.
+    engine::Text* EndlessResoucesText = nullptr;
+    engine::Text* EndlessSpaceText = nullptr;
+    engine::Text* EndlessTotalSpaceText = nullptr;
+    engine::Button* HomeButton = nullptr;
+    engine::GameObject* TargetHint = nullptr;
+    engine::GameObject* TroopEntityBoost = nullptr;  ///< shown while the unit's attack boost runs
+    engine::Text* TroopEntityBoostValue = nullptr;   ///< "+30%"
+
     // Counters: each writes its text at once.
 
     /// Starts a battle's display: funds, enemy population, population in use 0, the limit
@@ -95,11 +108,18 @@ public:
 
     /// Slides the panel to (0, 245) shown or (0, -160) hidden; the button's y scale flips.
     void ShowTroopPanel(bool show);
+    /// Shows the panel if the player had collapsed it (a tab was tapped).
+    void ExpandTroopPanel();
+    /// [pixels] the screen height of the troop panel's top edge while it is shown, wherever
+    /// it is now (0 without the panel).
+    float ShownPanelTop() const;
     /// Troop list face; only for the headquarters (SpecialTroop_Base), others are ignored.
     void SelectBase(TroopEntity* entity);
     /// Selected-unit face for one of the player's units; nothing for the headquarters.
     void SelectEntity(TroopEntity* entity);
-    /// Attack value of the shown unit; nothing for any other unit or while the list shows.
+    /// Attack value of the shown unit (its own damage with the boost, not scaled for its
+    /// current target) and the boost marker; nothing for any other unit or while the list
+    /// shows.
     void SetAttackValue(TroopEntity* entity);
     /// Experience bar and stars of the shown unit; nothing for any other unit.
     void SetTroopEntityExpValueAndStar(TroopEntity* entity);
@@ -127,7 +147,9 @@ public:
     void AddEntityTips();
     /// Destroys the first bar (bars and units match by index only); nothing when none.
     void RemoveEntityTips();
-    /// One fixed step: every unit's bar refreshed over it, then the fort bars advanced.
+    /// One fixed step: every unit's bar refreshed over it, then the fort bars advanced; the
+    /// base's bar, the attack of the shown unit, the cards' prices and the target hint follow.
+    /// A base that lost hit points since the last step is warned of (BattleAlarm).
     void Heart(float deltaTime);
     /// Starts, reverses or finishes a fort's capture bar; `callback` runs when it completes.
     void HoldFortStart(FortEntity* fortEntity, std::function<void()> callback);
@@ -144,6 +166,8 @@ public:
 
     /// The mask routine's state, for tests: true while it runs.
     bool IsUpdateTicking() const { return _updateTicking; }
+    const BaseHealthBar& GetBaseHealthBar() const { return _baseHealth; }
+    const BattleAlarm& GetAlarm() const { return _alarm; }
 
 protected:
     void InAwake() override;
@@ -157,6 +181,9 @@ private:
     void _updateTroopClick();
     void _cancalPrepareDefender();
     void _confirmPrepareDefender();
+    void _lookAtHomeClick();
+    /// The base's bar, and the warning when it lost hit points since the last step.
+    void _refreshBase();
 
     void _writeResource();
     void _writeTroopSpace();
@@ -194,6 +221,9 @@ private:
     bool _updateTicking = false;  ///< _coUpdateTick runs (it may end before its id is stored)
     bool _prepareDenfenderProduce = false;
     std::vector<HeadTips*> _entityHeartBars;
+    BaseHealthBar _baseHealth;
+    BattleAlarm _alarm;
+    int _lastBaseHP = -1;  ///< the base's hit points at the last step; -1 before the first
     std::map<std::string, std::shared_ptr<const engine::Sprite>> _starIconDic;
     /// Running fort bars in the order their forts first asked (callbacks run in this order).
     std::vector<FortTips> _fortEntityTips;

@@ -3,6 +3,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/WidgetLookup.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ void HeadTips::SetFlag(const std::string& flagName) {
     ShowWidget(Flag, false);
     // Called for every bar on every step: the sprite is looked up only when the name changes.
     if (!flagName.empty() && flagName != _flagName) {
-        Flag->LoadSprite("Prefabs/Running/UI/" + flagName);
+        Flag->LoadSprite(AssetPaths::Sprites + flagName);
     }
     _flagName = flagName;
 }

@@ -7,22 +7,31 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/SupportInfo.h"
 #include "tables/TroopInfo.h"
 #include "units/TroopEntity.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kOwner = "TroopItem";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
-/// Portrait shown when a record names one that is missing.
-const std::string kDefaultPortrait = "TA_icon_13";
-/// Background of every support button.
-const std::string kSupportBackground = "Categories_IconBg3";
+/// Colour of a price the base cannot pay now.
+const engine::Vector4 kShortColor{1.0f, 0.32f, 0.28f, 1.0f};
 
 float BattleClock() { return BattleController::One ? BattleController::One->GetBattlePass() : 0.0f; }
+
+// A count of seconds or a percentage as a designer writes it: 15, 1.5.
+std::string Number(float value) {
+    const float rounded = std::round(value * 10) / 10;
+    char text[32];
+    std::snprintf(text, sizeof text, rounded == std::floor(rounded) ? "%.0f" : "%.1f", rounded);
+    return text;
+}
 
 void SetText(engine::Text* text, const std::string& value) {
     if (text) {
@@ -31,6 +40,29 @@ void SetText(engine::Text* text, const std::string& value) {
 }
 
 }  // namespace
+
+std::string SupportEffectText(const SupportInfo& info) {
+    switch (info.TID) {
+        case SupportController::STIDSpace:
+            return "人口上限+" + std::to_string(info.Space);
+        case SupportController::STIDResource:
+            return "资金+" + std::to_string(info.Resource);
+        case SupportController::STIDIgnoreBase:
+            return "基地无敌" + Number(info.Duration) + "秒";
+        case SupportController::STIDSoldierRestore:
+            return "步兵回血" + Number(info.HPRate * 100) + "%";
+        case SupportController::STIDTankRestore:
+            return "车辆回血" + Number(info.HPRate * 100) + "%";
+        case SupportController::STIDBuildingRestore:
+            return "建筑回血" + Number(info.HPRate * 100) + "%";
+        case SupportController::STIDAttack:
+            return "伤害+" + Number(info.AttackRate * 100) + "%";
+        case SupportController::STIDCallSupport:
+            return "炮击" + std::to_string(info.BulletCount) + "发";
+        default:
+            return "暂无效果";
+    }
+}
 
 void TroopItem::Awake() { _findWidgets(); }
 
@@ -63,6 +95,11 @@ void TroopItem::_findWidgets() {
     Name = FindWidget<engine::Text>(root, "Name", kOwner);
     SelectAnimation = FindWidget<engine::Image>(root, "SelectAnimation", kOwner);
     Mask = FindWidget<engine::Image>(root, "Mask", kOwner);
+    SupportLines = FindWidgetObject(root, "SupportLines", kOwner);
+    Effect = FindWidget<engine::Text>(root, "SupportLines/Effect", kOwner);
+    CoolDown = FindWidget<engine::Text>(root, "SupportLines/CoolDown", kOwner);
+    _costColor = Cost ? Cost->GetColor() : _costColor;
+    _spaceColor = Space ? Space->GetColor() : _spaceColor;
 }
 
 void TroopItem::SetInfo(const TroopInfo* info) {
@@ -97,7 +134,7 @@ void TroopItem::_initTroop() {
     ShowWidget(CostIcon, true);
     ShowWidget(SpaceIcon, true);
     if (Backround) {
-        Backround->LoadSprite(kSpriteFolder + _info->Background);
+        Backround->LoadSprite(AssetPaths::Sprites + _info->Background);
     }
     ShowWidget(Country, false);
     if (Produce) {
@@ -106,6 +143,7 @@ void TroopItem::_initTroop() {
     }
     ShowWidget(Name, true);
     SetText(Name, _info->Name);
+    ShowWidget(SupportLines, false);
 }
 
 void TroopItem::_initSupport() {
@@ -113,7 +151,7 @@ void TroopItem::_initSupport() {
     ShowWidget(Cost, false);
     _setPortrait(_supportInfo->Header);
     if (Backround) {
-        Backround->LoadSprite(kSpriteFolder + kSupportBackground);
+        Backround->LoadSprite(AssetPaths::Sprites + AssetPaths::SupportBackground);
     }
     ShowWidget(Country, false);
     ShowWidget(CostIcon, false);
@@ -124,14 +162,26 @@ void TroopItem::_initSupport() {
     }
     ShowWidget(Name, true);
     SetText(Name, _supportInfo->Name);
+    ShowWidget(SupportLines, true);
+    SetText(Effect, SupportEffectText(*_supportInfo));
+    SetText(CoolDown, std::to_string(_supportInfo->Traning) + "秒");
+}
+
+void TroopItem::ShowAffordability(bool funds, bool space) {
+    if (Cost) {
+        Cost->SetColor(funds ? _costColor : kShortColor);
+    }
+    if (Space) {
+        Space->SetColor(space ? _spaceColor : kShortColor);
+    }
 }
 
 void TroopItem::_setPortrait(const std::string& header) {
     if (!Header) {
         return;
     }
-    if (!Header->LoadSprite(kSpriteFolder + header)) {
-        Header->LoadSprite(kSpriteFolder + kDefaultPortrait);
+    if (!Header->LoadSprite(AssetPaths::Sprites + header)) {
+        Header->LoadSprite(AssetPaths::Sprites + AssetPaths::DefaultPortrait);
     }
     Header->SetNativeSize();
 }

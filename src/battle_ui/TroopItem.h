@@ -10,9 +10,14 @@
 // running its cool-down. A click on a running troop cancels and refunds it; on a running
 // defence building or support it does nothing; on a waiting targeted support it cancels.
 //
+// A troop button tints its prices red while the base cannot pay them; a support button shows,
+// instead of prices, what the support does, its cool-down and that it costs nothing.
+//
 // Children of the button's object, found when it wakes: "Backround", "Header", "Country",
 // "CountBG", "CostIcon", "SpaceIcon", "SelectAnimation", "Mask" (Images), "Space", "Cost",
-// "CountValue", "Name" (Texts); the Button is on the object itself.
+// "CountValue", "Name" (Texts), and the support's "SupportLines" group with the Texts
+// "SupportLines/Effect", "SupportLines/CoolDown" and "SupportLines/Free"; the Button is on the
+// object itself.
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/Routine.h"
@@ -22,6 +27,10 @@
 
 class TroopInfo;
 class SupportInfo;
+
+/// What support `info` does, in a few words for its button ("资金+400"), from its type and
+/// numbers.
+std::string SupportEffectText(const SupportInfo& info);
 
 class TroopItem : public engine::Component {
 public:
@@ -43,6 +52,9 @@ public:
     engine::Text* Name = nullptr;
     engine::Image* SelectAnimation = nullptr;
     engine::Image* Mask = nullptr;  ///< filled image over the button while a run is under way
+    engine::GameObject* SupportLines = nullptr;  ///< shown on support buttons only
+    engine::Text* Effect = nullptr;              ///< what the support does, in a few words
+    engine::Text* CoolDown = nullptr;            ///< the support's cool-down, "90秒"
 
     /// A troop button.
     void SetInfo(const TroopInfo* info);
@@ -62,6 +74,9 @@ public:
     void EndTick();
     /// Stops the routines, clears the run and hides the mask.
     void StopAll();
+    /// A troop button's cost in red unless `funds` suffice, its population unless `space`
+    /// does; the template's colours otherwise.
+    void ShowAffordability(bool funds, bool space);
 
     const TroopInfo* GetTroopInfo() const { return _info; }
     const SupportInfo* GetSupportInfo() const { return _supportInfo; }
@@ -95,4 +110,6 @@ private:
     bool _producing = false;
     int _support = 0;  ///< 0 troop button, 1 support button
     int _clickToken = 0;
+    engine::Vector4 _costColor{1, 1, 1, 1};  ///< the template's price colours
+    engine::Vector4 _spaceColor{1, 1, 1, 1};
 };

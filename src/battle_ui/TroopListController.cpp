@@ -1,6 +1,8 @@
 #include "battle_ui/TroopListController.h"
 
+#include "battle/BaseManager.h"
 #include "battle/SupportController.h"
+#include "battle_ui/BattleUIController.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Templates.h"
@@ -25,7 +27,12 @@ void TroopListController::InAwake() {
     _findWidgets();
     for (int bid = 0; bid < kTabs; ++bid) {
         if (engine::Button* tab = _tabButton(bid)) {
-            tab->AddListener([this, bid] { _changeTroopList(bid, true); });
+            tab->AddListener([this, bid] {
+                _changeTroopList(bid, true);
+                if (BattleUIController::One) {
+                    BattleUIController::One->ExpandTroopPanel();
+                }
+            });
         }
     }
     _currentBID = 0;
@@ -161,6 +168,19 @@ void TroopListController::_hideAll() {
         engine::Button* button = _tabButton(bid);
         if (auto* image = button ? button->Owner().GetComponent<engine::Image>() : nullptr) {
             image->SetMaterial(grey);
+        }
+    }
+}
+
+void TroopListController::ShowAffordability() {
+    const BaseManager* base = BaseManager::One;
+    if (!base) {
+        return;
+    }
+    for (TroopItem* item : _allItems) {
+        if (const TroopInfo* info = item->GetTroopInfo()) {
+            item->ShowAffordability(base->CheckEnoughResource(info->Cost),
+                                    base->GetCurrentSpace() + info->Space <= base->GetTotalSpace());
         }
     }
 }

@@ -6,7 +6,8 @@
 // Widgets, found under the controller's object when it wakes:
 // "RunningPanel/TroopPanel/TroopListPanel/Scroll/Content" (GridLayout strip), its inactive
 // button template "RunningPanel/TroopPanel/TroopListPanel/BaseTroopItem", and the tab buttons
-// "RunningPanel/TroopPanel/TroopListPanel/Tabs/Infantry" ... "/Suport".
+// "RunningPanel/TroopPanel/TroopListPanel/Tabs/Infantry" ... "/Suport". A tab tapped while the
+// troop panel is collapsed brings the panel up, so that its buttons show.
 
 #include "engine_interfaces/UI.h"
 #include "game_flow/BaseController.h"
@@ -39,6 +40,8 @@ public:
     void _changeTroopList(int bid, bool playButtonEffect);
     /// Hides every button and greys every tab.
     void _hideAll();
+    /// Tints the prices of the troop buttons the base cannot pay for now (funds, population).
+    void ShowAffordability();
 
     int CurrentBID() const { return _currentBID; }
     const std::vector<TroopItem*>& AllItems() const { return _allItems; }

@@ -17,6 +17,10 @@ public:
     virtual void FixedUpdate(float /*fixedDeltaTime*/) {}
 };
 
+/// Keys the game may bind to commands, reported by the window backend as they go down (not
+/// their repeats). Escape is also a phone's back key.
+enum class Key { Escape, Space, P };
+
 class Application {
 public:
     /// Frames per second the loop aims at (60 by default); in the headless backend it also
@@ -42,9 +46,13 @@ public:
     static void AddSystem(FrameSystem* system, int order);
     static void RemoveSystem(FrameSystem* system);
 
-    /// Hooks the frame loop calls when the application is paused/resumed or quits.
+    /// Hooks the frame loop calls when the application is paused/resumed (the window hidden
+    /// or minimised, and shown again), loses or gains the focus, quits, or a key goes down.
+    /// Listeners run on the main thread, between frames.
     static int AddPauseListener(std::function<void(bool paused)> listener);
     static int AddQuitListener(std::function<void()> listener);
+    static int AddFocusListener(std::function<void(bool focused)> listener);
+    static int AddKeyListener(std::function<void(Key key)> listener);
     static void RemoveListener(int token);
 };
 

@@ -10,6 +10,7 @@
 // All calls come from the main thread.
 
 #include <filesystem>
+#include <string_view>
 
 namespace engine {
 
@@ -17,11 +18,12 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
 
-    /// Loads a whole sound file.
-    /// @param[in] file  an existing file (already confined to the asset root by the caller)
-    /// @return a chunk id > 0, or -1 when the file cannot be read or decoded (logged with the
-    ///         file and the reason)
-    virtual int LoadChunk(const std::filesystem::path& file) = 0;
+    /// Loads a whole sound file from its bytes.
+    /// @param[in] file   where the bytes were read (for log lines and records; not opened)
+    /// @param[in] bytes  the whole file, as the resources read it
+    /// @return a chunk id > 0, or -1 when the bytes cannot be decoded (logged with the file and
+    ///         the reason)
+    virtual int LoadChunk(const std::filesystem::path& file, std::string_view bytes) = 0;
     /// Frees a chunk; channels and streams playing it stop.
     virtual void FreeChunk(int chunk) = 0;
     /// [s] playing time of the chunk at normal rate; 0 when unknown or not decodable here.

@@ -20,8 +20,7 @@ public:
 
     /// The resource path it was loaded from.
     const std::string& Path() const { return _path; }
-    /// [s] playing time at normal rate. WAV lengths are read from the file's header; OGG
-    /// lengths are 0 in the headless backend, which does not decode OGG.
+    /// [s] playing time at normal rate.
     float Length() const { return _length; }
     /// The backend's chunk id (> 0).
     int Chunk() const { return _chunk; }

@@ -45,8 +45,8 @@
 //   remapping are not supported: a leaf reads its ports as the literal attribute text.
 //
 // A load error (missing file, bad XML, unknown node type, wrong number of children, a bad
-// number, an unknown or recursive SubTree) is logged with the file and line and the tree is
-// not loaded.
+// number, an unknown or recursive SubTree) names the file and line, and the tree is not
+// loaded; a tree that is given such an asset logs the error.
 //
 // Ticking: every enabled tree ticks its root once per frame, after the components' Update and
 // the routines, in the order the trees' components woke. A tick allocates nothing and looks up
@@ -181,11 +181,17 @@ public:
 
     /// Loads the tree asset at resource path `path` ("Behaviors/MyMovableBehavior"; parsed once
     /// and cached) and makes this tree's leaves. A running tree is halted and continues with
-    /// the new asset from its root. Returns false when the asset cannot be loaded (logged); the
-    /// tree then has no asset and does nothing.
+    /// the new asset from its root. Returns false when the asset cannot be loaded (logged, and
+    /// kept in LoadError()); the tree then has no asset and does nothing.
     bool SetExternalBehavior(const std::string& path);
     /// Resource path of the asset; empty when none is set.
     const std::string& ExternalBehaviorPath() const { return _path; }
+    /// Why the last SetExternalBehavior() failed, with file and line where the file is
+    /// malformed; empty after a success or when no asset was asked for.
+    const std::string& LoadError() const { return _loadError; }
+    /// Loads and caches the asset at `path` as SetExternalBehavior() does, for a check before
+    /// any tree runs it: empty when it loads, otherwise why not. Nothing is logged.
+    static std::string CheckAsset(const std::string& path);
 
     /// Starts the tree (from its root unless it is already running).
     void EnableBehavior();
@@ -224,6 +230,7 @@ private:
     void _finishTick(TaskStatus result);
 
     std::string _path;
+    std::string _loadError;
     std::shared_ptr<BehaviorTreeInstance> _instance;
     const void* _tickData = nullptr;
     size_t _tickDataBytes = 0;

@@ -12,11 +12,14 @@
 // y up (the same space as LayoutRect::ScreenRect). The z of a screen point is its depth: the
 // distance in front of the camera along its forward axis, in world units (negative behind it).
 //
-// The main camera is the one game code means when it says "the camera": the first camera marked
-// main (template key "main") that is enabled on an active object, in the order they became so.
+// The main camera is the one game code means when it says "the camera": of the cameras marked
+// main (template key "main") that are enabled on active objects, the one of the highest depth
+// (template key "depth", 0 by default), and of equal depths the first to become so. A scene
+// loaded beside the main scene thus brings its own view with a higher depth, and the main
+// scene's camera is the view again once that scene is gone.
 //
 // Template entry (every key optional):
-//   { "type": "Camera", "main": true, "fieldOfView": 60, "near": 0.3, "far": 1000 }
+//   { "type": "Camera", "main": true, "depth": 0, "fieldOfView": 60, "near": 0.3, "far": 1000 }
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/Math.h"
@@ -42,6 +45,9 @@ public:
     /// Whether this camera can be the main camera.
     bool IsMain() const { return _main; }
     void SetMain(bool main) { _main = main; }
+    /// Of the main cameras the one of the highest depth is main.
+    float Depth() const { return _depth; }
+    void SetDepth(float depth) { _depth = depth; }
 
     /// [degrees] vertical field of view, in (0, 180); 60 by default.
     float FieldOfView() const { return _fieldOfView; }
@@ -80,8 +86,8 @@ public:
     /// (y up), w = depth, z from −w at the near plane to +w at the far plane.
     glm::mat4 ProjectionMatrix() const;
 
-    /// Reads "main" (bool), "fieldOfView" (degrees), "near" and "far" (world units); bad values
-    /// are logged and leave the field as it was.
+    /// Reads "main" (bool), "depth", "fieldOfView" (degrees), "near" and "far" (world units);
+    /// bad values are logged and leave the field as it was.
     void Load(const nlohmann::json& properties) override;
 
     void OnEnable() override;
@@ -93,6 +99,7 @@ private:
     static float _tanHalf(float fieldOfView);
 
     bool _main = false;
+    float _depth = 0;
     float _fieldOfView = 60;
     /// _tanHalf(_fieldOfView), kept with it: every head bar is projected every step.
     float _tanHalfFieldOfView = _tanHalf(_fieldOfView);

@@ -23,6 +23,10 @@
 // It takes part in no gesture below either, so a slide of the strip never moves the camera.
 // A button of a view's content can be touched only inside the view's rectangle.
 //
+// Touch blockers as well (TouchBlocker.h): a finger that comes down on a shown blocker, where no
+// button or scroll view drawn over the blocker takes it, belongs to the blocker: it presses
+// nothing and takes part in no gesture. A modal dialog blocks everything under it this way.
+//
 // One finger:
 //   - a touch that lifts within kMaxTapSeconds of real time and never strays more than
 //     MoveThreshold() pixels from where it came down is a SimpleTap (at its down position);
@@ -42,7 +46,7 @@
 //   After that, the finger left touching takes part in nothing until it lifts.
 // Three or more fingers: no gestures until every finger has lifted.
 // Wheel (a mouse wheel in the window backend) is one whole pinch: a Pinch event with touchCount
-// 2 and then TwoFingerTouchUp; none over a button or a scroll view.
+// 2 and then TwoFingerTouchUp; none over a button, a scroll view or a touch blocker.
 //
 // Picking. The object picked at a screen point is found by physics ray casts from the main
 // camera through the point (as far as its far plane), one pickable layer after the other in the

@@ -12,6 +12,9 @@ struct HttpSettings {
     long connectTimeoutMs = 5000;   ///< [ms] time allowed to connect
     long totalTimeoutMs = 15000;    ///< [ms] time allowed for the whole request
     size_t maxBodyBytes = 8 << 20;  ///< [bytes] longer bodies fail the request
+    /// [s] a transfer that delivers under 1 byte/s for this long is cut off (a server that
+    /// stalls); 0: only the total time-out ends it
+    long stallSeconds = 5;
 };
 
 class HttpRequest {
@@ -27,14 +30,19 @@ public:
     virtual const std::string& Body() const = 0;
     /// Why it failed: network error text or "HTTP <status>"; empty on success.
     virtual const std::string& ErrorText() const = 0;
+    /// [ms] wall-clock time from the start of the request to its end (to now while it runs).
+    virtual long ElapsedMs() const = 0;
 };
 
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    /// Starts a GET with no body and no extra headers. Never blocks. Only http:// and https://
-    /// addresses are accepted; others complete at once with an error.
-    virtual std::shared_ptr<HttpRequest> Get(const std::string& url) = 0;
+    /// Starts a GET with no body. Never blocks. Only http:// and https:// addresses are
+    /// accepted; others complete at once with an error.
+    std::shared_ptr<HttpRequest> Get(const std::string& url) { return GetWithin(url, 0); }
+    /// Get() that also ends (as timed out) once `timeLimitMs` has passed, when that comes
+    /// before the client's own total time-out; `timeLimitMs` <= 0 leaves the client's own.
+    virtual std::shared_ptr<HttpRequest> GetWithin(const std::string& url, long timeLimitMs) = 0;
     /// Advances every request in flight without blocking.
     virtual void Poll() = 0;
     /// Number of requests not yet done.

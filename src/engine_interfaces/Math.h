@@ -1,10 +1,12 @@
 #pragma once
-// Vector and rotation types of the engine interfaces (GLM, header-only).
+// Vector and rotation types of the engine interfaces and their functions (GLM, header-only:
+// glm::length, glm::distance, glm::dot, glm::normalize, ...).
 //
 // World axes: y up, z forward, x right. A rotation of +a degrees about y turns the forward
 // axis toward +x (clockwise seen from above). Euler angles are degrees, applied z, then x,
 // then y.
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

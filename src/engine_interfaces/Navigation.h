@@ -9,10 +9,11 @@
 //      "Scenes/<scene>" is taken, against which the baked graph is checked.
 //   2. LoadCachedData("Graphs/" + scene): the serialized graph is read.
 //   3. BuildFromCachedData(): the graph is checked (format, damage, staleness) and built.
-// LoadGraph(scene) runs all three. A missing or damaged graph, or one baked from an earlier
-// version of the scene file, fails with a message naming the scene. One graph is loaded at a
-// time; loading another replaces it. Everything here runs on the main thread and acts on the
-// current engine World; the graph is dropped when that World ends.
+// LoadGraph(scene) runs all three and stops at the first that fails. A missing or damaged
+// graph, or one baked from an earlier version of the scene file, fails with a reason and a
+// message naming the scene; nothing is logged here, so that the caller logs the failure once.
+// One graph is loaded at a time; loading another replaces it. Everything here runs on the main
+// thread and acts on the current engine World; the graph is dropped when that World ends.
 //
 // Queries return "none" without a loaded graph. Units: world units.
 
@@ -27,10 +28,23 @@
 
 namespace engine {
 
+/// Why a loading step failed.
+enum class NavigationFailure {
+    None,
+    NotASceneName,  ///< step 1: the name is not a safe relative resource name
+    SceneMissing,   ///< step 1: "Scenes/<scene>" is missing
+    NotSnapped,     ///< step 2 without a successful step 1
+    GraphMissing,   ///< step 2: the baked graph resource is missing
+    NoGraphData,    ///< step 3 without a successful step 2
+    Damaged,        ///< step 3: not a graph, cut short, altered or of another format version
+    Stale,          ///< step 3: baked from another version of the scene file
+    CannotBeBuilt,  ///< step 3: read, but its contents do not make a graph
+};
+
 struct NavigationStatus {
-    bool ok = true;
-    std::string message;  ///< why it failed, naming the scene; empty on success
-    explicit operator bool() const { return ok; }
+    NavigationFailure failure = NavigationFailure::None;
+    std::string message;  ///< what failed, naming the scene and how to mend it; empty on success
+    explicit operator bool() const { return failure == NavigationFailure::None; }
 };
 
 /// A node of the graph (one polygon of the mesh). `id` 0 is none.

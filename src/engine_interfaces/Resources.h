@@ -6,6 +6,10 @@
 // tried. Paths come partly from outside (table server), so every path is confined: absolute
 // paths, ".." segments, NUL bytes, backslashes and links leading out of the root are refused
 // with a log line, and the result is none.
+//
+// A file is opened once, through a walk from the root's descriptor that no link can lead out
+// of, and read from that descriptor. Callers get its bytes, never a name to open again: a link
+// swapped after the lookup can therefore not hand them a file from outside.
 
 #include <filesystem>
 #include <initializer_list>
@@ -28,15 +32,24 @@ enum class ResourceKind {
     File,      ///< the path as given, extension included ("Audios/boom.wav")
 };
 
+/// A resource as it was read.
+struct ResourceFile {
+    /// root / path + extension: for log lines, labels and cache keys. Not to be opened again.
+    std::filesystem::path Path;
+    /// The whole file.
+    std::string Bytes;
+};
+
 class Resources {
 public:
     explicit Resources(std::filesystem::path root);
 
     const std::filesystem::path& Root() const { return _root; }
 
-    /// The file of `path` of that kind, or none when missing or refused (refusals are logged).
-    std::optional<std::filesystem::path> Find(std::string_view path, ResourceKind kind) const;
-    /// The whole file as bytes/text, or none.
+    /// The file of `path` of that kind (the first extension that names a regular file), or
+    /// none when missing, unreadable (logged) or refused (logged).
+    std::optional<ResourceFile> Load(std::string_view path, ResourceKind kind) const;
+    /// The bytes of Load(), or none.
     std::optional<std::string> LoadText(std::string_view path, ResourceKind kind = ResourceKind::Text) const;
 
     /// True when `path` is a safe relative resource path (no absolute, "..", NUL, backslash).
@@ -48,8 +61,6 @@ public:
     static void SetShared(std::filesystem::path root);
 
 private:
-    std::optional<std::filesystem::path> _confine(const std::filesystem::path& candidate) const;
-
     std::filesystem::path _root;
 };
 

@@ -60,7 +60,12 @@ public:
     /// Starts loading scene `name` beside the loaded ones; it is built at the start of the next
     /// frame by the scene builder (by default: the template "Scenes/<name>" of kind Scene).
     static std::shared_ptr<AsyncOperation> LoadSceneAdditiveAsync(const std::string& name);
-    /// Starts unloading scene `name`; its objects are destroyed at the start of the next frame.
+    /// Builds scene `name` beside the loaded ones at once, by the same scene builder, for a
+    /// scene that must be seen in the very frame that asks for it. False (logged) when it cannot
+    /// be built; the scene is loaded, empty, all the same, as after a failed asynchronous load.
+    static bool LoadSceneAdditive(const std::string& name);
+    /// Starts unloading scene `name` (the one loaded first, when several share the name); its
+    /// objects are destroyed at the start of the next frame.
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
     /// Objects created as roots from now on go to `scene`.
     static void SetActiveScene(Scene* scene);

@@ -2,7 +2,8 @@
 // Key-value settings store: integers and strings by key, kept in one JSON file.
 //
 // Every Set* writes the file at once, atomically (temporary file, fsync, rename), so a crash
-// never leaves a half-written file. A damaged file is moved aside ("settings.json.damaged-N"),
+// never leaves a half-written file. A store that cannot write keeps its values in memory for
+// the run and says why through WriteFailure(). A damaged file is moved aside ("settings.json.damaged-N"),
 // logged, and the store starts from defaults.
 
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     virtual bool SetInt(const std::string& key, int32_t value) = 0;
     virtual bool SetString(const std::string& key, const std::string& value) = 0;
     virtual bool DeleteKey(const std::string& key) = 0;
+    /// Why the values are not kept beyond this run (the store's folder takes no file, or the
+    /// last write failed), or empty while the store can write.
+    virtual std::string WriteFailure() const = 0;
 };
 
 /// The data directory: `override` when not empty, else $XDG_DATA_HOME/armorfront, else

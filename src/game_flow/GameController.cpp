@@ -13,6 +13,8 @@
 #include "tables/InfoManager.h"
 #include "tables/NetLoader.h"
 
+#include <utility>
+
 namespace {
 
 constexpr float kLoadingPollSeconds = 0.2f;
@@ -28,6 +30,23 @@ void PlayHomeMusic() {
     if (AudioController::One) {
         AudioController::One->PlayHome();
     }
+}
+
+/// What the player is told when a battle cannot start; short enough for one line of a tip.
+const char* RefusalTip(BattleRefusalReason reason) {
+    switch (reason) {
+        case BattleRefusalReason::NoNormalStage:
+            return "关卡数据未加载，无法开始战斗";
+        case BattleRefusalReason::NoEndlessStage:
+            return "无尽模式数据未加载，无法开始";
+        case BattleRefusalReason::NavigationGraph:
+            return "地图数据有误，无法开始战斗";
+        case BattleRefusalReason::BehaviorTree:
+            return "战斗数据有误，无法开始战斗";
+        case BattleRefusalReason::None:
+            break;
+    }
+    return "无法开始战斗";
 }
 
 }  // namespace
@@ -111,11 +130,13 @@ void GameController::BackHome() {
 }
 
 void GameController::LoadNormalBattle() {
+    _battleRefusal = {};
     _changeState(RunState::LoadNormalBattle);
     StartRoutine(_coLoadNormalRunScene(), "_coLoadNormalRunScene");
 }
 
 void GameController::LoadEndlessBattle() {
+    _battleRefusal = {};
     _changeState(RunState::LoadEndlessBattle);
     StartRoutine(_coLoadEndlessRunScene(), "_coLoadEndlessRunScene");
 }
@@ -139,7 +160,32 @@ void GameController::BattleResult() {
 
 void GameController::UnLoadRunScene() {
     PlayHomeMusic();
-    StartRoutine(_coUnLoadRunScene(_battleSceneName), "_coUnLoadRunScene");
+    if (!_battleSceneName.empty()) {
+        StartRoutine(_coUnLoadRunScene(std::exchange(_battleSceneName, {})), "_coUnLoadRunScene");
+    }
+}
+
+void GameController::RefuseBattle(BattleRefusalReason reason, const std::string& message) {
+    engine::Log::Error("battle refused: " + message);
+    _battleRefusal = {reason, message};
+    UnLoadRunScene();
+    BattleStageSelect();
+    UIController::One->ShowGameTips(RefusalTip(reason));
+}
+
+void GameController::RestartBattle() {
+    if (!IsInBattle()) {
+        return;
+    }
+    const bool endless = IsInEndlessBattle();
+    // The unload is queued before the load, so the map scene found once loading is done is
+    // the new one.
+    StartRoutine(_coUnLoadRunScene(std::exchange(_battleSceneName, {})), "_coUnLoadRunScene");
+    if (endless) {
+        LoadEndlessBattle();
+    } else {
+        LoadNormalBattle();
+    }
 }
 
 bool GameController::IsInBattle() const { return IsInNormalBattle() || IsInEndlessBattle(); }
@@ -178,6 +224,9 @@ engine::Routine GameController::_coGameLoadingProcess() {
     InfoManager::One->Validate();
     UIController::One->OpenHomePanel();
     UIController::One->GameLoadOver();
+    if (PlayerData::One) {
+        PlayerData::One->TellIfProgressIsNotSaved();
+    }
 }
 
 engine::Routine GameController::_coLoadNormalRunScene() {
@@ -186,15 +235,16 @@ engine::Routine GameController::_coLoadNormalRunScene() {
     const auto& stages = InfoManager::One->NormalStageList;
     int index = PlayerData::One->GetCurrentStageIndex();
     if (stages.empty()) {
-        engine::Log::Error("no normal stage is loaded; back to the stage selection");
-        BattleStageSelect();
+        RefuseBattle(BattleRefusalReason::NoNormalStage, "no normal stage is loaded");
         co_return;
     }
     if (index < 0 || index >= static_cast<int>(stages.size())) {
-        // A stored index from another table version: start over rather than read past the list.
+        // A stored index from another table version: start over rather than read past the list,
+        // and store it, so that a win moves on from the stage that was played.
         engine::Log::Error("stored stage index " + std::to_string(index) + " is outside the " +
-                           std::to_string(stages.size()) + " normal stages; using 0");
+                           std::to_string(stages.size()) + " normal stages; starting again at 0");
         index = 0;
+        PlayerData::One->SetCurrentStageIndex(index);
     }
     const StageInfo* stage = stages[index];
     SDKController::LogStage(index);
@@ -204,25 +254,26 @@ engine::Routine GameController::_coLoadNormalRunScene() {
 engine::Routine GameController::_coLoadEndlessRunScene() {
     StopMusic();
     engine::Log::Debug("load state = " + std::string(RunStateName(CurrentState)));
-    const StageInfo* stage = _endlessStage();
+    std::string problem;
+    const StageInfo* stage = _endlessStage(problem);
     if (!stage) {
-        BattleStageSelect();
+        RefuseBattle(BattleRefusalReason::NoEndlessStage, problem);
         co_return;
     }
     engine::Log::Debug("_coLoadEndlessRunScene stage = " + stage->Name);
     co_await _coLoadRunScene(stage);
 }
 
-const StageInfo* GameController::_endlessStage() const {
+const StageInfo* GameController::_endlessStage(std::string& problem) const {
     const int endlessStage = PlayerData::One->GetCurrentEndlessSategeIndex();
     const auto* waves = InfoManager::One->EndlessExpanDic.Find(endlessStage);
     if (!waves || waves->size() < 2) {
-        engine::Log::Error("endless stage " + std::to_string(endlessStage) + " has no wave 1");
+        problem = "endless stage " + std::to_string(endlessStage) + " has no wave 1";
         return nullptr;
     }
     const StageInfo* stage = InfoManager::One->StageDic.Find((*waves)[1]->StageID);
     if (!stage) {
-        engine::Log::Error("endless stage " + std::to_string(endlessStage) + " names no stage record");
+        problem = "endless stage " + std::to_string(endlessStage) + " names no stage record";
     }
     return stage;
 }

@@ -11,6 +11,21 @@
 
 class StageInfo;
 
+/// Why a battle that was asked for did not start.
+enum class BattleRefusalReason {
+    None,
+    NoNormalStage,    ///< the normal stage list is empty
+    NoEndlessStage,   ///< the endless waves have no wave 1, or it names no stage record
+    NavigationGraph,  ///< the map's navigation graph is missing, damaged or stale
+    BehaviorTree,     ///< a behaviour tree the battle runs does not load
+};
+
+struct BattleRefusal {
+    BattleRefusalReason reason = BattleRefusalReason::None;
+    std::string message;  ///< what was wrong, as logged; empty with None
+    explicit operator bool() const { return reason != BattleRefusalReason::None; }
+};
+
 class GameController : public BaseController<GameController> {
 public:
     // Physics layers; the names must match the engine's layer set-up (see DefineLayers).
@@ -47,6 +62,16 @@ public:
     void StartBattle();
     void BattleResult();
     void UnLoadRunScene();
+    /// Loads the battle being played again (its map scene unloaded first, no home music in
+    /// between): the normal stage or the endless map, by the run state. Nothing outside a
+    /// battle.
+    void RestartBattle();
+    /// Gives up the battle being loaded: logs `message` once, unloads the map scene if it is
+    /// loaded, and goes back to the stage selection with the home music and a tip that tells
+    /// the player the battle cannot start.
+    void RefuseBattle(BattleRefusalReason reason, const std::string& message);
+    /// Why the battle asked for last was refused; false while none was since it was asked for.
+    const BattleRefusal& LastBattleRefusal() const { return _battleRefusal; }
     bool IsInBattle() const;
     bool IsInNormalBattle() const;
     bool IsInEndlessBattle() const;
@@ -72,9 +97,11 @@ private:
     engine::Routine _coLoadEndlessRunScene();
     engine::Routine _coLoadRunScene(const StageInfo* stage);
     engine::Routine _coUnLoadRunScene(std::string sceneName);
-    const StageInfo* _endlessStage() const;
+    /// The map of the endless waves; null with `problem` set when there is none.
+    const StageInfo* _endlessStage(std::string& problem) const;
 
-    std::string _battleSceneName;  ///< the map scene loaded for the current battle
+    std::string _battleSceneName;  ///< the map scene loaded for the current battle; empty when none is
+    BattleRefusal _battleRefusal;
     std::function<void(const StageInfo&)> _battleLoader;
     std::function<void(float)> _battleHeart;
 };

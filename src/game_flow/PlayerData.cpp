@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Random.h"
 #include "engine_interfaces/Services.h"
+#include "shell/UIController.h"
 
 void PlayerData::InAwake() {
     _currentStage = engine::Services::GetSettings().GetInt(KeyCurrentStage, _currentStage);
@@ -9,7 +10,17 @@ void PlayerData::InAwake() {
 
 void PlayerData::SetCurrentStageIndex(int index) {
     _currentStage = index;
-    engine::Services::GetSettings().SetInt(KeyCurrentStage, index);
+    if (!engine::Services::GetSettings().SetInt(KeyCurrentStage, index)) {
+        TellIfProgressIsNotSaved();
+    }
+}
+
+void PlayerData::TellIfProgressIsNotSaved() {
+    if (_toldNotSaved || engine::Services::GetSettings().WriteFailure().empty() || !UIController::One) {
+        return;
+    }
+    _toldNotSaved = true;
+    UIController::One->ShowGameTips(ProgressNotSaved);
 }
 
 std::string PlayerData::GetUserID() {

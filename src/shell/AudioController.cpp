@@ -2,11 +2,11 @@
 
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
+#include "engine_interfaces/Services.h"
 #include "tables/InfoManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -86,12 +86,47 @@ void AudioController::Load(const nlohmann::json& properties) {
 }
 
 void AudioController::InAwake() {
+    const engine::Settings& settings = engine::Services::GetSettings();
+    _musicOn = settings.GetInt(KeyMusicOn, 1) != 0;
+    _soundOn = settings.GetInt(KeySoundOn, 1) != 0;
     Music = _makeSource("Music", true, MusicVolume);
+    _applyMusicVolume();
     for (int i = 1; i <= std::max(1, SceneSourceCount); ++i) {
         Scenes.emplace_back(_makeSource("Scene" + std::to_string(i), false, 1));
     }
-    Home = AudioClip::Load(kClipFolder + HomeMusic);
+    Home = AudioClip::Load(AssetPaths::AudioClips + HomeMusic);
     _quitListener = engine::Application::AddQuitListener([this] { _onQuit(); });
+}
+
+void AudioController::SetMusicOn(bool on) {
+    _musicOn = on;
+    engine::Services::GetSettings().SetInt(KeyMusicOn, on ? 1 : 0);
+    _applyMusicVolume();
+}
+
+void AudioController::_applyMusicVolume() {
+    if (AudioSource* music = Music.Get()) {
+        music->SetVolume(_musicOn ? MusicVolume : 0.0f);
+    }
+}
+
+void AudioController::SetSoundOn(bool on) {
+    _soundOn = on;
+    engine::Services::GetSettings().SetInt(KeySoundOn, on ? 1 : 0);
+    if (on) {
+        return;
+    }
+    for (const auto& source : Scenes) {
+        if (AudioSource* playing = source.Get()) {
+            playing->Stop();
+        }
+    }
+    for (const auto& loop : _loops) {
+        if (AudioSource* playing = loop.Get()) {
+            playing->Stop();
+        }
+    }
+    _loops.clear();
 }
 
 AudioSource* AudioController::_makeSource(const std::string& name, bool loop, float volume) {
@@ -127,7 +162,7 @@ void AudioController::LoadAndroidSound() {
         if (!sound.shot) {
             continue;
         }
-        const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
+        const std::string file = AssetPaths::ShortSounds + sound.Name + "." + sound.Postfix;
         const int fileId = _shortSounds.Load(file);
         _shotDic.insert_or_assign(entry.Key, fileId);
         Log::Debug("sound.key = " + std::to_string(entry.Key) + " , sid = " + std::to_string(fileId) +
@@ -136,6 +171,9 @@ void AudioController::LoadAndroidSound() {
 }
 
 void AudioController::_playShortSound(int fileId) {
+    if (!_soundOn) {
+        return;
+    }
     _shortSounds.Play(fileId, kShortVolume, kShortVolume, kShortPriority, kShortLoops, kShortRate);
 }
 
@@ -149,7 +187,7 @@ std::shared_ptr<const AudioClip> AudioController::_getAudioClip(int id) {
     }
     std::shared_ptr<const AudioClip> clip;
     if (const SoundInfo* sound = InfoManager::One->SoundDic.Find(id)) {
-        clip = AudioClip::Load(kClipFolder + sound->Name);
+        clip = AudioClip::Load(AssetPaths::AudioClips + sound->Name);
     } else {
         Log::Error("AudioController: sound id = " + std::to_string(id) + " is not in the sound table, it plays nothing");
     }
@@ -181,7 +219,7 @@ void AudioController::StopMusic() {
 void AudioController::PlayBattle(const std::string& name) {
     if (AudioSource* music = Music.Get()) {
         music->Stop();
-        music->SetClip(AudioClip::Load(kClipFolder + name));
+        music->SetClip(AudioClip::Load(AssetPaths::AudioClips + name));
         music->Play();
     }
 }
@@ -223,7 +261,7 @@ void AudioController::_playSceneSoundID(int soundID) {
         return;
     }
     std::shared_ptr<const AudioClip> clip = _getAudioClip(soundID);
-    if (!clip) {
+    if (!clip || !_soundOn) {
         return;
     }
     for (size_t i = 0; i < Scenes.size(); ++i) {
@@ -282,6 +320,9 @@ void AudioController::_playTroopSound(SourceList sources, int id, bool force) {
         _playShortSound(shot->second);
         return;
     }
+    if (!_soundOn) {
+        return;
+    }
     if (AudioSource* idle = _firstIdle(sources)) {
         idle->SetLoop(false);
         idle->PlayOneShot(_getAudioClip(id));
@@ -296,6 +337,9 @@ void AudioController::_playTroopSound(SourceList sources, int id, bool force) {
 }
 
 Handle<AudioSource> AudioController::_playTroopSoundLoopAndForce(SourceList sources, int id) {
+    if (!_soundOn) {
+        return {};
+    }
     AudioSource* source = _firstIdle(sources);
     if (source == nullptr) {
         source = _first(sources);  // cuts off what it plays
@@ -306,6 +350,9 @@ Handle<AudioSource> AudioController::_playTroopSoundLoopAndForce(SourceList sour
     source->SetClip(_getAudioClip(id));
     source->SetLoop(true);
     source->Play();
+    std::erase_if(_loops,
+                  [](const Handle<AudioSource>& loop) { return !loop.Get() || !loop.Get()->IsPlaying(); });
+    _loops.emplace_back(source);
     return source;
 }
 

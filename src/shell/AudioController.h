@@ -10,10 +10,18 @@
 //
 // Template properties: "homeMusic" (clip name of the home music, "bgm_home" by default),
 // "sceneSources" (number of scene sources, at least 1, 4 by default), "musicVolume" (0..1).
+//
+// The player's switches, kept in the settings store and applied when the controller wakes:
+// with the music off the music plays on silently (it comes back where it is when switched on);
+// with the sound off no other sound starts, and the scene sounds and unit loops playing stop.
+// Random draws of the sound choices are made either way, so a battle plays the same with the
+// sound off.
 
 #include "engine_interfaces/Audio.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/BaseController.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <span>
@@ -30,11 +38,14 @@ public:
     static constexpr int Upgrade = 135;
     static constexpr int SuccessID = 138;
     static constexpr int FailureID = 137;
+    static constexpr std::array<int, 5> FixedIDs = {ButtonID, NeedMore, Upgrade, SuccessID, FailureID};
+
+    /// Settings keys of the switches: 1 on (also when absent), 0 off.
+    static inline const std::string KeyMusicOn = "KeyMusicOn";
+    static inline const std::string KeySoundOn = "KeySoundOn";
 
     /// Streams asked of the native player.
     static constexpr int kShortSoundStreams = 16;
-    /// Folder of the clips played on audio sources.
-    static inline const std::string kClipFolder = "Prefabs/Running/Audio/";
 
     /// A unit's sound sources, in order (the unit owns them; destroyed ones are skipped).
     using SourceList = std::span<const engine::Handle<engine::AudioSource>>;
@@ -43,8 +54,8 @@ public:
     std::shared_ptr<const engine::AudioClip> Home;
     std::vector<engine::Handle<engine::AudioSource>> Scenes;
 
-    /// Clip name of the home music under kClipFolder.
-    std::string HomeMusic = "bgm_home";
+    /// Clip name of the home music under AssetPaths::AudioClips.
+    std::string HomeMusic = AssetPaths::HomeMusic;
     /// Scene sources made at start-up.
     int SceneSourceCount = 4;
     /// [0, 1] volume of the music source.
@@ -59,10 +70,16 @@ public:
     /// Loads every short sound of the sound table into the native player (16 streams).
     void LoadAndroidSound();
 
+    bool IsMusicOn() const { return _musicOn; }
+    bool IsSoundOn() const { return _soundOn; }
+    /// Switches the music / every other sound, and stores the choice.
+    void SetMusicOn(bool on);
+    void SetSoundOn(bool on);
+
     /// Music loops the Home clip from its start.
     void PlayHome();
     void StopMusic();
-    /// Music stops and plays the clip kClipFolder + `name`; its loop flag stays as it was.
+    /// Music stops and plays the clip AssetPaths::AudioClips + `name`; its loop flag stays as it was.
     void PlayBattle(const std::string& name);
 
     /// The clip of sound `id`; null when it has none or the id is not in the sound table.
@@ -142,6 +159,13 @@ private:
     /// Unloads every short sound and releases the native pool.
     void _onQuit();
 
+    /// The music source's volume: MusicVolume, or 0 with the music off.
+    void _applyMusicVolume();
+
     engine::ShortSoundPlayer _shortSounds;
     int _quitListener = 0;
+    bool _musicOn = true;
+    bool _soundOn = true;
+    /// Sources given a unit's loop, so that switching the sound off can stop them.
+    std::vector<engine::Handle<engine::AudioSource>> _loops;
 };

@@ -1,13 +1,14 @@
 #include "shell/CameraController.h"
 
 #include "battle/BaseManager.h"
+#include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "game_flow/GameController.h"
 #include "tables/StageInfo.h"
 
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,9 +69,35 @@ void CameraController::IntoBattle(const StageInfo* stageInfo) {
 }
 
 void CameraController::GotoHome(const engine::Vector3& homePos) {
+    GetTransform().SetPosition(_homeFraming(homePos));
+}
+
+void CameraController::LookAtHome(const engine::Vector3& homePos) {
+    _cameraMoved(_homeFraming(homePos));
+}
+
+float CameraController::HomeScreenHeight() const {
+    const float panelTop = BattleUIController::One ? BattleUIController::One->ShownPanelTop() : 0.0f;
+    return panelTop + kHomeLift * static_cast<float>(_camera ? _camera->PixelHeight() : 0);
+}
+
+engine::Vector3 CameraController::_homeFraming(const engine::Vector3& homePos) const {
     engine::Vector3 position = GetTransform().Position();
     position.x = homePos.x;
-    GetTransform().SetPosition(position);
+    if (!_camera) {
+        return position;
+    }
+    // The camera keeps its pitch, so sliding it along z slides what it sees by the same
+    // amount: find the ground under the wanted screen point and shift by what is missing.
+    const engine::Ray ray =
+        _camera->ScreenPointToRay({static_cast<float>(_camera->PixelWidth()) * 0.5f, HomeScreenHeight()});
+    if (ray.direction.y >= 0) {
+        return position;  // that screen point looks above the horizon
+    }
+    const float groundZ = ray.origin.z + (homePos.y - ray.origin.y) / ray.direction.y * ray.direction.z;
+    position.z += homePos.z - groundZ;
+    position.z = std::max(std::min(position.z, _mapEdge.Top), _mapEdge.Bottom);
+    return position;
 }
 
 void CameraController::LeftBattle() {

@@ -23,6 +23,10 @@ class StageInfo;
 
 class CameraController : public BaseController<CameraController> {
 public:
+    /// Share of the screen's height between the shown troop panel's top and the headquarters'
+    /// ground point: room for the building and its bar above the panel and its arrow.
+    static constexpr float kHomeLift = 0.1f;
+
     /// The second camera, which the line facility draws 3D circles with; null when the scene
     /// has none.
     engine::Camera* BlankCamera = nullptr;
@@ -31,8 +35,15 @@ public:
     /// from the stage (`Top`, `Left`, `Bottom`, `Right`) and puts the camera back where it was
     /// when the object woke. Logs "IntoBattle".
     void IntoBattle(const StageInfo* stageInfo);
-    /// [world (x, y, z)] Moves the camera's x to the headquarters' x; height and z stay.
+    /// [world (x, y, z)] Moves the camera's x to the headquarters' x and its z so that the
+    /// headquarters stands just above the troop panel when that is shown (HomeScreenHeight), z
+    /// kept within the limits [Bottom, Top]; the height stays.
     void GotoHome(const engine::Vector3& homePos);
+    /// GotoHome, then the screen markers follow (the HUD's button that looks at the base).
+    void LookAtHome(const engine::Vector3& homePos);
+    /// [pixels] the screen height GotoHome puts the headquarters' ground point at: the top of the
+    /// shown troop panel (0 without a HUD) plus kHomeLift of the screen's height.
+    float HomeScreenHeight() const;
     /// Detaches the battle's gesture handlers.
     void LeftBattle();
 
@@ -60,6 +71,9 @@ private:
     void _detachGestures();
     /// Moves the camera and keeps the screen markers over their world points.
     void _cameraMoved(const engine::Vector3& position);
+    /// [world] where the camera goes so that `homePos` shows at HomeScreenHeight(): z shifted
+    /// (within the limits), x at the headquarters'.
+    engine::Vector3 _homeFraming(const engine::Vector3& homePos) const;
 
     engine::Camera* _camera = nullptr;
     engine::Vector3 _originPosition{0, 0, 0};  ///< [world] the camera's place when the object woke

@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kOwner = "GameResultPanel";
 constexpr int kStarGroups = 3;
+/// The title's colour: gold on the crimson ribbon of a victory, pale on the grey of a defeat.
+const engine::Vector4 kVictoryTitleColor(1.0f, 0.878f, 0.541f, 1.0f);
+const engine::Vector4 kFailedTitleColor(0.902f, 0.914f, 0.929f, 1.0f);
 
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -38,6 +41,9 @@ void GameResultPanel::Awake() {
 void GameResultPanel::_findWidgets() {
     const engine::GameObject& root = Owner();
     Header = FindWidget<engine::Image>(root, "Header", kOwner);
+    Title = FindWidget<engine::Text>(root, "Header/Title", kOwner);
+    StageName = FindWidget<engine::Text>(root, "StageName", kOwner);
+    StageWar = FindWidget<engine::Text>(root, "StageWar", kOwner);
     ResultImage = FindWidget<engine::Image>(root, "ResultImage", kOwner);
     TankCount = FindWidget<engine::Text>(root, "TankCount", kOwner);
     BuildingCount = FindWidget<engine::Text>(root, "BuildingCount", kOwner);
@@ -75,6 +81,16 @@ void GameResultPanel::Show(bool win, const StageInfo& stageInfo, float time, int
     _setGrey(group, !win);
     if (ResultImage) {
         ResultImage->SetSprite(win ? Victory : Failed);
+    }
+    if (Title) {
+        Title->SetText(win ? VictoryTitle : FailedTitle);
+        Title->SetColor(win ? kVictoryTitleColor : kFailedTitleColor);
+    }
+    if (StageName) {
+        StageName->SetText(stageInfo.Name);
+    }
+    if (StageWar) {
+        StageWar->SetText(stageInfo.War);
     }
     if (CoinValue) {
         CoinValue->SetText(win ? std::to_string(stageInfo.Bonus) : "0");

@@ -1,14 +1,17 @@
 #pragma once
-// The result panel after a battle: victory or defeat picture, the stage's star group (grey on
-// defeat), destroyed enemies, battle time and coins won, and the continue button that leaves
-// the battle.
+// The result panel after a battle: the outcome in words on the header ribbon ("胜利" or
+// "失败") over the victory or defeat picture, the stage's name and campaign, the stage's star
+// group (header and stars grey on defeat), destroyed enemies, battle time and coins won, and
+// the continue button that leaves the battle.
 //
 // Children of the panel's object, found when it wakes: "Header", "ResultImage" (Images),
-// "Stars/Star1" .. "Stars/Star3" (star groups, one per stage level), "TankCount",
-// "BuildingCount", "TimeValue", "CoinValue" (Texts), "ContinueButton" (Button).
+// "Header/Title", "StageName", "StageWar" (Texts), "Stars/Star1" .. "Stars/Star3" (star groups,
+// one per stage level), "TankCount", "BuildingCount", "TimeValue", "CoinValue" (Texts),
+// "ContinueButton" (Button).
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/UI.h"
+#include "game_flow/AssetPaths.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +21,14 @@ class StageInfo;
 
 class GameResultPanel : public engine::Component {
 public:
+    /// The outcome in words.
+    static inline const std::string VictoryTitle = "胜利";
+    static inline const std::string FailedTitle = "失败";
+
     engine::Image* Header = nullptr;
+    engine::Text* Title = nullptr;          ///< on the header: VictoryTitle or FailedTitle
+    engine::Text* StageName = nullptr;      ///< the stage's Name
+    engine::Text* StageWar = nullptr;       ///< the stage's War (its campaign and chapter)
     std::vector<engine::GameObject*> Star;  ///< star group per stage level (index Level − 1)
     engine::Image* ResultImage = nullptr;
     engine::Text* TankCount = nullptr;
@@ -48,6 +58,6 @@ private:
     /// The grey material on the header and every image of `group`, or none.
     void _setGrey(engine::GameObject* group, bool grey);
 
-    std::string _victoryPath = "Prefabs/Running/UI/Result_Victory";
-    std::string _failedPath = "Prefabs/Running/UI/Result_Failed";
+    std::string _victoryPath = AssetPaths::ResultVictory;
+    std::string _failedPath = AssetPaths::ResultFailed;
 };

@@ -19,8 +19,8 @@ void GameTips::Awake() {
     Content = FindWidget<engine::Text>(Owner(), "Content", kOwner);
 }
 
-void GameTips::Show(const std::string& text, float time) {
-    if (AudioController::One) {
+void GameTips::Show(const std::string& text, float time, bool refusalSound) {
+    if (refusalSound && AudioController::One) {
         AudioController::One->PlayNeedMoreTips();
     }
     if (Content) {

@@ -15,7 +15,9 @@ public:
     engine::Text* Content = nullptr;
 
     /// Plays the refusal sound and shows `text`; [in] time seconds of the rise and fade.
-    void Show(const std::string& text, float time);
+    void Show(const std::string& text, float time) { Show(text, time, true); }
+    /// The same, with the refusal sound only when `refusalSound` (a warning is no refusal).
+    void Show(const std::string& text, float time, bool refusalSound);
 
     void Awake() override;
 };

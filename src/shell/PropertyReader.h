@@ -3,7 +3,7 @@
 // default; a value of the wrong kind is logged with the component and the key and also keeps
 // the default. Never throws.
 
-#include <nlohmann/json.hpp>
+#include "engine_interfaces/Json.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,10 @@
 #include "shell/SceneCameraView.h"
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Time.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -195,6 +194,11 @@ void SceneCameraView::_pinch(const engine::Gesture& gesture) {
             transform.SetLocalPosition(candidate);
             for (engine::Vector3& corner : rect) {
                 corner += shift;
+            }
+            // A glide still under way (the second finger came down just after a pan) goes on
+            // from the zoomed view; aimed where it was, it would take the zoom back.
+            if (lerpMoveTarget != engine::Vector3(0, 0, 0)) {
+                lerpMoveTarget += shift;
             }
         }
     }

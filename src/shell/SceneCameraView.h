@@ -33,7 +33,8 @@ public:
     float scaleMaxY = 170;  ///< [world units] highest local height reachable by zooming
     float scaleMinY = 50;   ///< [world units] lowest local height
     engine::Camera* mainCamera = nullptr;
-    /// [local (x, y, z)] where the view glides to after a pan; (0, 0, 0) means no target.
+    /// [local (x, y, z)] where the view glides to after a pan; (0, 0, 0) means no target. A
+    /// pinch moves it with the view, as it moves the rectangle.
     engine::Vector3 lerpMoveTarget{0, 0, 0};
     float lerpGoOnScale = 0;  ///< how far the view glides on, as a multiple of the last pan step
     float lerpMoveSpeed = 0;  ///< [1/s] fraction of the remaining way covered per second

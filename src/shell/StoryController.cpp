@@ -1,6 +1,7 @@
 #include "shell/StoryController.h"
 
 #include "battle/BattleController.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "shell/PropertyReader.h"
 #include "shell/UIController.h"
@@ -58,7 +59,7 @@ void StoryController::OpenStory(const std::string& header, const std::string& ti
         Content->SetText(content);
     }
     if (Header) {
-        Header->LoadSprite("Prefabs/Running/UI/" + header);
+        Header->LoadSprite(AssetPaths::Sprites + header);
     }
     if (actBack) {
         actBack();
@@ -71,15 +72,19 @@ engine::Routine StoryController::_coCloseAfterReading() {
     _close();
 }
 
-void StoryController::_close() {
-    if (!_open) {
-        return;  // a second tap in the same frame, or the reading time after a tap
-    }
+void StoryController::Dismiss() {
     _open = false;
     if (_readingRoutine) {
         StopRoutine(_readingRoutine);
         _readingRoutine = {};
     }
+}
+
+void StoryController::_close() {
+    if (!_open) {
+        return;  // a second tap in the same frame, or the reading time after a tap
+    }
+    Dismiss();
     if (BattleController::One) {
         BattleController::One->BattleMoveOn();
     }

@@ -33,6 +33,8 @@ public:
                    std::function<void()> actBack);
     /// True while a story is open.
     bool IsOpen() const { return _open; }
+    /// Forgets an open story without resuming the battle (the battle is being left).
+    void Dismiss();
 
     void Load(const nlohmann::json& properties) override;
 

@@ -7,6 +7,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "shell/AudioController.h"
 #include "shell/CanvasScalerUtil.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr const char* kOwner = "UIController";
-const std::string kSpriteFolder = "Prefabs/Running/UI/";
 
 /// [s] waits of the result and the story (game time).
 constexpr float kResultDelay = 3.0f;
@@ -155,7 +155,8 @@ void UIController::OpenLoadingPanel(bool home, const StageInfo* stage) {
     }
     engine::Image* picture = isPad ? PadLoadingImage : PhoneLoadingImage;
     if (picture) {
-        picture->LoadSprite(kSpriteFolder + (isPad ? stage->BattleLoadingPad : stage->BattleLoadingPhone));
+        picture->LoadSprite(AssetPaths::Sprites +
+                            (isPad ? stage->BattleLoadingPad : stage->BattleLoadingPhone));
     }
 }
 
@@ -219,6 +220,15 @@ void UIController::BattleCleanUp() {
     if (TroopListController::One) {
         TroopListController::One->BattleCleanUp();
     }
+    // A battle left early must not open its briefing over the next screen.
+    for (engine::RoutineId story : _storyRoutines) {
+        StopRoutine(story);
+    }
+    _storyRoutines.clear();
+    if (StoryController::One) {
+        StoryController::One->Dismiss();
+    }
+    CloseStoryPanel();
 }
 
 void UIController::ShowGameResult(bool win, const StageInfo* stageInfo, float time, int tank, int defender) {
@@ -249,7 +259,8 @@ engine::Routine UIController::_coShowGameResult(bool win, const StageInfo* stage
 }
 
 void UIController::OpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack) {
-    StartRoutine(_coOpenStoryPanel(stageInfo, pos, std::move(actBack)), "_coOpenStoryPanel");
+    _storyRoutines.push_back(
+        StartRoutine(_coOpenStoryPanel(stageInfo, pos, std::move(actBack)), "_coOpenStoryPanel"));
 }
 
 engine::Routine UIController::_coOpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack) {
@@ -280,7 +291,7 @@ engine::Routine UIController::_coOpenStoryPanel(const StageInfo* stageInfo, int 
 
 void UIController::CloseStoryPanel() { ShowWidget(StoryPanel, false); }
 
-void UIController::ShowGameTips(const std::string& text) {
+void UIController::ShowGameTips(const std::string& text, bool refusalSound) {
     if (!TipsObj) {
         return;
     }
@@ -292,7 +303,7 @@ void UIController::ShowGameTips(const std::string& text) {
     copy->SetActive(true);
     copy->GetTransform().SetLocalPosition({0, kTipStartY, 0});
     if (auto* tip = copy->GetComponent<GameTips>()) {
-        tip->Show(text, kTipFade);
+        tip->Show(text, kTipFade, refusalSound);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class StageInfo;
 class GameResultPanel;
@@ -76,7 +77,8 @@ public:
 
     /// One fixed step of a battle: drives the HUD's bars and fort clocks.
     void Heart(float deltaTime);
-    /// Clears the HUD's bars and the troop list.
+    /// Clears the HUD's bars and the troop list, and drops the battle's stories: an open one
+    /// and those still waiting to open.
     void BattleCleanUp();
     /// After 3 s of game time: the music stops, the result sound plays and the result panel
     /// shows alone. [in] time battle seconds; tank, defender: destroyed enemy counts.
@@ -85,8 +87,10 @@ public:
     /// the base has fallen or the stage has none (then `actBack` does not run either).
     void OpenStoryPanel(const StageInfo* stageInfo, int pos, std::function<void()> actBack);
     void CloseStoryPanel();
-    /// A floating tip with `text` that rises and fades on its own.
-    void ShowGameTips(const std::string& text);
+    /// A floating tip with `text` that rises and fades on its own, with the refusal sound.
+    void ShowGameTips(const std::string& text) { ShowGameTips(text, true); }
+    /// The same, silent unless `refusalSound` (the HUD's warnings).
+    void ShowGameTips(const std::string& text, bool refusalSound);
 
 protected:
     void InAwake() override;
@@ -112,4 +116,5 @@ private:
     float _loadingBattleWait = 3.0f;  ///< [s] minimum loading time of a battle
     float _loadingHomeWait = 3.0f;    ///< [s] minimum loading time at start-up
     float _logoSeconds = 3.0f;        ///< [s] the logo shows this long (game time)
+    std::vector<engine::RoutineId> _storyRoutines;  ///< stories asked for in this battle
 };

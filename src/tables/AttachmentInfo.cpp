@@ -6,6 +6,7 @@
 #include "tables/TroopInfo.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace {
 constexpr float kCoordinateScale = 100.0f;
@@ -34,14 +35,39 @@ bool ReadAll(const TableRow& row, int column, std::initializer_list<int*> values
     return true;
 }
 
+/// Appends the names of `count` groups of `cells` ("Forts 1 x"), numbered from 1.
+void NameGroups(std::vector<std::string>& names, const std::string& list, int count,
+                std::initializer_list<const char*> cells) {
+    for (int group = 1; group <= count; ++group) {
+        for (const char* cell : cells) {
+            names.push_back(list + " " + std::to_string(group) + " " + cell);
+        }
+    }
+}
+
 /// The id cell of a placed piece: false (logged) when it fails, false silently for -1.
 bool ReadPieceId(const TableRow& row, int column, int& id) {
     return row.ReadInt(column, id) && id != kNoPiece;
 }
 }  // namespace
 
+std::string AttachmentInfo::ColumnName(int column) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"ID",     "Base troop id", "Base TroopHP",
+                                        "Base x", "Base z",        "Base angle"};
+        const std::initializer_list<const char*> troop = {"troop id", "TroopHP", "x", "z", "angle"};
+        NameGroups(all, "PreparePoints", _prepareCount, {"x", "z"});
+        NameGroups(all, "BarrackPoints", _barrackCount, {"x", "z"});
+        NameGroups(all, "AttachBases", _attachCount, troop);
+        NameGroups(all, "Forts", _fortCount, {"fort id", "x", "z", "angle"});
+        NameGroups(all, "Camps", _campCount, troop);
+        return all;
+    }();
+    return column >= 0 && column < static_cast<int>(names.size()) ? names[column] : "";
+}
+
 void AttachmentInfo::Parse(std::string_view infos) {
-    TableRow row("stage attachment info = ", infos);
+    TableRow row("stage attachment info = ", infos, &ColumnName);
     row.ReadInt(0, ID);
     _readBase(row);
     int column = 6;

@@ -3,8 +3,9 @@
 // and angles are stored / 100; a map point is (x, 0, z) and an angle turns about the vertical
 // axis, kept as (0, angle, 0) in degrees.
 
-#include <glm/vec3.hpp>
+#include "engine_interfaces/Math.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     /// record is logged and left out. The headquarters is always set; its troop link stays null
     /// when its id fails or names no troop. The row is always registered.
     void Parse(std::string_view infos);
+    /// The name of a cell of the row: "ID", "Base TroopHP", "PreparePoints 2 x", "Forts 1 fort id".
+    static std::string ColumnName(int column);
 
 private:
     void _readBase(const TableRow& row);

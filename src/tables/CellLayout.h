@@ -6,6 +6,7 @@
 #include "tables/TableText.h"
 
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -102,4 +103,18 @@ bool ReadCells(const TableRow& row, R& record, const std::vector<CellField<R>>& 
         }
     }
     return true;
+}
+
+/// The field name of column `column` of R::Layout(); empty past its end.
+template <class R>
+std::string LayoutColumnName(int column) {
+    const auto& layout = R::Layout();
+    return column >= 0 && column < static_cast<int>(layout.size()) ? layout[column].Name : "";
+}
+
+/// Reads the row `infos` of a table of R records following R::Layout() (as ReadCells), its
+/// failing cells named by the layout; `prefix` names the table in log lines.
+template <class R>
+bool ReadLayoutRow(std::string_view prefix, std::string_view infos, R& record) {
+    return ReadCells(TableRow(prefix, infos, &LayoutColumnName<R>), record, R::Layout());
 }

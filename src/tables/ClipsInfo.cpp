@@ -9,5 +9,5 @@ const std::vector<CellField<ClipsInfo>>& ClipsInfo::Layout() {
 }
 
 bool ClipsInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("clips info = ", infos), *this, Layout());
+    return ReadLayoutRow("clips info = ", infos, *this);
 }

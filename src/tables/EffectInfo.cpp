@@ -10,5 +10,5 @@ const std::vector<CellField<EffectInfo>>& EffectInfo::Layout() {
 }
 
 bool EffectInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("effect info = ", infos), *this, Layout());
+    return ReadLayoutRow("effect info = ", infos, *this);
 }

@@ -21,7 +21,7 @@ const std::vector<CellField<EndlessInfo>>& EndlessInfo::Layout() {
 }
 
 bool EndlessInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("endless info = ", infos), *this, Layout());
+    return ReadLayoutRow("endless info = ", infos, *this);
 }
 
 int EndlessInfoWaveStartOrderCompare::Compare(const EndlessInfo& x, const EndlessInfo& y) const {

@@ -36,5 +36,5 @@ const std::vector<CellField<FortInfo>>& FortInfo::Layout() {
 }
 
 bool FortInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("fort info = ", infos), *this, Layout());
+    return ReadLayoutRow("fort info = ", infos, *this);
 }

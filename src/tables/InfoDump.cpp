@@ -1,8 +1,7 @@
 #include "tables/InfoDump.h"
 
+#include "engine_interfaces/Json.h"
 #include "tables/InfoManager.h"
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdlib>
@@ -27,6 +26,13 @@ Json VectorJson(const glm::vec3& v) {
 template <class Record>
 Json LinkJson(const Record* record) {
     return record != nullptr ? Json(record->ID) : Json(nullptr);
+}
+
+/// A link resolved from the id `key` as the key it names. The default records under -1 carry
+/// an ID of 0, so their own ID would read as a link to record 0.
+template <class Record>
+Json LinkJson(const Record* record, int key) {
+    return record != nullptr ? Json(key) : Json(nullptr);
 }
 
 template <class Value, class Convert>
@@ -115,9 +121,9 @@ Json RecordJson(const TroopVoiceInfo& info) {
 
 Json RecordJson(const FortInfo& info) {
     Json object = CellsJson(info);
-    object["HoldEffectInfo"] = LinkJson(info.HoldEffectInfo);
-    object["KeepEffectInfo"] = LinkJson(info.KeepEffectInfo);
-    object["ScopeEffectInfo"] = LinkJson(info.ScopeEffectInfo);
+    object["HoldEffectInfo"] = LinkJson(info.HoldEffectInfo, info.HoldEffectID);
+    object["KeepEffectInfo"] = LinkJson(info.KeepEffectInfo, info.KeepEffectID);
+    object["ScopeEffectInfo"] = LinkJson(info.ScopeEffectInfo, info.ScopeEffectID);
     return object;
 }
 
@@ -246,6 +252,10 @@ std::string DumpInfos(const InfoManager& registry, int process) {
 std::string FormatValidationReport(const std::vector<TableProblem>& problems) {
     std::string report;
     for (const TableProblem& problem : problems) {
+        if (problem.Type != TableProblem::Kind::BrokenLink) {
+            report += problem.Message + "\n";
+            continue;
+        }
         report += problem.Table + " " + std::to_string(problem.RecordID) + " " + problem.Column + " = " +
                   std::to_string(problem.Value) + ": not in " + problem.Missing + " (" + problem.Message +
                   ")\n";

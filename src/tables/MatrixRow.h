@@ -5,8 +5,14 @@
 #include "tables/OrderedMap.h"
 #include "tables/TableText.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
+
+/// The name of a matrix cell: only cell 0, the ID, fails aloud.
+inline std::string MatrixColumnName(int column) {
+    return column == 0 ? "ID" : "";
+}
 
 /// Reads one matrix row into `id` and `map`, turning each raw integer into a value with
 /// `toValue`. An empty row, or a row whose cell 0 fails (logged with `prefix`), returns false
@@ -19,7 +25,7 @@ bool ReadMatrixRow(std::string_view prefix, const std::vector<int>& tids, std::s
     if (infos.empty()) {
         return false;
     }
-    TableRow row(prefix, infos);
+    TableRow row(prefix, infos, &MatrixColumnName);
     if (!row.ReadInt(0, id)) {
         return false;
     }

@@ -2,8 +2,10 @@
 
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
+#include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "tables/InfoManager.h"
+#include "tables/TableReading.h"
 #include "tables/TableText.h"
 
 #include <optional>
@@ -49,6 +51,7 @@ void ForEachLine(std::string_view text, int first, bool skipBlank, Read read) {
     const std::vector<std::string_view> lines = SplitTableLines(text);
     for (int index = first; index < static_cast<int>(lines.size()); ++index) {
         if (!(skipBlank && lines[index].empty())) {
+            TableReading::AtLine(index);
             read(index, lines[index]);
         }
     }
@@ -108,16 +111,22 @@ void LoadMatrix(std::string_view text, OrderedMap<Record>& map, std::string_view
     }
     const std::vector<int> tids = ReadColumnIds(lines[1], prefix);
     for (size_t index = 2; index < lines.size(); ++index) {
+        TableReading::AtLine(static_cast<int>(index));
         Record record;
         record.Parse(tids, lines[index]);
         map.TryAdd(record.ID, std::move(record));
     }
 }
 
-/// Reports the cells of the troopproduce id line that no row can use: an id that is not an
-/// integer, or one named twice (its later column is skipped by every row).
+std::string ProduceIdColumnName(int column) {
+    return column == 0 ? "" : "troop id";
+}
+
+/// Reports the cells of the troopproduce id line (line 1) that no row can use: an id that is
+/// not an integer, or one named twice (its later column is skipped by every row).
 void ReportBadProduceIds(std::string_view line) {
-    const TableRow row("troop produce info = ", line);
+    TableReading::AtLine(1);
+    const TableRow row("troop produce info = ", line, &ProduceIdColumnName);
     std::unordered_set<int> seen;
     for (int column = 1; column < row.CellCount(); ++column) {
         int id = 0;
@@ -165,6 +174,14 @@ const std::array<NetLoader::Table, NetLoader::kTableCount>& NetLoader::Tables() 
 void NetLoader::InAwake() {
     Process = 0;
     Total = kTableCount;
+    _loadProblems.clear();
+}
+
+std::vector<TableProblem> NetLoader::CheckTables(const InfoManager& registry) const {
+    std::vector<TableProblem> problems = _loadProblems;
+    const std::vector<TableProblem> links = registry.Validate();
+    problems.insert(problems.end(), links.begin(), links.end());
+    return problems;
 }
 
 void NetLoader::LoadInfos() {
@@ -188,23 +205,49 @@ engine::Routine NetLoader::_loadFromLocal() {
 
 void NetLoader::_readLocalTable(const Table& table) {
     const bool fromResources = LocalDirectory.empty();
-    std::optional<std::string> text = fromResources
-                                          ? engine::Resources::Shared().LoadText("Infos/" + *table.Name)
-                                          : engine::Resources(LocalDirectory).LoadText(*table.Name);
+    std::optional<std::string> text =
+        fromResources ? engine::Resources::Shared().LoadText(AssetPaths::Tables + *table.Name)
+                      : engine::Resources(LocalDirectory).LoadText(*table.Name);
     if (!text) {
-        const std::string where = fromResources ? "resource Infos/" + *table.Name
-                                                : (LocalDirectory / (*table.Name + ".txt")).string();
+        const std::filesystem::path file = LocalDirectory / (*table.Name + ".txt");
+        const std::string where =
+            fromResources ? "resource " + AssetPaths::Tables + *table.Name : file.string();
         engine::Log::Error("no table " + where + "; the table is skipped");
+        const bool unreadable = !fromResources && std::filesystem::exists(file);
+        _reportMissingTable(table, fromResources ? "the " + where : where,
+                            unreadable ? "it cannot be read" : "there is no such file");
         return;
     }
-    (this->*table.Load)(*text);
+    _loadTable(table, *text);
+}
+
+void NetLoader::_loadTable(const Table& table, std::string_view text) {
+    const TableReading reading(*table.Name, text, _loadProblems);
+    (this->*table.Load)(text);
+}
+
+void NetLoader::_reportMissingTable(const Table& table, const std::string& source,
+                                    const std::string& reason) {
+    TableProblem problem;
+    problem.Table = *table.Name;
+    problem.Message = *table.Name + ".txt did not load from " + source + ": " + reason;
+    problem.Type = TableProblem::Kind::MissingTable;
+    _loadProblems.push_back(std::move(problem));
 }
 
 engine::Routine NetLoader::_loadFromServer() {
     engine::Log::Debug("_loadFromServer");
-    // Strictly one request at a time, in table order.
+    // Strictly one request at a time, in table order. The time spent is the requests' own, by
+    // the HTTP client's wall clock: headless frames run on a virtual one.
+    long spentMs = 0;
     for (const Table& table : Tables()) {
-        std::shared_ptr<engine::HttpRequest> request = _requestTable(*table.Name);
+        if (spentMs >= LoadTimeoutMs) {
+            ++Process;
+            _skipLateTable(table);
+            continue;
+        }
+        const std::string url = _getUrl(*table.Name);
+        std::shared_ptr<engine::HttpRequest> request = _requestTable(url, LoadTimeoutMs - spentMs);
         // A named awaiter: GCC 12 can destroy temporaries of a co_await expression twice.
         engine::WaitUntil completed([http = _http, pending = request.get()] {
             if (pending == nullptr) {
@@ -215,29 +258,39 @@ engine::Routine NetLoader::_loadFromServer() {
         });
         co_await completed;
         ++Process;
-        _takeResponse(table, request.get());
+        spentMs += request ? request->ElapsedMs() : 0;
+        _takeResponse(table, url, request.get());
     }
     engine::Log::Debug("info size = " + std::to_string(Process));
 }
 
-std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& name) {
-    const std::string url = _getUrl(name);
+std::shared_ptr<engine::HttpRequest> NetLoader::_requestTable(const std::string& url, long timeLimitMs) {
     if (_http == nullptr) {
         engine::Log::Debug("no HTTP client to fetch " + url);
         return nullptr;
     }
-    return _http->Get(url);
+    return _http->GetWithin(url, timeLimitMs);
 }
 
-void NetLoader::_takeResponse(const Table& table, const engine::HttpRequest* request) {
+void NetLoader::_skipLateTable(const Table& table) {
+    const std::string reason = "the table load has taken its " +
+                               engine::FormatFloat(static_cast<float>(LoadTimeoutMs) / 1000.0f) + " s";
+    engine::Log::Error("table " + *table.Name + " is skipped: " + reason);
+    _reportMissingTable(table, URL + *table.Name + ".txt", reason);
+}
+
+void NetLoader::_takeResponse(const Table& table, const std::string& url,
+                              const engine::HttpRequest* request) {
     if (request == nullptr) {
+        _reportMissingTable(table, url, "no HTTP client to fetch it with");
         return;
     }
     if (!request->Succeeded()) {
         engine::Log::Debug(request->ErrorText());
+        _reportMissingTable(table, url, request->ErrorText());
         return;
     }
-    (this->*table.Load)(request->Body());
+    _loadTable(table, request->Body());
 }
 
 std::string NetLoader::_getUrl(const std::string& name) {

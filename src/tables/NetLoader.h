@@ -7,12 +7,16 @@
 #include "engine_interfaces/HttpClient.h"
 #include "engine_interfaces/Routine.h"
 #include "game_flow/BaseController.h"
+#include "tables/TableProblem.h"
 
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class InfoManager;
 
 class NetLoader : public BaseController<NetLoader> {
 public:
@@ -23,6 +27,10 @@ public:
     /// When set, reading from resources takes <LocalDirectory>/<name>.txt in place of the
     /// resource "Infos/" + name (designers' tables on disk); empty: the resources.
     static inline std::filesystem::path LocalDirectory;
+    /// [ms] time the whole load from the server may take (a setting). Each request gets what
+    /// is left; once it is spent, the tables not yet fetched are skipped at once, each with a
+    /// log line, and loading ends as usual.
+    static inline long LoadTimeoutMs = 30000;
 
     static inline const std::string TroopUrl = "troop";
     static inline const std::string AttackUrl = "attack";
@@ -71,6 +79,14 @@ public:
     /// Without one every request fails at once: each table is logged and skipped.
     void SetHttpClient(engine::HttpClient* client) { _http = client; }
 
+    /// What went wrong while loading, in load order: each table whose text did not arrive
+    /// (Kind::MissingTable: where from and why) and each cell that failed to read
+    /// (Kind::FailingCell: file, line and column). Loading goes on past every one of them.
+    const std::vector<TableProblem>& LoadProblems() const { return _loadProblems; }
+    /// Everything wrong with the tables as loaded: LoadProblems(), then the broken links that
+    /// `registry`.Validate() finds (a table that did not arrive explains the links into it).
+    std::vector<TableProblem> CheckTables(const InfoManager& registry) const;
+
     engine::Routine _loadFromLocal();
     engine::Routine _loadFromServer();
     /// URL + name + ".txt", also written to the debug log.
@@ -106,13 +122,22 @@ protected:
     void InAwake() override;
 
 private:
-    /// Starts the GET of one table; null (logged) without an HTTP client.
-    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& name);
+    /// Starts the GET of one table from `url`, to end within `timeLimitMs`; null (logged)
+    /// without an HTTP client.
+    std::shared_ptr<engine::HttpRequest> _requestTable(const std::string& url, long timeLimitMs);
+    /// Skips a table that the load's deadline left no time for: one log line, and filed as a
+    /// table that did not arrive.
+    void _skipLateTable(const Table& table);
     /// Hands a completed response to the table's loader; a failed request (or none) is logged
     /// and the table skipped.
-    void _takeResponse(const Table& table, const engine::HttpRequest* request);
+    void _takeResponse(const Table& table, const std::string& url, const engine::HttpRequest* request);
     /// Reads one table from the resources; a missing resource is logged and skipped.
     void _readLocalTable(const Table& table);
+    /// Runs the table's loader on its text, its failing cells filed in the load problems.
+    void _loadTable(const Table& table, std::string_view text);
+    /// Files a table that did not arrive from `source` because of `reason`.
+    void _reportMissingTable(const Table& table, const std::string& source, const std::string& reason);
 
     engine::HttpClient* _http = nullptr;
+    std::vector<TableProblem> _loadProblems;
 };

@@ -11,5 +11,5 @@ const std::vector<CellField<RankInfo>>& RankInfo::Layout() {
 }
 
 bool RankInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("rank info = ", infos), *this, Layout());
+    return ReadLayoutRow("rank info = ", infos, *this);
 }

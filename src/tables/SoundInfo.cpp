@@ -11,5 +11,5 @@ const std::vector<CellField<SoundInfo>>& SoundInfo::Layout() {
 }
 
 bool SoundInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("sound info = ", infos), *this, Layout());
+    return ReadLayoutRow("sound info = ", infos, *this);
 }

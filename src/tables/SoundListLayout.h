@@ -5,6 +5,7 @@
 
 #include "tables/TableText.h"
 
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -50,4 +51,26 @@ bool ReadSoundRuns(const TableRow& row, R& record, const std::vector<SoundRun<R>
         }
     }
     return true;
+}
+
+/// The name of column `column` of a row with its ID in cell 0 and its runs from `firstCell` on:
+/// "ID", a value's name, or a list's name with the place in it ("Attack 2 of 4"); empty for the
+/// cells that the layout does not read.
+template <class R>
+std::string SoundRunColumnName(const std::vector<SoundRun<R>>& layout, int firstCell, int column) {
+    if (column == 0) {
+        return "ID";
+    }
+    int first = firstCell;
+    for (const SoundRun<R>& run : layout) {
+        if (column >= first && column < first + run.Cells) {
+            if (std::holds_alternative<int R::*>(run.Field)) {
+                return run.Name;
+            }
+            return std::string(run.Name) + " " + std::to_string(column - first + 1) + " of " +
+                   std::to_string(run.Cells);
+        }
+        first += run.Cells;
+    }
+    return "";
 }

@@ -43,5 +43,5 @@ const std::vector<CellField<StageInfo>>& StageInfo::Layout() {
 }
 
 void StageInfo::Parse(std::string_view infos) {
-    ReadCells(TableRow("stage info = ", infos), *this, Layout());
+    ReadLayoutRow("stage info = ", infos, *this);
 }

@@ -27,5 +27,5 @@ const std::vector<CellField<StoryInfo>>& StoryInfo::Layout() {
 }
 
 bool StoryInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("story info = ", infos), *this, Layout());
+    return ReadLayoutRow("story info = ", infos, *this);
 }

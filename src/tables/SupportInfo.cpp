@@ -39,7 +39,7 @@ const std::vector<CellField<SupportInfo>>& SupportInfo::Layout() {
 }
 
 bool SupportInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("support info = ", infos), *this, Layout());
+    return ReadLayoutRow("support info = ", infos, *this);
 }
 
 int SupportInfoOrderCompare::Compare(const SupportInfo& x, const SupportInfo& y) const {

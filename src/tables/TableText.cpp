@@ -1,6 +1,7 @@
 #include "tables/TableText.h"
 
 #include "engine_interfaces/Log.h"
+#include "tables/TableReading.h"
 
 #include <cstdint>
 
@@ -73,8 +74,8 @@ std::vector<std::string_view> SplitTableCells(std::string_view row) {
     return Split(row, ',');
 }
 
-TableRow::TableRow(std::string_view prefix, std::string_view row)
-    : _prefix(prefix), _row(row), _cells(SplitTableCells(row)) {}
+TableRow::TableRow(std::string_view prefix, std::string_view row, ColumnNamer names)
+    : _prefix(prefix), _row(row), _names(names), _cells(SplitTableCells(row)) {}
 
 bool TableRow::ReadInt(int column, int& value) const {
     if (PeekInt(column, value)) {
@@ -103,6 +104,7 @@ void TableRow::LogCellError(int column) const {
     line.append(_prefix).append(_row).append(", parse ").append(std::to_string(column));
     line.append(" error = ").append(cell);
     engine::Log::Debug(line);
+    TableReading::FileFailingCell(*this, column);
 }
 
 void TableRow::LogMissingLink(int column, std::string_view table, int id) const {

@@ -6,7 +6,8 @@
 // place; text cells are never trimmed). Every number in every table is a signed 32-bit
 // integer cell; a failing cell is reported on the debug log as
 //   <table prefix><whole row>, parse <column> error = <cell text>
-// and the reader goes on with the next column unless the column is required.
+// and the reader goes on with the next column unless the column is required. While a loader
+// has a TableReading open, each failing cell is also filed there with its place (TableReading.h).
 //
 // The views returned here point into the text they were made from; that text must outlive them.
 
@@ -26,6 +27,10 @@ std::vector<std::string_view> SplitTableLines(std::string_view text);
 /// The cells of one row: split at every comma, empty cells kept ("" gives one empty cell).
 std::vector<std::string_view> SplitTableCells(std::string_view row);
 
+/// The name of a column of a row layout ("HP"); empty for a column that the layout does not
+/// read. Failing cells are reported to designers under this name.
+using ColumnNamer = std::string (*)(int column);
+
 /// One row of a table being read, with the log prefix of its table.
 ///
 /// A row with fewer cells than its layout reads each missing cell as a failing cell: number
@@ -34,7 +39,8 @@ std::vector<std::string_view> SplitTableCells(std::string_view row);
 class TableRow {
 public:
     /// `prefix` names the table in log lines ("troop info = "); both views must outlive the row.
-    TableRow(std::string_view prefix, std::string_view row);
+    /// `names` names the columns of the row's layout (none: failing cells go by number only).
+    TableRow(std::string_view prefix, std::string_view row, ColumnNamer names = nullptr);
 
     std::string_view Prefix() const { return _prefix; }
     std::string_view Text() const { return _row; }
@@ -42,6 +48,8 @@ public:
     bool HasCell(int column) const { return column >= 0 && column < CellCount(); }
     /// The cell text, or empty when the row has no such cell.
     std::string_view Cell(int column) const { return HasCell(column) ? _cells[column] : std::string_view(); }
+    /// The layout's name of `column`; empty when the row has no names or the layout none there.
+    std::string ColumnName(int column) const { return _names != nullptr ? _names(column) : std::string(); }
 
     /// Reads an integer cell; on failure (missing cell included) writes the parse-error line,
     /// leaves `value` untouched and returns false.
@@ -51,7 +59,8 @@ public:
     /// The text cell as it stands; a missing cell reads empty and writes the parse-error line.
     std::string ReadText(int column) const;
 
-    /// Writes "<prefix><row>, parse <column> error = <cell>".
+    /// Writes "<prefix><row>, parse <column> error = <cell>" and files the cell with the open
+    /// TableReading, if any.
     void LogCellError(int column) const;
     /// Writes "<prefix><row>, column <column> names no <table> record, id = <id>": a link id
     /// that the table it points into does not hold (error log). The caller leaves the link empty.
@@ -60,5 +69,6 @@ public:
 private:
     std::string_view _prefix;
     std::string_view _row;
+    ColumnNamer _names;
     std::vector<std::string_view> _cells;
 };

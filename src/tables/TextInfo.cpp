@@ -9,5 +9,5 @@ const std::vector<CellField<TextInfo>>& TextInfo::Layout() {
 }
 
 bool TextInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("text info = ", infos), *this, Layout());
+    return ReadLayoutRow("text info = ", infos, *this);
 }

@@ -33,8 +33,16 @@ const std::vector<TroopClipsInfo::Slot>& TroopClipsInfo::Slots() {
 
 #undef TROOP_CLIPS_SLOT
 
+std::string TroopClipsInfo::ColumnName(int column) {
+    if (column == 0) {
+        return "ID";
+    }
+    const int slot = column - kFirstSlotCell;
+    return slot >= 0 && slot < static_cast<int>(Slots().size()) ? Slots()[slot].IdName : "";
+}
+
 bool TroopClipsInfo::Parse(std::string_view infos) {
-    TableRow row("troopclips info = ", infos);
+    TableRow row("troopclips info = ", infos, &ColumnName);
     if (!row.ReadInt(0, ID)) {
         return false;
     }

@@ -93,4 +93,6 @@ public:
     /// empty; an id that ClipsDic does not hold is logged and leaves the name empty. False when
     /// `ID` fails.
     bool Parse(std::string_view infos);
+    /// The name of a cell of the row: "ID" or a slot's id ("Idle").
+    static std::string ColumnName(int column);
 };

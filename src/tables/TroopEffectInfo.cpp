@@ -35,8 +35,21 @@ const std::vector<TroopEffectInfo::Slot>& TroopEffectInfo::Slots() {
 
 #undef TROOP_EFFECT_SLOT
 
+std::string TroopEffectInfo::ColumnName(int column) {
+    if (column == 0) {
+        return "ID";
+    }
+    const int slot = (column - kFirstSlotCell) / kCellsPerSlot;
+    if (column < kFirstSlotCell || slot >= static_cast<int>(Slots().size())) {
+        return "";
+    }
+    const int cell = (column - kFirstSlotCell) % kCellsPerSlot;
+    const Slot& named = Slots()[slot];
+    return cell == 0 ? named.IdName : named.PosName + std::string(".") + "xyz"[cell - 1];
+}
+
 bool TroopEffectInfo::Parse(std::string_view infos) {
-    TableRow row("troopeffect info = ", infos);
+    TableRow row("troopeffect info = ", infos, &ColumnName);
     if (!row.ReadInt(0, ID)) {
         return false;
     }

@@ -3,7 +3,7 @@
 // (46 cells). Cell 0 is the ID, cell 1 a label; then eleven slots of four cells each: an
 // effect id and the x, y, z of the effect relative to the unit (each / 100).
 
-#include <glm/vec3.hpp>
+#include "engine_interfaces/Math.h"
 
 #include <string>
 #include <string_view>
@@ -68,4 +68,6 @@ public:
     /// the same coordinate of the previous slot (0 in the first). An id that EffectDic does not
     /// hold is logged and leaves the name empty. False when `ID` fails.
     bool Parse(std::string_view infos);
+    /// The name of a cell of the row: "ID", a slot's id ("Attack") or coordinate ("AttackPos.x").
+    static std::string ColumnName(int column);
 };

@@ -83,7 +83,7 @@ const std::vector<CellField<TroopInfo>>& TroopInfo::Layout() {
 }
 
 bool TroopInfo::Parse(std::string_view infos) {
-    return ReadCells(TableRow("troop info = ", infos), *this, Layout());
+    return ReadLayoutRow("troop info = ", infos, *this);
 }
 
 int TroopInfoOrderCompare::Compare(const TroopInfo& x, const TroopInfo& y) const {

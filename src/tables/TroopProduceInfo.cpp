@@ -4,8 +4,12 @@
 #include "tables/RecordLink.h"
 #include "tables/TroopInfo.h"
 
+std::string TroopProduceInfo::ColumnName(int column) {
+    return column == 0 ? "ID" : "troop mark";
+}
+
 void TroopProduceInfo::Parse(const std::vector<std::string>& ids, std::string_view infos) {
-    TableRow row("troop produce info = ", infos);
+    TableRow row("troop produce info = ", infos, &ColumnName);
     row.ReadInt(0, ID);
     for (int column = 1; column < static_cast<int>(ids.size()); ++column) {
         if (ids[column].empty() || (row.HasCell(column) && row.Cell(column).empty())) {

@@ -22,6 +22,8 @@ public:
     /// line once), a troop id that InfoManager::One->AllTroopDic does not hold is logged and
     /// skipped. An empty id cell, or a marked cell that is empty or 0, skips its column.
     void Parse(const std::vector<std::string>& ids, std::string_view infos);
+    /// The name of a cell of a row: "ID", then the mark of the troop that the id line names.
+    static std::string ColumnName(int column);
 
     /// A random wave for `space` population: draws troops uniformly, with repeats, until the
     /// population left is below `_spaceLimit`. At least one troop is drawn and the last may

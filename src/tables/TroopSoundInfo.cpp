@@ -54,9 +54,13 @@ const std::vector<SoundRun<TroopSoundInfo>>& TroopSoundInfo::Layout() {
     return layout;
 }
 
+std::string TroopSoundInfo::ColumnName(int column) {
+    return SoundRunColumnName(Layout(), kFirstRunCell, column);
+}
+
 bool TroopSoundInfo::Parse(std::string_view infos) {
     engine::Log::Debug(std::string("infos = ").append(infos));
-    TableRow row("troop sound info = ", infos);
+    TableRow row("troop sound info = ", infos, &ColumnName);
     if (!row.ReadInt(0, ID) || !ReadSoundRuns(row, *this, Layout(), kFirstRunCell, true)) {
         return false;
     }

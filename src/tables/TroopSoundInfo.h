@@ -5,6 +5,7 @@
 
 #include "tables/SoundListLayout.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,4 +45,6 @@ public:
 
     /// The runs from cell 2 on, in cell order.
     static const std::vector<SoundRun<TroopSoundInfo>>& Layout();
+    /// The name of a cell of the row: "ID", a run's name, a list's place ("Attack 2 of 4").
+    static std::string ColumnName(int column);
 };

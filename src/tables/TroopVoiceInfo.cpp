@@ -26,7 +26,11 @@ const std::vector<SoundRun<TroopVoiceInfo>>& TroopVoiceInfo::Layout() {
     return layout;
 }
 
+std::string TroopVoiceInfo::ColumnName(int column) {
+    return SoundRunColumnName(Layout(), kFirstRunCell, column);
+}
+
 bool TroopVoiceInfo::Parse(std::string_view infos) {
-    TableRow row("troop voice info = ", infos);
+    TableRow row("troop voice info = ", infos, &ColumnName);
     return row.ReadInt(0, ID) && ReadSoundRuns(row, *this, Layout(), kFirstRunCell, false);
 }

@@ -21,7 +21,9 @@ protected:
     void _turnKilled() override;
 
 private:
-    /// Arrived, or not driven by its follower (no path, or halted).
+    /// Arrived, or not driven by its follower (no path, or halted). Halted counts: an enemy
+    /// halts when it takes a target, and a chase ends halted in range of its target; neither
+    /// would ever fire if only an arrival let it turn.
     bool _standsStill() const;
 
     bool _aim = false;

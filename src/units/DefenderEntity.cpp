@@ -7,16 +7,11 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/Templates.h"
+#include "game_flow/AssetPaths.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitContext.h"
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
-
-namespace {
-
-const std::string kDefenderTreePath = "Behaviors/DefenderBehavior";
-
-}  // namespace
 
 void DefenderEntity::InitAfter() {
     if (auto* follower = Owner().GetComponent<engine::PathFollower>()) {
@@ -26,7 +21,7 @@ void DefenderEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = false;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(kDefenderTreePath);
+        _behaviorTree->SetExternalBehavior(AssetPaths::DefenderTree);
         _behaviorTree->DisableBehavior();
     }
     if (RangeCircle) {

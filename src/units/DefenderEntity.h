@@ -12,6 +12,8 @@
 #include "engine_interfaces/Tween.h"
 #include "units/TroopEntity.h"
 
+#include <string>
+
 namespace engine {
 class BehaviorTree;
 class GameObject;

@@ -3,17 +3,17 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
 #include "engine_interfaces/Tween.h"
+#include "game_flow/AssetPaths.h"
 #include "tables/TroopEffectInfo.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitContext.h"
 #include "units/UnitDrive.h"
 #include "units/UnitTurn.h"
-
-#include <glm/geometric.hpp>
 
 namespace {
 
@@ -23,8 +23,6 @@ constexpr float kMaxAcceleration = 90;
 constexpr float kWallForce = 10;
 constexpr float kWallDistance = 1;
 
-const std::string kMyTreePath = "Behaviors/MyMovableBehavior";
-const std::string kEnemyTreePath = "Behaviors/EnemyMovableBehavior";
 const std::string kMoveEvent = "Move";
 
 BattleDrawPlane* DrawPlane() {
@@ -53,7 +51,7 @@ void MovableEntity::InitAfter() {
     if (_behaviorTree) {
         _behaviorTree->startWhenEnabled = true;
         _behaviorTree->restartWhenComplete = true;
-        _behaviorTree->SetExternalBehavior(IsMy() ? kMyTreePath : kEnemyTreePath);
+        _behaviorTree->SetExternalBehavior(IsMy() ? AssetPaths::MyMovableTree : AssetPaths::EnemyMovableTree);
         _behaviorTree->EnableBehavior();
     }
     units::WithHud([](BattleUIController& hud) { hud.AddEntityTips(); });
@@ -160,7 +158,8 @@ void MovableEntity::ClearManualFireTarget() {
 }
 
 void MovableEntity::RemoveFireTargetAfter() {
-    // Only a unit halted on its way drives on (one turning toward a new leg has no path yet).
+    // Only a unit halted on its way drives on. One turning toward a new leg has no path yet:
+    // switched on, its follower would drive it along the leg it has just given up.
     if (_currentPath && !IsMoveArrived() && !_canMove() && !engine::IsInfinity(_moveTarget)) {
         _setCanMove(true);
     }
@@ -179,7 +178,9 @@ void MovableEntity::MoveTo(engine::Vector3 target) {
         _stopMoveAudio();
     }
     // The new leg is the current one from now on, also while the unit turns toward it: its
-    // destination is the one to keep free, and the old path is not to be resumed.
+    // destination is the one the moving leaf keeps free (checking the old one would replace
+    // this order with a spot beside it), and the old path is not to be resumed by a fight
+    // that ends during the turn.
     _moveTarget = target;
     _currentPath = nullptr;
     RotationWithAction(target, [this, target] { _seekAPathPrepare(target); });
@@ -252,7 +253,8 @@ void MovableEntity::MoveingStop() {
 }
 
 void MovableEntity::ContinueMove() {
-    // Only a halted unit drives on: one that was stopped or has arrived keeps standing.
+    // Only a halted unit drives on. One stopped by the player keeps standing: its follower
+    // still holds the path of the leg it was stopped on, and would take it up again.
     if (_currentPath && !IsMoveArrived() && !_canMove() && !IsDead()) {
         _setCanMove(true);
         _playMoveEffect();
@@ -260,8 +262,10 @@ void MovableEntity::ContinueMove() {
 }
 
 bool MovableEntity::IsMoveArrived() const {
-    // Only the leg in progress can be arrived at: an ended leg (the follower still holds its
-    // path) is not reported again, nor is the old path while the unit turns toward a new leg.
+    // Only the leg in progress can be arrived at. The follower keeps reporting the end of an
+    // ended leg until the next path is requested, which a short leg does only after its turn:
+    // reported again meanwhile, the old arrival would end that leg before it began and start
+    // the one queued after it.
     return _currentPath && _moveAi && _moveAi->ReachedEndOfPath();
 }
 
@@ -301,10 +305,6 @@ void MovableEntity::_seekAPath(const std::shared_ptr<const engine::Path>& path) 
         return;
     }
     _currentPath = path;
-    // An enemy fighting when its path comes stays halted; it drives on once the target goes.
-    if (!IsMy() && GetFireTarget()) {
-        return;
-    }
     _setCanMove(true);
     if (DrawPlane()) {
         DrawPlane()->ClearLine();

@@ -215,6 +215,10 @@ public:
     /// Damage of a shot striking side `posIndex` (0 front, 1 side, other back) of this unit's
     /// current fire target, with the attack factor and boost when the attack row names it.
     int GetFireDamageValue(int posIndex) const;
+    /// Damage of a shot striking side `posIndex` before any target's attack factor: the
+    /// record's damage plus the boost while one runs. What the unit panel shows as its attack,
+    /// so that the number does not jump each time the unit turns to another kind of target.
+    int GetOwnDamageValue(int posIndex) const;
     /// MyBulletLayer for the player's side, EnemyTeamLayer otherwise.
     int GetBulletLayer() const;
 
@@ -227,6 +231,8 @@ public:
     void KeepRestore(float addRate, float delay);
     /// Adds `addRate` x base damage (rounded half to even) for `delay` [s].
     void AttackAddition(float addRate, float delay);
+    /// The boost's share of the base damage while one runs (0.3 = +30 %), else 0.
+    float GetAttackAdditionRate() const;
     /// Experience from a kill; levels the unit up at its threshold.
     void AddExperience(int experience);
     int GetCurrentExperience() const { return _killTotalSpace; }

@@ -67,11 +67,13 @@ void TroopEntity::_checkAttackAddition() {
     }
 }
 
+float TroopEntity::GetAttackAdditionRate() const {
+    return _endAttackAdditionTime > 0 && _endAttackAdditionTime > units::BattleClock() ? _attackAdditionRate
+                                                                                       : 0.0f;
+}
+
 int TroopEntity::_damageAddition(int damage) const {
-    if (_endAttackAdditionTime > 0 && _endAttackAdditionTime > units::BattleClock()) {
-        return NearestEven(_attackAdditionRate * static_cast<float>(damage));
-    }
-    return 0;
+    return NearestEven(GetAttackAdditionRate() * static_cast<float>(damage));
 }
 
 // ---- experience and upgrades ----

@@ -10,6 +10,7 @@
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Tween.h"
+#include "game_flow/AssetPaths.h"
 #include "tables/InfoManager.h"
 #include "tables/TroopClipsInfo.h"
 #include "tables/TroopEffectInfo.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-const std::string kClipFolder = "Prefabs/Running/Clips/";
-const std::string kControllerFolder = "AnimatorController/";
 const engine::Vector4 kIgnoreRed{1, 0, 0, 1};
 const engine::Vector4 kIgnoreOrange{1, 140.0f / 255.0f, 0, 1};
 const engine::Vector4 kWhite{1, 1, 1, 1};
@@ -29,7 +28,7 @@ constexpr float kRangeCircleScale = 0.25f;
 
 /// The clip names of one part.
 struct PartClips {
-    const char* controller;
+    const std::string& controller;
     const std::string& blank;
     const std::string& attack;
     const std::string& hit;
@@ -39,11 +38,14 @@ struct PartClips {
 PartClips ClipsOfPart(const TroopClipsInfo& clips, int goType) {
     switch (goType) {
         case 0:
-            return {"TroopTankAC01", clips.BlankName, clips.AttackName, clips.HitName, clips.DeadName};
+            return {AssetPaths::PartControllers[0], clips.BlankName, clips.AttackName, clips.HitName,
+                    clips.DeadName};
         case 1:
-            return {"TroopTankAC02", clips.Blank1Name, clips.Attack1Name, clips.Hit1Name, clips.Dead1Name};
+            return {AssetPaths::PartControllers[1], clips.Blank1Name, clips.Attack1Name, clips.Hit1Name,
+                    clips.Dead1Name};
         default:
-            return {"TroopTankAC03", clips.Blank2Name, clips.Attack2Name, clips.Hit2Name, clips.Dead2Name};
+            return {AssetPaths::PartControllers[2], clips.Blank2Name, clips.Attack2Name, clips.Hit2Name,
+                    clips.Dead2Name};
     }
 }
 
@@ -55,7 +57,7 @@ std::shared_ptr<const engine::AnimationClip> TroopEntity::LoadClipsAsset(const s
     if (name.empty()) {
         return nullptr;
     }
-    return engine::AnimationClip::Load(kClipFolder + name);
+    return engine::AnimationClip::Load(AssetPaths::AnimationClips + name);
 }
 
 void TroopEntity::_bindAnimator(engine::GameObject* part, int goType, engine::Handle<engine::Animator>& slot,
@@ -76,7 +78,7 @@ void TroopEntity::SetClipsIn(engine::Animator* ani, int goType) {
     }
     PartClips part = ClipsOfPart(*_clipsInfo, goType);
     engine::AnimatorOverrideController overrides(
-        engine::AnimatorController::Load(kControllerFolder + part.controller));
+        engine::AnimatorController::Load(AssetPaths::AnimatorControllers + part.controller));
     std::shared_ptr<const engine::AnimationClip> dead = LoadClipsAsset(part.dead);
     overrides.SetClip("Blank", LoadClipsAsset(part.blank));
     overrides.SetClip("Attack", LoadClipsAsset(part.attack));

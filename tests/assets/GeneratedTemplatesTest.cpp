@@ -1,119 +1,44 @@
 // The placeholder templates, clips and controllers made by tools/make_templates.py, checked
-// against the shipped tables: every name the tables give has its asset, every template builds
-// with the engine's presentation components alone, and the clips fit the parts they animate.
+// against the shipped tables: every template the tables and the code name builds with the
+// engine's presentation components alone, and the clips fit the parts they animate.
 
-#include "app/ComponentSetup.h"
-#include "engine_interfaces/AnimationClip.h"
+#include "assets/NamedAssets.h"
+#include "assets/ShippedAssetsFixture.h"
 #include "engine_interfaces/Animator.h"
-#include "engine_interfaces/AnimatorController.h"
-#include "engine_interfaces/Audio.h"
 #include "engine_interfaces/Lines.h"
-#include "engine_interfaces/Log.h"
 #include "engine_interfaces/MeshRenderer.h"
 #include "engine_interfaces/Particles.h"
-#include "engine_interfaces/Resources.h"
-#include "engine_interfaces/Templates.h"
-#include "platform/core/World.h"
-#include "platform/headless/HeadlessAudioBackend.h"
-#include "tables/InfoManager.h"
-#include "tables/NetLoader.h"
+#include "game_flow/AssetPaths.h"
+#include "support/GeneratorCheck.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string kTroops = "Prefabs/Running/Troops/";
-const std::string kEffects = "Prefabs/Running/Effects/";
-const std::string kScenes = "Prefabs/Running/Scenes/";
-const std::string kClips = "Prefabs/Running/Clips/";
-
-class GeneratedTemplatesTest : public ::testing::Test {
+class GeneratedTemplatesTest : public ShippedAssetsFixture {
 protected:
-    GeneratedTemplatesTest() : _previousRoot(engine::Resources::Shared().Root()) {
-        engine::Audio::SetBackend(std::make_unique<engine::HeadlessAudioBackend>());
-        engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
-        ClearCaches();
-        engine::GameObject* controllers = engine::GameObject::Create("Controllers");
-        AddTableLoaderComponents(*controllers);
-        NetLoader::Release = true;
-        controllers->GetComponent<NetLoader>()->LoadInfos();
-        EXPECT_TRUE(
-            world.RunUntil([&] { return controllers->GetComponent<NetLoader>()->Process == 24; }, 100));
-        NetLoader::Release = false;
-        registry = controllers->GetComponent<InfoManager>();
+    GeneratedTemplatesTest() {
         // Only the engine's own components: the placeholders must not need game code.
         engine::RegisterAnimationComponents();
         engine::RegisterLineComponents();
         engine::RegisterMeshComponents();
         engine::RegisterParticleComponents();
-        log.Clear();
-    }
-    ~GeneratedTemplatesTest() override {
-        ClearCaches();
-        engine::Resources::SetShared(_previousRoot);
     }
 
-    static void ClearCaches() {
-        engine::Templates::ClearCache();
-        engine::AnimationClip::ClearCache();
-        engine::AnimatorController::ClearCache();
-    }
-
-    /// Every template path the tables name (and the one the game code names), each once.
+    /// Every generated template the tables and the game code name, each once (the unit wrapper
+    /// is written by hand and holds game components).
     std::set<std::string> NamedTemplates() const {
-        std::set<std::string> paths{kEffects + "FXN_UI_ClickStay_01"};
-        auto add = [&](const std::string& folder, const std::string& name) {
-            if (!name.empty()) {
-                paths.insert(folder + name);
+        std::set<std::string> paths;
+        for (const NamedAsset& asset : NamedAssets(*registry)) {
+            if (asset.kind == engine::ResourceKind::Prefab &&
+                asset.path != AssetPaths::TroopTemplates + AssetPaths::EntityWraper) {
+                paths.insert(asset.path);
             }
-        };
-        for (const auto& [id, troop] : registry->AllTroopDic) {
-            const bool headquarters = troop.BID == 100;  // its looks are scene pieces
-            add(headquarters ? kScenes : kTroops, troop.Prefab);
-            for (const std::string* name :
-                 {&troop.Prefab1, &troop.Prefab2, &troop.BrokenPrefab, &troop.BrokenPrefab1,
-                  &troop.BrokenPrefab2, &troop.ProducePrefab}) {
-                add(kTroops, *name);
-            }
-            add(headquarters ? kScenes : kTroops, troop.Smash);
-            add(kScenes, troop.Crater);
-            add(kScenes, troop.WeakPrefab);
-        }
-        for (const auto& [id, effect] : registry->EffectDic) {
-            add(kEffects, effect.Name);
-        }
-        for (const auto& [id, fort] : registry->FortDic) {
-            add(kScenes, fort.PrefabName);
-            add(kScenes, fort.HoldPrefabName);
-        }
-        for (const auto& [id, support] : registry->SupportDic) {
-            add(kScenes, support.BulletCrater);
         }
         return paths;
     }
-
-    std::string ErrorLines() const {
-        std::string errors;
-        for (const auto& line : log.Lines()) {
-            if (line.level == engine::LogLevel::Error) {
-                errors += line.text + "\n";
-            }
-        }
-        return errors;
-    }
-
-    engine::World world;
-    engine::LogCapture log;
-    InfoManager* registry = nullptr;
-
-private:
-    std::filesystem::path _previousRoot;
 };
 
 TEST_F(GeneratedTemplatesTest, EveryNamedTemplateBuildsWithoutAnError) {
@@ -138,7 +63,7 @@ TEST_F(GeneratedTemplatesTest, PartsCarryTheirAnimatorMarkersAndClipsThatFitThem
         const TroopEffectInfo* effects = registry->TroopEffectDic.Find(troop.EffectID);
         ASSERT_NE(clips, nullptr) << troop.ID;
         ASSERT_NE(effects, nullptr) << troop.ID;
-        const std::string folder = troop.BID == 100 ? kScenes : kTroops;
+        const std::string folder = troop.BID == 100 ? AssetPaths::SceneTemplates : AssetPaths::TroopTemplates;
         const std::string* parts[] = {&troop.Prefab, &troop.Prefab1, &troop.Prefab2};
         const std::vector<std::string> slotClips[] = {
             {clips->BlankName, clips->AttackName, clips->HitName, clips->DeadName},
@@ -149,8 +74,9 @@ TEST_F(GeneratedTemplatesTest, PartsCarryTheirAnimatorMarkersAndClipsThatFitThem
             ASSERT_NE(part, nullptr) << *parts[index];
             auto* animator = part->GetComponent<engine::Animator>();
             ASSERT_NE(animator, nullptr) << *parts[index];
-            EXPECT_EQ(animator->RuntimeController().Controller()->Path(),
-                      "AnimatorController/TroopTankAC0" + std::to_string(index + 1));
+            EXPECT_EQ(
+                animator->RuntimeController().Controller()->Path(),
+                AssetPaths::AnimatorControllers + AssetPaths::PartControllers[static_cast<size_t>(index)]);
             std::vector<std::string> names = slotClips[index];
             names.push_back(clips->UpWeaponName);
             names.push_back(clips->DownWeaponName);
@@ -158,7 +84,7 @@ TEST_F(GeneratedTemplatesTest, PartsCarryTheirAnimatorMarkersAndClipsThatFitThem
                 if (name.empty()) {
                     continue;
                 }
-                const auto clip = engine::AnimationClip::Load(kClips + name);
+                const auto clip = engine::AnimationClip::Load(AssetPaths::AnimationClips + name);
                 ASSERT_NE(clip, nullptr) << name;
                 for (const engine::AnimationTrack& track : clip->Tracks()) {
                     EXPECT_NE(part->FindByPath(track.Path()), nullptr)
@@ -182,20 +108,21 @@ TEST_F(GeneratedTemplatesTest, DeathsLastOneToTwoSecondsAndReloadsMatchTheirSoun
     for (const auto& [id, clips] : registry->TroopClipsDic) {
         for (const std::string* dead : {&clips.DeadName, &clips.Dead1Name, &clips.Dead2Name}) {
             if (!dead->empty()) {
-                const float length = engine::AnimationClip::Load(kClips + *dead)->Length();
+                const float length =
+                    engine::AnimationClip::Load(AssetPaths::AnimationClips + *dead)->Length();
                 EXPECT_GE(length, 1.0f) << *dead;
                 EXPECT_LE(length, 2.0f) << *dead;
             }
         }
         const TroopSoundInfo* sounds = registry->TroopSoundDic.Find(id);
         if (!clips.ReloadName.empty() && sounds != nullptr && sounds->Reload >= 0) {
-            EXPECT_NEAR(engine::AnimationClip::Load(kClips + clips.ReloadName)->Length(), sounds->ReloadTime,
-                        1e-3f)
+            EXPECT_NEAR(engine::AnimationClip::Load(AssetPaths::AnimationClips + clips.ReloadName)->Length(),
+                        sounds->ReloadTime, 1e-3f)
                 << clips.ReloadName;
         }
     }
-    for (const char* name : {"TroopTankAC01", "TroopTankAC02", "TroopTankAC03"}) {
-        const auto controller = engine::AnimatorController::Load(std::string("AnimatorController/") + name);
+    for (const std::string& name : AssetPaths::PartControllers) {
+        const auto controller = engine::AnimatorController::Load(AssetPaths::AnimatorControllers + name);
         ASSERT_NE(controller, nullptr) << name;
         for (const char* slot : {"Blank", "Attack", "Hit", "Dead", "UpWeapon", "DownWeapon"}) {
             EXPECT_TRUE(controller->HasSlot(slot)) << name << " " << slot;
@@ -207,13 +134,11 @@ TEST_F(GeneratedTemplatesTest, DeathsLastOneToTwoSecondsAndReloadsMatchTheirSoun
 }
 
 TEST_F(GeneratedTemplatesTest, TheCommittedOutputIsWhatTheGeneratorMakes) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0) {
+    if (!testing_support::HasPython()) {
         GTEST_SKIP() << "python3 is not installed";
     }
-    const std::string assets = ARMORFRONT_SOURCE_ASSETS;
-    const std::string command =
-        "python3 " + assets + "/../tools/make_templates.py --check --assets " + assets + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "run python3 tools/make_templates.py and commit its output";
+    EXPECT_TRUE(testing_support::GeneratedOutputIsCurrent("make_templates.py"))
+        << "run python3 tools/make_templates.py and commit its output";
 }
 
 }  // namespace

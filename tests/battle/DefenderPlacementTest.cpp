@@ -45,6 +45,8 @@ protected:
             stage.Right = 30;
         }
         StartBattle();
+        // Over the field's middle, where the drags below are aimed (the start frames the base).
+        engine::Camera::Main()->GetTransform().SetPosition({0, 100, 0});
         _addPrompt();
     }
 
@@ -93,8 +95,8 @@ private:
         _confirm = confirm->AddComponent<engine::Button>();
         BattleUIController& hud = *BattleUIController::One;
         hud.PrepareDefenderConfirm = _confirm;
-        hud.NormalConfirmSprite = std::make_shared<engine::Sprite>("Normal", "", Vector2(80, 80));
-        hud.DisableConfirmSprite = std::make_shared<engine::Sprite>("Disable", "", Vector2(80, 80));
+        hud.NormalConfirmSprite = std::make_shared<engine::Sprite>("Normal", "", "", Vector2(80, 80));
+        hud.DisableConfirmSprite = std::make_shared<engine::Sprite>("Disable", "", "", Vector2(80, 80));
         hud.ShowPrepareDefenderTips(false);
     }
 

@@ -39,7 +39,7 @@ TEST_F(EconomyTest, StageAndRankSetTheStartingFundsLimitAndBase) {
     const BaseManager& base = *BaseManager::One;
     EXPECT_EQ(base.GetResource(), 150);   // stage 100 + rank 50
     EXPECT_EQ(base.GetTotalSpace(), 25);  // stage 20 + rank 5
-    EXPECT_EQ(base.GetEarning(), 5);
+    EXPECT_EQ(base.GetEarning(), 5);      // stage 3 + rank 2
     EXPECT_EQ(base.GetCurrentSpace(), 0);
     ASSERT_NE(base.GetBase(), nullptr);
     EXPECT_EQ(base.GetBase()->Name(), "MyBase");

@@ -45,12 +45,14 @@ TEST_F(EndlessTest, WavesFollowTheirRecordsAndTheLastOneRepeats) {
         int nextIndex;
     };
     const Expected waves[] = {{3, 10, 14, 2}, {5, 20, 20, 3}, {8, 30, 30, 3}, {8, 30, 30, 3}};
+    int sent = 0;
     for (const Expected& wave : waves) {
         log.Clear();
         endless->ProduceRaidTroops();
         EXPECT_EQ(log.CountStartingWith("prodiuce space = " + std::to_string(wave.space) + " , troops = "),
                   1);
         EXPECT_EQ(endless->GetWaveIndex(), wave.nextIndex);
+        EXPECT_EQ(endless->GetWavesSent(), ++sent) << "the count goes on past the last configured wave";
         EXPECT_FALSE(endless->NeedRaidProduce());
         EXPECT_GE(UntilNextWave(), wave.minPause - 0.001f);
         EXPECT_LE(UntilNextWave(), wave.maxPause + 0.001f);

@@ -1,6 +1,7 @@
-// One battle from start to clean-up: victory and defeat with the stored stage index, the
-// destroyed-enemy counters, the unit registry and factory, the template cache, the pause
-// while a story shows, and a clean-up after which nothing of the battle acts any more.
+// One battle from start to clean-up: victory and defeat with the stored stage index (also one
+// outside the stage list), battles refused for a missing graph or tree, the destroyed-enemy
+// counters, the unit registry and factory, the template cache, the pause while a story shows,
+// and a clean-up after which nothing of the battle acts any more.
 
 #include "battle/BarracksManager.h"
 #include "battle/BaseManager.h"
@@ -8,17 +9,37 @@
 #include "battle/FortEntity.h"
 #include "battle/TimeSequenceController.h"
 #include "battle_ui/BattleUIController.h"
+#include "engine_interfaces/BehaviorTree.h"
+#include "engine_interfaces/Scene.h"
+#include "engine_interfaces/Services.h"
+#include "engine_interfaces/Settings.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "support/BattleFixture.h"
 #include "tables/InfoManager.h"
 #include "units/ArmoredEntity.h"
 #include "units/DefenderEntity.h"
+#include "units/MovableEntity.h"
 #include "units/TankEntity.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 
 namespace battle_test {
 namespace {
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+int LinesContaining(const engine::LogCapture& log, const std::string& text) {
+    return static_cast<int>(std::count_if(log.Lines().begin(), log.Lines().end(), [&](const auto& line) {
+        return line.text.find(text) != std::string::npos;
+    }));
+}
 
 class LifecycleTest : public BattleFixture {
 protected:
@@ -45,13 +66,75 @@ TEST_F(LifecycleTest, VictoryAdvancesTheStoredStageAndWrapsAfterTheLast) {
     EXPECT_EQ(StageIndex(), 0) << "after the last stage play starts again at the first";
 }
 
+TEST_F(LifecycleTest, AStoredIndexOutsideTheListPlaysTheFirstStageAndAWinMovesOnFromIt) {
+    for (const int stored : {-3, 2}) {  // the fixture's stages are 0 and 1
+        SCOPED_TRACE(stored);
+        PlayerData::One->SetCurrentStageIndex(stored);
+        StartBattle();
+        EXPECT_EQ(battle().GetStageInfo(), &Stage(1));
+        EXPECT_EQ(StageIndex(), 0) << "the fallback is stored";
+        battle().BattleSuccess();
+        EXPECT_EQ(engine::Services::GetSettings().GetInt(PlayerData::KeyCurrentStage, -99), 1) << "stored";
+        LeaveBattle();
+    }
+}
+
+TEST_F(LifecycleTest, ABattleWhoseGraphOrTreesDoNotLoadIsRefusedBeforeAnythingIsSetUp) {
+    StageInfo& stage = const_cast<StageInfo&>(Stage(1));
+    engine::BehaviorTree& battleTree = *battle().Owner().GetComponent<engine::BehaviorTree>();
+    const std::filesystem::path enemyTree = OwnAssetRoot() / (AssetPaths::EnemyMovableTree + ".xml");
+    const std::string idleTree = testing_support::ReadFile(enemyTree);
+    WriteText(OwnAssetRoot() / "Behaviors/Idle.xml", idleTree);
+    const auto setEnemyTree = [&](const std::string& xml) {
+        WriteText(enemyTree, xml);
+        engine::BehaviorTree::ClearAssetCache();
+    };
+    const struct {
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        BattleRefusalReason reason;
+        std::string message;
+    } cases[] = {
+        {[&] { stage.Scene = "UnbakedField"; }, [&] { stage.Scene = "TinyField"; },
+         BattleRefusalReason::NavigationGraph,
+         "navigation graph of scene \"UnbakedField\": \"Graphs/UnbakedField\" is missing; bake it with "
+         "\"armorfront bake-navmesh UnbakedField\""},
+        {[&] { setEnemyTree("<root/>"); }, [&] { setEnemyTree(idleTree); }, BattleRefusalReason::BehaviorTree,
+         "Behaviors/EnemyMovableBehavior.xml:1: <root> needs BTCPP_format=\"4\""},
+        {[&] { battleTree.SetExternalBehavior("Behaviors/Missing"); },
+         [&] { battleTree.SetExternalBehavior("Behaviors/Idle"); }, BattleRefusalReason::BehaviorTree,
+         "behaviour tree Behaviors/Missing not found"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.message);
+        refused.spoil();
+        const std::string scene = stage.Scene;
+        engine::LogCapture loading;
+        GameController::One->LoadNormalBattle();
+        ASSERT_TRUE(world.RunUntil([] { return bool(GameController::One->LastBattleRefusal()); }, 100));
+        EXPECT_EQ(GameController::One->LastBattleRefusal().reason, refused.reason);
+        EXPECT_EQ(GameController::One->LastBattleRefusal().message, refused.message);
+        EXPECT_EQ(LinesContaining(loading, refused.message), 1) << "logged once";
+        EXPECT_EQ(State(), RunState::BattleStage);
+        EXPECT_TRUE(world.RunUntil([&] { return engine::SceneManager::FindScene(scene) == nullptr; }, 100))
+            << "the map scene is unloaded";
+        EXPECT_EQ(battle().GetBarracksManager(), nullptr) << "no enemy side was made";
+        EXPECT_TRUE(battle().TroopsParent->Children().empty()) << "no base was set up";
+
+        refused.mend();
+        StartBattle();
+        EXPECT_FALSE(GameController::One->LastBattleRefusal()) << "a new battle forgets the last refusal";
+        LeaveBattle();
+    }
+}
+
 TEST_F(LifecycleTest, DefeatLeavesTheStoredStage) {
-    PlayerData::One->SetCurrentStageIndex(0);
+    PlayerData::One->SetCurrentStageIndex(1);  // not the first stage: a defeat that reset it would show
     StartBattle();
     battle().BattleFailure();
     EXPECT_TRUE(log.Contains("BattleFailure....."));
     EXPECT_EQ(State(), RunState::NormalBattleResult);
-    EXPECT_EQ(StageIndex(), 0);
+    EXPECT_EQ(StageIndex(), 1);
 }
 
 TEST_F(LifecycleTest, EnemyLossesAreCountedByKindAndOwnLossesNowhere) {

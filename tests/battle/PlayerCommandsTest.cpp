@@ -7,6 +7,8 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
+#include "game_flow/AssetPaths.h"
+#include "game_flow/SceneMarkers.h"
 #include "support/BattleFixture.h"
 #include "units/MovableEntity.h"
 #include "units/TroopEntity.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 namespace battle_test {
 namespace {
@@ -21,19 +24,15 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 
-/// The tap marker and the destination marker as one-node effect templates.
-void WriteMarkerTemplates() {
-    for (const char* name : {"FXN_UI_Click_01", "FXN_UI_ClickStay_01"}) {
-        const auto path =
-            FixtureAssetRoot() / "Prefabs/Running/Effects" / (std::string(name) + ".prefab.json");
-        std::ofstream(path) << R"({"name": ")" << name << R"("})";
-    }
-}
-
 class PlayerCommandsTest : public BattleFixture {
 protected:
     void SetUp() override {
-        WriteMarkerTemplates();
+        // The tap marker and the destination marker as one-node effect templates, in this
+        // test's own asset root: the other tests' taps find no marker.
+        for (const std::string& name : {AssetPaths::TapMarker, AssetPaths::TargetMarker}) {
+            std::ofstream(OwnAssetRoot() / (AssetPaths::EffectTemplates + name + ".prefab.json"))
+                << R"({"name": ")" << name << R"("})";
+        }
         StartBattle();
     }
 
@@ -50,7 +49,7 @@ protected:
     static int TapMarkers() {
         int count = 0;
         for (const auto& child : BattleController::One->TroopsParent->Children()) {
-            count += child->Name() == "FXN_UI_Click_01" && !child->IsDestroying() ? 1 : 0;
+            count += child->Name() == AssetPaths::TapMarker && !child->IsDestroying() ? 1 : 0;
         }
         return count;
     }
@@ -138,6 +137,49 @@ TEST_F(PlayerCommandsTest, AWrecksSelectionBoxIsGroundToMoveTo) {
     EXPECT_EQ(Selected(), unit);
     ASSERT_EQ(unit->GetTargetPath().size(), 1u);
     EXPECT_NEAR(unit->GetTargetPath()[0].x, -8, 2);  // on the top of the wreck's box, under the tap
+}
+
+TEST_F(PlayerCommandsTest, ATapWithinASmallUnitsTapAreaPicksTheNearestLivingUnit) {
+    // From high up an infantry's selection box shows about 16 points wide, under the 44 of
+    // its tap area.
+    engine::Camera::Main()->GetTransform().SetPosition({0, 300, 0});
+    TroopEntity* unit = Spawn(kInfantry, true, {6, 0, 0});
+    TroopEntity* other = Spawn(kInfantry, true, {-6, 0, 0});
+    TroopEntity* enemy = Spawn(kEnemySmall, false, {6, 0, 12});
+    const auto middle = [](const TroopEntity* troop) {
+        return ScreenOf(troop->GetPosition() + Vector3(0, 1, 0));
+    };
+    const auto tapBeside = [&](const TroopEntity* troop, const Vector2& offset) {
+        BaseManager::One->SelectBase();
+        TapAt(other->GetPosition());
+        ASSERT_EQ(Selected(), other);
+        engine::Gestures::Tap(middle(troop) + offset);
+    };
+    const engine::GameObject* picked = engine::Gestures::Pick(middle(unit) + Vector2(15, 0));
+    ASSERT_TRUE(picked == nullptr || picked->GetComponent<SelectBox>() == nullptr)
+        << "the tap would hit the box";
+    const struct {
+        Vector2 offset;
+        bool picked;
+    } cases[] = {{{15, 0}, true}, {{0, -15}, true}, {{-21, 21}, true}, {{23, 0}, false}, {{0, 30}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset (" << c.offset.x << ", " << c.offset.y << ")");
+        tapBeside(unit, c.offset);
+        EXPECT_EQ(Selected(), c.picked ? unit : other);
+        // Missed, the tap is a move order for the selected unit.
+        EXPECT_EQ(dynamic_cast<MovableEntity*>(other)->GetTargetPath().empty(), c.picked);
+        dynamic_cast<MovableEntity*>(other)->MoveingStop();
+    }
+
+    // An enemy within reach of the tap is attacked; of two units the nearer one is taken.
+    tapBeside(enemy, {12, 0});
+    EXPECT_EQ(other->GetManualFireTarget(), enemy);
+    TroopEntity* beside = Spawn(kInfantry, true, {7, 0, 0});  // a unit's width to the right
+    for (const auto& [offset, nearest] : {std::pair{-10.0f, unit}, std::pair{12.0f, beside}}) {
+        BaseManager::One->SelectBase();
+        engine::Gestures::Tap(middle(unit) + Vector2(offset, 0));
+        EXPECT_EQ(Selected(), nearest) << offset;
+    }
 }
 
 TEST_F(PlayerCommandsTest, APendingBombardmentTakesTheTapBeforeASelection) {

@@ -1,16 +1,20 @@
 // A whole battle of the shipped game, from the home screen through the first stage's loading,
-// its battle tree and enemy waves to defeat and victory, the result and the stage selection.
+// its battle tree and enemy waves to defeat and victory, the result and the stage selection,
+// and the music over all of it.
 
 #include "app/GameApp.h"
 #include "battle/BarracksManager.h"
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "battle_ui/TroopListController.h"
+#include "engine_interfaces/AudioSource.h"
 #include "engine_interfaces/Scene.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "platform/TempDirectory.h"
+#include "shell/AudioController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "units/TroopEntity.h"
@@ -31,6 +35,12 @@ protected:
     }
 
     static RunState State() { return GameController::One->CurrentState; }
+
+    /// The clip the music source plays, by its resource path; "" while it is silent.
+    static std::string Music() {
+        const engine::AudioSource* music = AudioController::One->Music.Get();
+        return music != nullptr && music->IsPlaying() && music->Clip() ? music->Clip()->Path() : "";
+    }
 
     /// Runs frames until `done`; a story box that pauses the battle is closed as the player would.
     bool RunUntil(const std::function<bool()>& done, double seconds) {
@@ -80,6 +90,26 @@ TEST_F(ShippedBattleTest, TheFirstStageIsFoughtLostAndLeft) {
     ASSERT_TRUE(RunUntil([&stage] { return engine::SceneManager::FindScene(stage.Scene) == nullptr; }, 30));
     EXPECT_EQ(State(), RunState::BattleStage);
     EXPECT_TRUE(BattleController::One->TroopsParent->Children().empty());
+}
+
+TEST_F(ShippedBattleTest, HomeMusicPlaysFromTheLoadingOnStopsForABattleAndComesBackAfterIt) {
+    const std::string home = AssetPaths::AudioClips + AssetPaths::HomeMusic;
+    ASSERT_TRUE(game.BuildMainScene());
+    EXPECT_EQ(Music(), "") << "the logo is silent";
+    ASSERT_TRUE(RunUntil([] { return State() == RunState::GameLoading; }, 10));
+    EXPECT_EQ(Music(), home) << "the table loading starts it";
+    ASSERT_TRUE(RunUntil([] { return UIController::One->HomePanel->ActiveSelf(); }, 60));
+    EXPECT_EQ(Music(), home);
+
+    GameController::One->LoadNormalBattle();
+    game.StepFrame(0.02);
+    EXPECT_EQ(Music(), "") << "silent while the stage loads";
+    ASSERT_TRUE(RunUntil([] { return State() == RunState::NormalBattleStart; }, 60));
+    EXPECT_EQ(Music(), AssetPaths::AudioClips + InfoManager::One->NormalStageList[0]->BattleMusicClips);
+
+    BattleController::One->BattleFailure();
+    BattleController::One->BattleOver();
+    EXPECT_EQ(Music(), home) << "leaving the battle brings it back";
 }
 
 TEST_F(ShippedBattleTest, BeatingTheEnemyWinsAndAdvancesTheStage) {

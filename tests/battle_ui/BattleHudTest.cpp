@@ -3,12 +3,18 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/FortEntity.h"
+#include "battle_ui/BattleAlarm.h"
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/ScreensFixture.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
+#include "shell/CameraController.h"
+#include "shell/GameTips.h"
+#include "shell/UIController.h"
 #include "tables/InfoManager.h"
+#include "tables/StageInfo.h"
 #include "units/TroopEntity.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +22,7 @@
 namespace battle_ui_test {
 namespace {
 
+using battle_test::kInfantry;
 using battle_test::kTank;
 using battle_test::kTankStar1;
 
@@ -185,6 +192,171 @@ TEST_F(BattleHudTest, AnUpgradeTooDearShowsTheTipAndAnotherSelectionStopsTheMask
     Select(other);
     EXPECT_FALSE(Hud().IsUpdateTicking()) << "the mask routine belongs to the shown unit";
     EXPECT_TRUE(tank->IsUpdating()) << "the unit finishes its upgrade by itself";
+}
+
+// ---- the base's bar, the warnings, the endless counters and the unit panel's attack ----
+
+/// Floating tips on screen now that show `text`.
+int TipsSaying(const std::string& text) {
+    int count = 0;
+    for (const auto& child : UIController::One->TipsObj->Owner().Parent()->Children()) {
+        const auto* tip = child->GetComponent<GameTips>();
+        count +=
+            child->ActiveSelf() && !child->IsDestroying() && tip && tip->Content->GetText() == text ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(BattleHudTest, TheBaseBarFallsWithItsHitPointsAndEachKindOfWarningComesAtMostEveryFiveSeconds) {
+    StartBattle();
+    TroopEntity* base = BaseManager::One->GetBase()->GetComponentInChildren<TroopEntity>();
+    const int full = base->GetFullHP();
+    Steps(1);
+    const std::string bar = "RunningPanel/BaseHealth/";
+    EXPECT_EQ(TextOf(bar + "Value"), std::to_string(full) + "/" + std::to_string(full));
+    EXPECT_FLOAT_EQ(Widget<engine::ScrollBar>(bar + "Bar")->Size(), 1);
+    EXPECT_FALSE(Shown("RunningPanel/EdgeFlash"));
+    EXPECT_EQ(TipsSaying(BattleAlarm::BaseAttackedTip), 0) << "no warning without a hit";
+
+    const int hit = full / 2 + 1;
+    base->Damage(hit, nullptr);
+    Steps(1);
+    EXPECT_EQ(TextOf(bar + "Value"), std::to_string(full - hit) + "/" + std::to_string(full));
+    EXPECT_NEAR(Widget<engine::ScrollBar>(bar + "Bar")->Size(), static_cast<float>(full - hit) / full, 1e-4f);
+    EXPECT_EQ(SpriteOf(bar + "Bar/Handle"), UiSprite("Bar_Handle_Yellow")) << "below 60 %";
+    EXPECT_EQ(TipsSaying(BattleAlarm::BaseAttackedTip), 1);
+    EXPECT_TRUE(Shown("RunningPanel/EdgeFlash"));
+
+    // Fire within the interval adds no tip (the first one still shows for 1.5 s).
+    RunSeconds(1);
+    base->Damage(1, nullptr);
+    Steps(1);
+    EXPECT_EQ(TipsSaying(BattleAlarm::BaseAttackedTip), 1);
+    RunSeconds(1);
+    EXPECT_EQ(TipsSaying(BattleAlarm::BaseAttackedTip), 0);
+    EXPECT_FALSE(Shown("RunningPanel/EdgeFlash")) << "the flash is over";
+    RunSeconds(3);
+    base->Damage(1, nullptr);
+    Steps(1);
+    EXPECT_EQ(TipsSaying(BattleAlarm::BaseAttackedTip), 1) << "five seconds on, the next hit warns again";
+
+    // A fort the player holds, left without a unit in its ring, warns with its own tip.
+    TroopEntity* holder = Spawn(kInfantry, true, battle_test::kFortPosition);
+    RunSeconds(2.5f);
+    ASSERT_TRUE(BaseManager::One->GetForts().front()->IsHold());
+    EXPECT_EQ(TipsSaying(BattleAlarm::FortLosingTip), 0) << "taking a fort is no warning";
+    holder->Owner().GetTransform().SetPosition({-20, 0, -10});
+    Steps(2);
+    EXPECT_EQ(TipsSaying(BattleAlarm::FortLosingTip), 1);
+}
+
+TEST_F(BattleHudTest, TheEndlessTopShowsTheFundsAndPopulationBesideTheWaves) {
+    StartBattle(RunState::LoadEndlessBattle);
+    const std::string top = "RunningPanel/EndlessTop/";
+    EXPECT_EQ(TextOf(top + "Resources/CurrentResoucesText"), std::to_string(BaseManager::One->GetResource()));
+    Hud().AddResourece(25);
+    Hud().AddTroopSpace(3);
+    Hud().AddStageLimit(4);
+    for (const std::string& shown : {top, kTop}) {
+        EXPECT_EQ(TextOf(shown + "Resources/CurrentResoucesText"),
+                  TextOf(kTop + "Resources/CurrentResoucesText"));
+        EXPECT_EQ(TextOf(shown + "Space/CurrentSpaceText"), "3") << shown;
+        EXPECT_EQ(TextOf(shown + "Space/TotalSpaceText"), TextOf(kTop + "Space/TotalSpaceText"));
+    }
+    EXPECT_TRUE(Shown("RunningPanel/BaseHealth")) << "the base's bar is in both tops";
+}
+
+TEST_F(BattleHudTest, TheAttackShownIsTheUnitsOwnWhateverItsTargetWithTheBoostMarkedWhileItRuns) {
+    const_cast<TroopInfo&>(Troop(kTank)).DamageBack = 10;
+    const_cast<TroopInfo&>(Troop(kTank)).AttackID = 1;  // 1.5 times against infantry
+    StartBattle();
+    TroopEntity* tank = Spawn(kTank, true, {6, 0, 0});
+    Select(tank);
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10");
+    // Against infantry its shots do 1.5 times as much; the panel does not jump with the target.
+    tank->SetFireTarget(Spawn(kInfantry, false, {6, 0, 8}));
+    ASSERT_EQ(tank->GetFireDamageValue(2), 15);
+    Steps(1);
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10");
+    EXPECT_FALSE(Shown(kSelect + "TroopEntityBoost"));
+
+    BaseManager::One->AttackAddition(0.3f, 2);
+    Steps(1);
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "13");
+    EXPECT_TRUE(Shown(kSelect + "TroopEntityBoost"));
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityBoost/Value"), "+30%");
+    RunSeconds(2.1f);
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10") << "the boost is over";
+    EXPECT_FALSE(Shown(kSelect + "TroopEntityBoost"));
+}
+
+TEST_F(BattleHudTest, ACollapsedPanelShowsItsFacesTopRowWholeAndNothingCutInHalf) {
+    StartBattle();
+    Click(kPanel + "TroopPanelButton");  // collapsed
+    const auto checkFace = [](const std::string& face) {
+        int whole = 0;
+        std::vector<engine::GameObject*> open{Widget(kPanel + face)};
+        while (!open.empty()) {
+            engine::GameObject* object = open.back();
+            open.pop_back();
+            for (const auto& child : object->Children()) {
+                if (child->ActiveSelf()) {
+                    open.push_back(child.get());
+                }
+            }
+            const auto* rect = object->GetComponent<engine::LayoutRect>();
+            const bool drawn = object->GetComponent<engine::Text>() || object->GetComponent<engine::Image>();
+            if (!rect || !drawn || object == Widget(kPanel + face)) {
+                continue;
+            }
+            const engine::Rect onScreen = rect->ScreenRect();
+            EXPECT_TRUE(onScreen.min.y >= 0 || onScreen.max.y <= 0)
+                << face << ": " << object->Name() << " shows from " << onScreen.min.y << " to "
+                << onScreen.max.y;
+            whole += onScreen.min.y >= 0 ? 1 : 0;
+        }
+        return whole;
+    };
+    EXPECT_GE(checkFace("TroopListPanel"), 5) << "the five tabs";
+    Select(Spawn(kTank, true, {6, 0, 0}));
+    ASSERT_TRUE(Shown(kPanel + "TroopSelectPanel"));
+    EXPECT_GE(checkFace("TroopSelectPanel"), 1) << "the unit's name";
+    EXPECT_GE(Widget<engine::LayoutRect>(kSelect + "TroopEntityName")->ScreenRect().min.y, 0);
+}
+
+TEST_F(BattleHudTest, ATabOfACollapsedPanelBringsItUpAndTheHomeButtonFramesTheBaseAgain) {
+    for (const StageInfo* normal : InfoManager::One->NormalStageList) {
+        auto& stage = const_cast<StageInfo&>(*normal);  // room for the camera to frame the base
+        stage.Top = 30;
+        stage.Bottom = -80;
+    }
+    StartBattle();
+    Click(kPanel + "TroopPanelButton");
+    Click(kPanel + "TroopListPanel/Tabs/Tank");
+    EXPECT_EQ(Widget<engine::LayoutRect>("RunningPanel/TroopPanel")->AnchoredPosition(),
+              engine::Vector2(0, 245));
+
+    CameraController& camera = *CameraController::One;
+    const engine::Vector3 start = camera.GetTransform().Position();
+    const auto baseShownAt = [] {
+        return engine::Camera::Main()->WorldToScreenPoint(BaseManager::One->GetBasePosition()).y;
+    };
+    EXPECT_NEAR(baseShownAt(), camera.HomeScreenHeight(), 1) << "the battle starts with the base framed";
+    camera.GetTransform().SetPosition(start + engine::Vector3(0, 0, 12));
+    Click(kPanel + "HomeButton");
+    EXPECT_NEAR(camera.GetTransform().Position().z, start.z, 1e-3f);
+    EXPECT_NEAR(baseShownAt(), camera.HomeScreenHeight(), 1);
+}
+
+TEST_F(BattleHudTest, ABombardmentWaitingForItsTargetAsksForATapOnTheMap) {
+    StartBattle();
+    EXPECT_FALSE(Shown("RunningPanel/TargetHint"));
+    BaseManager::One->SupportAttackPrepare(Support(battle_test::kBombardment));
+    Steps(1);
+    EXPECT_TRUE(Shown("RunningPanel/TargetHint"));
+    BaseManager::One->SupportAttackCancel();
+    Steps(1);
+    EXPECT_FALSE(Shown("RunningPanel/TargetHint"));
 }
 
 }  // namespace

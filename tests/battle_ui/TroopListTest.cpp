@@ -11,6 +11,7 @@
 #include "engine_interfaces/Gestures.h"
 #include "shell/CameraController.h"
 #include "tables/InfoManager.h"
+#include "tables/SupportInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,70 @@ TEST_F(TroopListTest, ASlideOfTheStripScrollsItWithoutCallingOrMovingTheCameraAn
     Click("RunningPanel/TroopPanel/TroopListPanel/Tabs/Infantry");
     EXPECT_EQ(view->Offset(), 0) << "a new tab starts at the strip's start";
     EXPECT_EQ(List().Content->Owner().GetTransform().LocalPosition(), engine::Vector3(0, 0, 0));
+}
+
+TEST_F(TroopListTest, APriceTheBaseCannotPayShowsRedUntilItCan) {
+    TroopItem* infantry = Button(0, kInfantry);
+    TroopItem* tower = Button(3, kTower);
+    const engine::Vector4 gold = infantry->Cost->GetColor();
+    const engine::Vector4 white = infantry->Space->GetColor();
+    BaseManager::One->AddResource(50 - Funds());  // the tower costs 60, the infantry 10
+    Steps(1);
+    EXPECT_EQ(infantry->Cost->GetColor(), gold);
+    EXPECT_NE(tower->Cost->GetColor(), gold) << "60 with 50 in hand";
+    EXPECT_EQ(tower->Space->GetColor(), white) << "room enough for it";
+    BaseManager::One->AddResource(10);
+    Steps(1);
+    EXPECT_EQ(tower->Cost->GetColor(), gold) << "exactly the price is enough";
+    // The population: the infantry needs 2, so a limit one short of that turns it red.
+    BaseManager::One->AddStageSpaceLimit(1 - BaseManager::One->GetTotalSpace());
+    Steps(1);
+    EXPECT_NE(infantry->Space->GetColor(), white);
+    EXPECT_EQ(infantry->Cost->GetColor(), gold);
+}
+
+TEST_F(TroopListTest, SupportButtonsSayWhatTheyDoTheirCoolDownAndThatTheyAreFree) {
+    const struct {
+        int id;
+        const char* effect;
+    } cases[] = {{battle_test::kSpaceSupport, "人口上限+"},
+                 {kFundsSupport, "资金+"},
+                 {kBombardment, "炮击"},
+                 {battle_test::kNoEffectSupport, "暂无效果"}};
+    for (const auto& c : cases) {
+        TroopItem* item = Button(4, c.id);
+        const SupportInfo& info = Support(c.id);
+        EXPECT_TRUE(item->SupportLines->ActiveSelf()) << c.id;
+        EXPECT_EQ(item->Effect->GetText().rfind(c.effect, 0), 0u) << item->Effect->GetText();
+        EXPECT_EQ(item->CoolDown->GetText(), std::to_string(info.Traning) + "秒");
+    }
+    EXPECT_EQ(Button(4, kFundsSupport)->Effect->GetText(),
+              "资金+" + std::to_string(Support(kFundsSupport).Resource));
+    EXPECT_EQ(Button(4, kBombardment)->Effect->GetText(),
+              "炮击" + std::to_string(Support(kBombardment).BulletCount) + "发");
+    EXPECT_FALSE(Button(0, kInfantry)->SupportLines->ActiveSelf())
+        << "troop buttons show their prices instead";
+}
+
+TEST_F(TroopListTest, ArrowsShowWhichEndOfTheStripHidesButtons) {
+    const std::string list = "RunningPanel/TroopPanel/TroopListPanel/";
+    auto* view = Widget<engine::ScrollView>(list + "Scroll");
+    Click(list + "Tabs/Suport");
+    Steps(1);
+    EXPECT_FALSE(Shown(list + "ScrollLeft"));
+    EXPECT_FALSE(Shown(list + "ScrollRight")) << "the fixture's four supports fit the strip";
+    view->Owner().GetComponent<engine::LayoutRect>()->SetWidth(500);
+    const struct {
+        float offset;  // share of the range
+        bool left;
+        bool right;
+    } cases[] = {{0, false, true}, {0.5f, true, true}, {1, true, false}};
+    for (const auto& c : cases) {
+        view->SetOffset(view->ScrollRange() * c.offset);
+        Steps(1);
+        EXPECT_EQ(Shown(list + "ScrollLeft"), c.left) << c.offset;
+        EXPECT_EQ(Shown(list + "ScrollRight"), c.right) << c.offset;
+    }
 }
 
 TEST_F(TroopListTest, LeavingTheBattleRemovesEveryButton) {

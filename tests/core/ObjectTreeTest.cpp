@@ -1,4 +1,5 @@
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Log.h"
 #include "engine_interfaces/Scene.h"
 #include "engine_interfaces/Time.h"
 #include "platform/core/World.h"
@@ -186,6 +187,37 @@ TEST(ObjectTree, DontDestroyOnLoadSurvivesSceneUnload) {
     EXPECT_FALSE(ground);
     EXPECT_TRUE(keptHandle);
     EXPECT_EQ(engine::SceneManager::ActiveScene(), &world.MainScene());
+}
+
+TEST(ObjectTree, AnAdditiveLoadBuildsAtOnceAndAnUnloadTakesTheEarliestOfAName) {
+    engine::World world;
+    int built = 0;
+    engine::SceneManager::SetSceneBuilder([&built](engine::Scene&) {
+        GameObject::Create("ground" + std::to_string(++built));
+        return true;
+    });
+    ASSERT_TRUE(engine::SceneManager::LoadSceneAdditive("Home"));
+    engine::Scene* first = engine::SceneManager::FindScene("Home");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Roots().size(), 1u);
+    EXPECT_EQ(engine::SceneManager::ActiveScene(), &world.MainScene()) << "the active scene stays";
+    engine::Handle<GameObject> firstGround(first->Roots()[0].get());
+
+    // Shown, hidden and shown again within one frame: the new copy stands, the old one goes.
+    auto unload = engine::SceneManager::UnloadSceneAsync("Home");
+    ASSERT_TRUE(engine::SceneManager::LoadSceneAdditive("Home"));
+    world.StepFrame(0.02);
+    EXPECT_TRUE(unload->Succeeded());
+    EXPECT_FALSE(firstGround);
+    engine::Scene* second = engine::SceneManager::FindScene("Home");
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Roots().size(), 1u);
+    EXPECT_EQ(second->Roots()[0]->Name(), "ground2");
+
+    engine::LogCapture log;
+    engine::SceneManager::SetSceneBuilder([](engine::Scene&) { return false; });
+    EXPECT_FALSE(engine::SceneManager::LoadSceneAdditive("Broken"));
+    EXPECT_TRUE(log.Contains("scene Broken could not be loaded"));
 }
 
 // Lists hold their first element inline and move to the heap beyond it; destroying, moving and

@@ -1,12 +1,17 @@
 // The shipped battle maps, checked against the shipped tables: for every stage, its map scene
 // builds from known components with its markers where the map layout puts them, its baked
 // graph is current and holds the stage's points with room around them, the walkable ground
-// links the barracks to the base and the base to the forts, the camera limits enclose the
-// stage, and walls and water shape the lanes each map's design promises.
+// links the barracks to the base and the base to the forts, the battle camera keeps the field
+// on screen at every zoom and can bring every point of the stage into view, and walls and
+// water shape the lanes each map's design promises.
 
 #include "app/ComponentSetup.h"
+#include "engine_interfaces/Application.h"
+#include "engine_interfaces/Camera.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/MeshRenderer.h"
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Resources.h"
@@ -14,6 +19,7 @@
 #include "game_flow/GameController.h"
 #include "game_flow/SceneMarkers.h"
 #include "platform/core/World.h"
+#include "shell/CameraController.h"
 #include "tables/AttachmentInfo.h"
 #include "tables/FortInfo.h"
 #include "tables/InfoManager.h"
@@ -23,6 +29,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -227,7 +234,6 @@ TEST_F(MapsTest, EveryStageMapBuildsFromKnownComponentsWithItsMarkersOnItsGround
         const auto bases = MarkerPositions<MapBase>(*scene);
         const auto prepares = MarkerPositions<MapPrepare>(*scene);
         const auto barracks = MarkerPositions<MapBarrack>(*scene);
-        const engine::LayerMask ground = engine::Layers::MaskOf({GameController::MapBottomLayerName});
         for (const StageInfo* stage : Stages()) {
             if (stage->Scene != name) {
                 continue;
@@ -239,13 +245,6 @@ TEST_F(MapsTest, EveryStageMapBuildsFromKnownComponentsWithItsMarkersOnItsGround
             }
             for (const Vector3& point : layout.BarrackPoints) {
                 EXPECT_TRUE(HasMarkerAt(barracks, point)) << Describe(*stage) << ": no MapBarrack at " << Where(point);
-            }
-            // The ground reaches under every corner of the camera's slide area.
-            for (const Vector3 corner : {Vector3(stage->Left, 0, stage->Bottom), Vector3(stage->Left, 0, stage->Top),
-                                         Vector3(stage->Right, 0, stage->Bottom), Vector3(stage->Right, 0, stage->Top)}) {
-                engine::RaycastHit hit;
-                EXPECT_TRUE(engine::Physics::Raycast(corner + Vector3(0, 50, 0), {0, -1, 0}, 100, ground, hit))
-                    << Describe(*stage) << ": no ground under the camera limit corner " << Where(corner);
             }
         }
         engine::SceneManager::UnloadSceneAsync(name);
@@ -284,12 +283,146 @@ TEST_F(MapsTest, EveryStageLinksItsBarracksToTheBaseAndTheBaseToItsForts) {
     }
 }
 
-TEST_F(MapsTest, EveryStageCameraLimitsEncloseItsPoints) {
+// The battle camera as the main scene sets it up, on the screens of a phone and a tablet held
+// upright, with its controller in a running battle.
+class MapCameraTest : public MapsTest {
+protected:
+    struct Screen {
+        int width;
+        int height;
+        const char* what;
+    };
+    static constexpr Screen kScreens[] = {{540, 960, "phone"}, {768, 1024, "tablet"}};
+
+    MapCameraTest() {
+        flow = engine::GameObject::Create("GameController")->AddComponent<GameController>();
+        flow->CurrentState = RunState::NormalBattleStart;
+        flow->SetEnabled(false);  // no run-state machine: only IsInBattle is asked
+        engine::GameObject* object = engine::GameObject::Create("MainCamera");
+        object->GetTransform().SetPosition({0, 80, -56});
+        object->GetTransform().SetEulerAngles({60, 0, 0});
+        object->AddComponent<engine::Camera>()->SetMain(true);
+        controller = object->AddComponent<CameraController>();
+    }
+    ~MapCameraTest() override { engine::Application::SetScreenSize(1080, 1920); }
+
+    Vector3 Position() const { return controller->GetTransform().Position(); }
+    void Place(const Vector3& position) { controller->GetTransform().SetPosition(position); }
+    /// One mouse-wheel step of the pinch (positive: closer).
+    static void Pinch(float delta) { engine::Gestures::Wheel({10, 10}, delta); }
+
+    /// [world] where a screen point's ray meets the ground plane; none above the horizon.
+    static std::optional<Vector3> GroundAt(const engine::Vector2& screen) {
+        const engine::Ray ray = engine::Camera::Main()->ScreenPointToRay(screen);
+        if (ray.direction.y >= 0) {
+            return std::nullopt;
+        }
+        return ray.GetPoint(-ray.origin.y / ray.direction.y);
+    }
+
+    GameController* flow = nullptr;
+    CameraController* controller = nullptr;
+};
+
+// The land drawn round a map: the rectangle of its "Backdrop" plane.
+struct Land {
+    float x0, z0, x1, z1;
+    bool Holds(const Vector3& p) const { return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1; }
+};
+
+TEST_F(MapCameraTest, EveryStageKeepsTheFieldUnderTheMiddleAndLandToTheCornersAtEveryZoom) {
+    const engine::LayerMask ground = engine::Layers::MaskOf({GameController::MapBottomLayerName});
+    std::set<std::string> scenes;
     for (const StageInfo* stage : Stages()) {
-        for (const StagePoint& point : PointsOf(*stage)) {
-            const Vector3& p = point.position;
-            EXPECT_TRUE(stage->Left <= p.x && p.x <= stage->Right && stage->Bottom <= p.z && p.z <= stage->Top)
-                << Describe(*stage) << ": " << point.what << " " << Where(p) << " lies outside the camera limits";
+        scenes.insert(stage->Scene);
+    }
+    for (const std::string& name : scenes) {
+        const engine::Scene* scene = LoadScene(name);
+        ASSERT_NE(scene, nullptr) << name;
+        const engine::GameObject* backdrop = nullptr;
+        for (const auto& root : scene->Roots()) {
+            backdrop = root->Name() == "Scenery" ? root->FindChild("Backdrop") : backdrop;
+        }
+        const auto* plane = backdrop ? backdrop->GetComponent<engine::MeshRenderer>() : nullptr;
+        ASSERT_NE(plane, nullptr) << name << " has no Backdrop plane";
+        const Vector3 centre = backdrop->GetTransform().Position();
+        const Vector3 size = plane->Size();
+        const Land land{centre.x - size.x / 2, centre.z - size.z / 2, centre.x + size.x / 2,
+                        centre.z + size.z / 2};
+        for (const StageInfo* stage : Stages()) {
+            if (stage->Scene != name) {
+                continue;
+            }
+            for (const Screen& screen : kScreens) {
+                engine::Application::SetScreenSize(screen.width, screen.height);
+                const float w = static_cast<float>(screen.width);
+                const float h = static_cast<float>(screen.height);
+                const auto check = [&](const Vector3& place, const std::string& where) {
+                    Place(place);
+                    const std::string trace = Describe(*stage) + " on a " + screen.what + ", camera " +
+                                              where + " at " + Where(place) + " height " +
+                                              std::to_string(place.y);
+                    for (const engine::Vector2 corner : {engine::Vector2(0, 0), engine::Vector2(w, 0),
+                                                         engine::Vector2(0, h), engine::Vector2(w, h)}) {
+                        const std::optional<Vector3> seen = GroundAt(corner);
+                        EXPECT_TRUE(seen && land.Holds(*seen))
+                            << trace << ": the corner (" << corner.x << ", " << corner.y << ") shows no land";
+                    }
+                    const std::optional<Vector3> middle = GroundAt({w / 2, h / 2});
+                    engine::RaycastHit hit;
+                    EXPECT_TRUE(middle && engine::Physics::Raycast(*middle + Vector3(0, 50, 0), {0, -1, 0},
+                                                                   100, ground, hit))
+                        << trace << ": the middle of the screen shows no field";
+                };
+                controller->IntoBattle(stage);
+                controller->GotoHome(LayoutOf(*stage).Base.TroopPosition);
+                check(Position(), "at the start");
+                // Down to the lowest height, then up to the highest, a few units a step; at each
+                // height the camera may stand at any corner of its limits, and after zooming out
+                // also where the widest limits (lowest height) let its x be.
+                float widestLeft = controller->GetMapEdge().Left;
+                float widestRight = controller->GetMapEdge().Right;
+                for (int step = 0; step < 60; ++step) {
+                    Pinch(step < 12 ? 40.0f : -40.0f);
+                    const MapEdge& edge = controller->GetMapEdge();
+                    widestLeft = std::min(widestLeft, edge.Left);
+                    widestRight = std::max(widestRight, edge.Right);
+                    const float y = Position().y;
+                    const float right = std::max(edge.Left, edge.Right);  // a swipe stops at Left first
+                    for (const float x : {edge.Left, right, widestLeft, widestRight}) {
+                        for (const float z : {edge.Bottom, std::max(edge.Bottom, edge.Top)}) {
+                            check({x, y, z}, "at its limits");
+                        }
+                    }
+                }
+                EXPECT_FLOAT_EQ(Position().y, 130) << Describe(*stage) << " never zoomed out fully";
+            }
+        }
+        engine::SceneManager::UnloadSceneAsync(name);
+        world.StepFrame(0.02);
+    }
+}
+
+TEST_F(MapCameraTest, EveryStagePointCanBeBroughtIntoTheOpenViewAtTheStartHeight) {
+    for (const StageInfo* stage : Stages()) {
+        for (const Screen& screen : kScreens) {
+            engine::Application::SetScreenSize(screen.width, screen.height);
+            controller->IntoBattle(stage);
+            const MapEdge& edge = controller->GetMapEdge();
+            const float tilt =
+                std::tan(30 * 3.14159265f / 180);  // the view's middle lies this far ahead per unit of height
+            for (const StagePoint& point : PointsOf(*stage)) {
+                const Vector3& p = point.position;
+                // The camera slides as near as its limits let it to having the point in the middle.
+                Place({std::clamp(p.x, edge.Left, edge.Right), 80,
+                       std::clamp(p.z - 80 * tilt, edge.Bottom, edge.Top)});
+                const Vector3 shown = engine::Camera::Main()->WorldToScreenPoint(p);
+                // Off the screen's edges, above the troop panel and below the top bar.
+                const bool open = shown.x > 0.05f * screen.width && shown.x < 0.95f * screen.width &&
+                                  shown.y > 0.34f * screen.height && shown.y < 0.87f * screen.height;
+                EXPECT_TRUE(open) << Describe(*stage) << " on a " << screen.what << ": " << point.what << " "
+                                  << Where(p) << " shows at (" << shown.x << ", " << shown.y << ")";
+            }
         }
     }
 }

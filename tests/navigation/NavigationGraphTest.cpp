@@ -32,14 +32,15 @@ protected:
     std::string Graph() const { return ReadFile(assets.Path() / "Graphs/NavArena.navgraph"); }
     void SetGraph(const std::string& bytes) const { assets.Write("Graphs/NavArena.navgraph", bytes); }
 
-    /// Loading fails with a message that names the scene and contains `reason`.
-    void ExpectLoadFails(const std::string& reason) {
+    /// Loading fails for `failure` with a message that names the scene and contains `reason`,
+    /// and leaves the logging to the caller.
+    void ExpectLoadFails(engine::NavigationFailure failure, const std::string& reason) {
         engine::LogCapture log;
         const engine::NavigationStatus status = Navigation::LoadGraph("NavArena");
-        EXPECT_FALSE(status);
+        EXPECT_EQ(status.failure, failure);
         EXPECT_NE(status.message.find("navigation graph of scene \"NavArena\""), std::string::npos) << status.message;
         EXPECT_NE(status.message.find(reason), std::string::npos) << status.message;
-        EXPECT_TRUE(log.Contains(status.message)) << "the failure is logged";
+        EXPECT_TRUE(log.Lines().empty()) << "the caller logs the failure, once";
         EXPECT_FALSE(Navigation::IsLoaded());
     }
 
@@ -67,14 +68,16 @@ TEST_F(NavigationGraphTest, LoadsInThreeStepsAndUnloads) {
 
 TEST_F(NavigationGraphTest, MissingGraphOrSceneIsALoadErrorNamingTheScene) {
     std::filesystem::remove(assets.Path() / "Graphs/NavArena.navgraph");
-    ExpectLoadFails("\"Graphs/NavArena\" is missing; bake it with \"armorfront bake-navmesh NavArena\"");
+    ExpectLoadFails(engine::NavigationFailure::GraphMissing,
+                    "\"Graphs/NavArena\" is missing; bake it with \"armorfront bake-navmesh NavArena\"");
     std::filesystem::remove(assets.Path() / "Scenes/NavArena.scene.json");
-    ExpectLoadFails("the scene file \"Scenes/NavArena\" is missing");
+    ExpectLoadFails(engine::NavigationFailure::SceneMissing, "the scene file \"Scenes/NavArena\" is missing");
 }
 
 TEST_F(NavigationGraphTest, GraphOfAnEarlierSceneFileIsStale) {
     assets.Write("Scenes/NavArena.scene.json", ReadFile(assets.Path() / "Scenes/NavArena.scene.json") + "\n");
-    ExpectLoadFails("is stale: it was baked from another version of \"Scenes/NavArena\"");
+    ExpectLoadFails(engine::NavigationFailure::Stale,
+                    "is stale: it was baked from another version of \"Scenes/NavArena\"");
 }
 
 TEST_F(NavigationGraphTest, DamagedGraphsAreRefused) {
@@ -97,7 +100,7 @@ TEST_F(NavigationGraphTest, DamagedGraphsAreRefused) {
     for (const auto& damaged : cases) {
         SCOPED_TRACE(damaged.what);
         SetGraph(damaged.bytes);
-        ExpectLoadFails(std::string("is damaged (") + damaged.reason);
+        ExpectLoadFails(engine::NavigationFailure::Damaged, std::string("is damaged (") + damaged.reason);
     }
 }
 
@@ -159,9 +162,11 @@ TEST_F(NavigationGraphTest, AFailedLoadKeepsTheGraphThatWasLoaded) {
 }
 
 TEST_F(NavigationGraphTest, StepsOutOfOrderFail) {
-    EXPECT_FALSE(Navigation::BuildFromCachedData());
-    EXPECT_FALSE(Navigation::SnapToScene("../NavArena"));
-    EXPECT_FALSE(Navigation::LoadCachedData("Graphs/NavArena")) << "the scene of the graph is not known";
+    using engine::NavigationFailure;
+    EXPECT_EQ(Navigation::BuildFromCachedData().failure, NavigationFailure::NoGraphData);
+    EXPECT_EQ(Navigation::SnapToScene("../NavArena").failure, NavigationFailure::NotASceneName);
+    EXPECT_EQ(Navigation::LoadCachedData("Graphs/NavArena").failure, NavigationFailure::NotSnapped)
+        << "the scene of the graph is not known";
 }
 
 TEST(NavigationGraphWorld, TheGraphGoesWithItsWorld) {

@@ -111,12 +111,28 @@ TEST_F(PathFollowerTest, ANewRequestClearsTheReachedFlagUntilItsEndIsReached) {
     GameObject* unit = Unit("tank", {0, 0, -40});
     Send(unit, {0, 0, -38});
     ASSERT_TRUE(Arrive(unit, 3));
+    // A wave's requests queued first keep this one waiting for a few steps, while the unit
+    // still stands on the end of its old path.
+    for (int i = 0; i < 80; ++i) {
+        GameObject::Create("other")->AddComponent<PathRequester>()->StartPath({-25, 0, -45}, {25, 0, 45});
+    }
+    PathRequester& requester = *unit->GetComponent<PathRequester>();
     Send(unit, {3, 0, -38});
     EXPECT_FALSE(Follower(unit).ReachedEndOfPath()) << "the end reached before is no longer where it goes";
     Steps(1);
-    EXPECT_FALSE(Follower(unit).ReachedEndOfPath());
+    ASSERT_FALSE(requester.IsDone()) << "the request waits behind the wave";
+    EXPECT_FALSE(Follower(unit).ReachedEndOfPath()) << "still awaiting the path";
     EXPECT_TRUE(Arrive(unit, 5));
     EXPECT_LT(FlatDistance(Position(unit), {3, 0, -38}), 0.2f);
+}
+
+TEST_F(PathFollowerTest, TheLastCentimetresAreCreptWithoutTurning) {
+    GameObject* unit = Unit("tank", {0, 0, -40});  // facing +z
+    Steps(1);
+    Send(unit, {0, 0, -40.15f});  // just behind it, within the reach of the end
+    Steps(30);
+    EXPECT_LT(FlatDistance(Position(unit), {0, 0, -40.15f}), 0.01f) << "it backs onto the end";
+    EXPECT_NEAR(unit->GetTransform().EulerAngles().y, 0, 0.1f) << "no pirouette for the last stretch";
 }
 
 TEST_F(PathFollowerTest, ReplansTowardItsDestinationAtItsRate) {

@@ -1,4 +1,6 @@
 #include "platform/AudioFixture.h"
+#include "platform/OggBuilder.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/audio/WavHeader.h"
 
 #include "engine_interfaces/GameObject.h"
@@ -16,6 +18,9 @@ using engine::AudioEvent;
 using engine::AudioSource;
 using engine::GameObject;
 using engine::ShortSoundPlayer;
+using testing_support::OggBytes;
+using testing_support::OggPage;
+using testing_support::OggSpec;
 using testing_support::WavBytes;
 using testing_support::WavChunk;
 using testing_support::WavSpec;
@@ -74,6 +79,58 @@ TEST(WavHeaderTest, DamagedHeadersAreRefusedWithTheReason) {
     }
 }
 
+std::variant<engine::OggVorbisFormat, std::string> ReadOgg(const std::string& bytes) {
+    std::istringstream in(bytes);
+    return engine::ReadOggVorbisHeader(in);
+}
+
+TEST(OggVorbisHeaderTest, LengthIsTheLastWholePagesGranuleOverTheSampleRate) {
+    const std::string twoSeconds = OggBytes({.granules = {44100, 88200}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"stereo 44.1 kHz", twoSeconds, 2.0},
+        {"mono 22.05 kHz", OggBytes({.sampleRate = 22050, .channels = 1, .granules = {11025}}), 0.5},
+        {"a last page on which no packet ends",
+         OggBytes({.granules = {88200, testing_support::kOggNoGranule}}), 2.0},
+        {"cut inside its last page", twoSeconds.substr(0, twoSeconds.size() - 100), 1.0},
+        {"another stream's page after it", twoSeconds + OggPage(999999, 8, 0, "x"), 2.0},
+        {"headers only", OggBytes({}), 0.0},
+    };
+    for (const Case& c : cases) {
+        auto header = ReadOgg(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header))
+            << c.what << ": " << std::get<std::string>(header);
+        EXPECT_NEAR(std::get<engine::OggVorbisFormat>(header).Seconds(), c.seconds, 1e-6) << c.what;
+    }
+}
+
+TEST(OggVorbisHeaderTest, DamagedOrOtherFilesAreRefusedWithTheReason) {
+    const std::string headers = OggBytes({});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty file", "", "not an Ogg file"},
+        {"a WAV file", WavBytes({}), "not an Ogg file"},
+        {"page header cut short", headers.substr(0, 20), "damaged first Ogg page"},
+        {"an Opus stream", OggBytes({.codec = "OpusHead", .granules = {48000}}), "not an Ogg Vorbis stream"},
+        {"sample rate 0", OggBytes({.sampleRate = 0, .granules = {100}}), "0 channels or sample rate"},
+        {"its only page cut short", headers.substr(0, headers.size() - 4), "without a whole page"},
+    };
+    for (const Case& c : cases) {
+        auto header = ReadOgg(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<std::string>(header)) << c.what;
+        EXPECT_NE(std::get<std::string>(header).find(c.reason), std::string::npos)
+            << c.what << ": " << std::get<std::string>(header);
+    }
+}
+
 using AudioClipTest = AudioFixture;
 
 TEST_F(AudioClipTest, ClipsKnowTheirLengthAndAreLoadedOnce) {
@@ -95,15 +152,19 @@ TEST_F(AudioClipTest, MissingOrDamagedClipsAreNullAndLoggedOnce) {
     EXPECT_EQ(log.CountStartingWith("audio: cannot load "), 1);
 }
 
-TEST_F(AudioClipTest, OggIsAcceptedWithoutALengthAndWavIsPreferred) {
-    assets.Write("Prefabs/Running/Audio/music.ogg", std::string("OggS\0\2\0\0", 8));
+TEST_F(AudioClipTest, OggClipsKnowTheirLengthAndWavIsPreferred) {
+    assets.Write("Prefabs/Running/Audio/music.ogg", testing_support::OggOfSeconds(64.0));
     auto ogg = AudioClip::Load("Prefabs/Running/Audio/music");
     ASSERT_NE(ogg, nullptr);
-    EXPECT_EQ(ogg->Length(), 0.0f);
+    EXPECT_FLOAT_EQ(ogg->Length(), 64.0f);
 
     WriteWav("Prefabs/Running/Audio/both.wav", 0.5);
-    assets.Write("Prefabs/Running/Audio/both.ogg", "OggS");
+    assets.Write("Prefabs/Running/Audio/both.ogg", testing_support::OggOfSeconds(3.0));
     EXPECT_FLOAT_EQ(AudioClip::Load("Prefabs/Running/Audio/both")->Length(), 0.5f);
+
+    assets.Write("Prefabs/Running/Audio/broken.ogg", std::string("OggS\0\2\0\0", 8));
+    EXPECT_EQ(AudioClip::Load("Prefabs/Running/Audio/broken"), nullptr);
+    EXPECT_EQ(log.CountStartingWith("audio: cannot load "), 1);
 }
 
 class AudioSourceTest : public AudioFixture {

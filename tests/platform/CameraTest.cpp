@@ -101,7 +101,7 @@ TEST_F(CameraTest, ProjectionMatrixAgreesWithTheScreenMapping) {
     EXPECT_LT(clip.z / clip.w, 1);
 }
 
-TEST_F(CameraTest, MainIsTheFirstEnabledMainCamera) {
+TEST_F(CameraTest, MainIsTheFirstEnabledMainCameraOfTheHighestDepth) {
     EXPECT_EQ(engine::Camera::Main(), nullptr);
     MakeCamera("Blank", {0, 0, 0}, {0, 0, 0}, false);
     engine::Camera* first = MakeCamera("First", {0, 0, 0}, {0, 0, 0});
@@ -118,6 +118,14 @@ TEST_F(CameraTest, MainIsTheFirstEnabledMainCamera) {
         EXPECT_EQ(engine::Camera::Main(), nullptr);
     }
     EXPECT_EQ(engine::Camera::Main(), first);
+
+    engine::Camera* over = MakeCamera("Over", {0, 0, 0}, {0, 0, 0});
+    over->SetDepth(1);
+    EXPECT_EQ(engine::Camera::Main(), over) << "enabled last, but deeper";
+    MakeCamera("BlankOver", {0, 0, 0}, {0, 0, 0}, false)->SetDepth(2);
+    EXPECT_EQ(engine::Camera::Main(), over) << "a deeper camera that is not main does not count";
+    engine::GameObject::DestroyNow(&over->Owner());
+    EXPECT_EQ(engine::Camera::Main(), first);
 }
 
 TEST_F(CameraTest, TemplateValuesAndRefusals) {
@@ -125,8 +133,10 @@ TEST_F(CameraTest, TemplateValuesAndRefusals) {
     engine::RegisterCameraComponents();
     engine::GameObject* object = engine::GameObject::Create("Camera");
     auto* camera = object->AddComponent<engine::Camera>();
-    camera->Load(nlohmann::json::parse(R"({"main": true, "fieldOfView": 45, "near": 1, "far": 500})"));
+    camera->Load(
+        nlohmann::json::parse(R"({"main": true, "depth": 2, "fieldOfView": 45, "near": 1, "far": 500})"));
     EXPECT_TRUE(camera->IsMain());
+    EXPECT_FLOAT_EQ(camera->Depth(), 2);
     EXPECT_FLOAT_EQ(camera->FieldOfView(), 45);
     EXPECT_FLOAT_EQ(camera->NearClipPlane(), 1);
     EXPECT_FLOAT_EQ(camera->FarClipPlane(), 500);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine_interfaces/Log.h"
 #include "platform/LocalHttpServer.h"
+#include "platform/Misbehaviour.h"
 
 namespace {
 
@@ -156,6 +158,61 @@ TEST_F(CurlHttpClientTest, RequestsRunSideBySideAndOutliveTheirClient) {
     }
     EXPECT_TRUE(abandoned->IsDone());
     EXPECT_EQ(abandoned->ErrorText(), "request cancelled");
+}
+
+// Every way a table server can go wrong ends its request with a reason, each within its bound.
+// The total time-out is far off, so only the client's own guards can end a stall in time; the
+// requests run side by side, so the whole table takes about the stall limit of 1 s.
+TEST(CurlHttpClientMisbehavingServerTest, EveryCaseEndsWithinItsBoundWithAReason) {
+    using testing_support::Misbehaviour;
+    constexpr double kQuick = 2;      // [s] nothing here waits on a clock
+    constexpr double kStalled = 3.5;  // [s] the 1 s stall limit, with room for a loaded machine
+    struct Case {
+        std::string path;
+        Misbehaviour how;
+        std::string error;  // the start of the error text
+        double boundSeconds;
+    };
+    const Case cases[] = {
+        {"/500", Misbehaviour::Status500, "HTTP 500", kQuick},
+        {"/404", Misbehaviour::Status404, "HTTP 404", kQuick},
+        {"/no-answer", Misbehaviour::NoAnswer, "Operation too slow", kStalled},
+        {"/headers-then-silence", Misbehaviour::HeadersThenSilence, "Operation too slow", kStalled},
+        {"/drip", Misbehaviour::SlowDrip, "Operation too slow", kStalled},
+        {"/truncated", Misbehaviour::TruncatedBody, "transfer closed with 90 bytes remaining", kQuick},
+        {"/over-cap", Misbehaviour::OverCapWithLength, "body larger than 1000 bytes", kQuick},
+        {"/over-cap-chunked", Misbehaviour::OverCapChunked, "body larger than 1000 bytes", kQuick},
+        {"/loop", Misbehaviour::RedirectLoop, "more than 5 redirects", kQuick},
+        {"/other-host", Misbehaviour::RedirectToOtherHost, "redirect refused: http://localhost:", kQuick},
+        {"/to-file", Misbehaviour::RedirectToFile, "redirect refused: file:///etc/passwd", kQuick},
+        {"/gzip-bomb", Misbehaviour::GzipBomb, R"(answer encoded as "gzip"; only unencoded text is taken)",
+         kQuick},
+        {"/not-utf8", Misbehaviour::NotUtf8, "", kQuick},  // bytes are the loader's to judge
+    };
+    LocalHttpServer server([&cases](httplib::Server& routes, const std::atomic<bool>& stopping) {
+        routes.Get(".*", [&cases, &stopping](const httplib::Request& request, httplib::Response& response) {
+            for (const Case& c : cases) {
+                if (c.path == request.path) {
+                    testing_support::Misbehave(c.how, request, response, stopping, kBodyCap);
+                }
+            }
+        });
+    });
+    CurlHttpClient client(engine::HttpSettings{2000, 10000, kBodyCap, 1});
+    engine::LogCapture log;
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases) {
+        requests.push_back(client.Get(server.Url(c.path)));
+    }
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(PollUntilDone(client, *requests[i], std::chrono::seconds(15))) << c.path;
+        EXPECT_EQ(requests[i]->Succeeded(), c.error.empty()) << c.path;
+        EXPECT_EQ(requests[i]->ErrorText().substr(0, c.error.size()), c.error) << c.path;
+        EXPECT_LT(requests[i]->ElapsedMs(), c.boundSeconds * 1000) << c.path;
+    }
+    EXPECT_EQ(requests.back()->Body(), testing_support::kNotUtf8Body);
+    EXPECT_EQ(log.CountStartingWith("http: refused the redirect from " + server.Url("/")), 2);
 }
 
 }  // namespace

@@ -50,14 +50,23 @@ TEST(FileStatisticsSinkTest, QuotesAndOddBytesStayOneValidLine) {
 
 TEST(FileStatisticsSinkTest, WriteFailureIsLoggedOnceAndNeverStopsTheGame) {
     TempDirectory data;
-    std::filesystem::path blocked = data.Write("not-a-directory", "") / "armorfront";
-    engine::LogCapture log;
-    FileStatisticsSink sink(blocked);
-    sink.Start("a1b2c3d4e5f6g7h8", "android", "v1.0");
-    sink.SetLevel(1);
-    sink.Stop();
-    EXPECT_EQ(log.CountStartingWith("statistics: could not append to " + sink.FilePath().string()), 1);
-    EXPECT_EQ(log.Lines().size(), 1u);
+    const std::filesystem::path victim = data.Write("victim.txt", "untouched");
+    data.Write("planted/.keep", "");
+    std::filesystem::create_symlink(victim, data.Path() / "planted" / "statistics.jsonl");
+    const std::filesystem::path blockers[] = {
+        data.Write("not-a-directory", "") / "armorfront",
+        data.Path() / "planted",  // a link at the file's name, to a file outside
+    };
+    for (const std::filesystem::path& blocked : blockers) {
+        engine::LogCapture log;
+        FileStatisticsSink sink(blocked);
+        sink.Start("a1b2c3d4e5f6g7h8", "android", "v1.0");
+        sink.SetLevel(1);
+        sink.Stop();
+        EXPECT_EQ(log.CountStartingWith("statistics: could not append to " + sink.FilePath().string()), 1);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(ReadFile(victim), "untouched");
 }
 
 }  // namespace

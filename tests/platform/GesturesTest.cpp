@@ -5,6 +5,7 @@
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/LayoutRect.h"
+#include "engine_interfaces/ui/TouchBlocker.h"
 #include "platform/GestureFixture.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,32 @@ TEST_F(GesturesTest, OfOverlappingButtonsTheOneDrawnOnTopTakesTheTouch) {
     Gestures::Tap({540, 960});
     Gestures::Tap({400, 960});  // only the larger one is here
     EXPECT_EQ(clicks, (std::vector<std::string>{"Front", "Back"}));
+}
+
+TEST_F(GesturesTest, ABlockerSwallowsTouchesAndTheWheelForWhatLiesUnderItButNotForButtonsOverIt) {
+    AddButton("Card", {300, 300}, {200, 200}, 0);
+    // A dialog: a full-screen blocker drawn over the card, its own button over the blocker.
+    engine::GameObject* dialog = engine::GameObject::Create("Dialog");
+    dialog->AddComponent<engine::Canvas>()->SetOrder(5);
+    engine::GameObject* blocker = engine::GameObject::Create("Blocker", dialog);
+    blocker->AddComponent<engine::LayoutRect>()->SetSizeDelta({1080, 1920});
+    blocker->AddComponent<engine::TouchBlocker>();
+    AddButton("Continue", {540, 960}, {200, 100}, 6);
+
+    Gestures::Tap({300, 300});                           // the card under the dialog
+    Gestures::Tap(ScreenOf(gesture_test::kOpenGround));  // the battlefield
+    Stroke({300, 300}, {700, 300}, 4);
+    Gestures::Wheel({300, 700}, 40);
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(events.empty()) << "no tap, swipe or pinch reaches the battlefield";
+    Gestures::Tap({540, 960});
+    EXPECT_EQ(clicks, std::vector<std::string>{"Continue"});
+
+    blocker->SetActive(false);  // the dialog closed
+    Gestures::Tap({300, 300});
+    Gestures::Wheel({300, 700}, 40);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Continue", "Card"}));
+    EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::Pinch, GestureEvent::TwoFingerTouchUp}));
 }
 
 TEST_F(GesturesTest, HandlersGoWithTheirOwnersAndMayChangeTheListWhileRunning) {

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -141,18 +148,159 @@ TEST(JsonSettingsTest, DamagedFileIsMovedAsideAndDefaultsAreUsed) {
     }
 }
 
-TEST(JsonSettingsTest, UnwritableDirectoryReportsFalseAndKeepsTheValue) {
+// Makes a folder read-only for this process while it lives, root included: root passes over
+// permission bits, so it gives up its capabilities to do so (from its effective set only, and
+// takes them back after).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::filesystem::path& folder) : _folder(folder) {
+        std::filesystem::permissions(folder,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        if (CanCreateIn(folder)) {
+            _capabilities = SetEffectiveCapabilities(true);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (_capabilities) {
+            SetEffectiveCapabilities(false);
+        }
+        std::filesystem::permissions(_folder, std::filesystem::perms::owner_all);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool Holds() const { return !CanCreateIn(_folder); }
+
+private:
+    static bool CanCreateIn(const std::filesystem::path& folder) {
+        const std::filesystem::path probe = folder / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return true;
+    }
+    // Drops (or takes back) the capabilities that let root write past permission bits.
+    static bool SetEffectiveCapabilities(bool drop) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0) {
+            return false;
+        }
+        for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            const uint32_t bit = 1u << (capability % 32);
+            uint32_t& effective = data[capability / 32].effective;
+            effective = drop ? effective & ~bit : effective | (data[capability / 32].permitted & bit);
+        }
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+
+    std::filesystem::path _folder;
+    bool _capabilities = false;
+};
+
+// Limits the size of the files this process writes (a full disk, as a write sees it): a write
+// past the limit fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &_previous);
+        _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, _previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &_previous);
+        std::signal(SIGXFSZ, _previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit _previous{};
+    void (*_previousHandler)(int) = nullptr;
+};
+
+TEST(JsonSettingsTest, AWriteThatFailsKeepsTheOldFileAndLeavesNoTemporary) {
+    for (const char* failure : {"full disk", "read-only folder"}) {
+        SCOPED_TRACE(failure);
+        TempDirectory data;
+        std::vector<std::string> reports;
+        JsonSettings settings(data.Path(), [&](const std::string& reason) { reports.push_back(reason); });
+        ASSERT_TRUE(settings.SetInt("KeyCurrentStage", 3));
+        const std::string old = ReadFile(settings.FilePath());
+        {
+            std::optional<FileSizeLimit> fullDisk;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (std::string_view(failure) == "full disk") {
+                fullDisk.emplace(old.size() / 2);
+            } else {
+                readOnly.emplace(data.Path());
+                if (!readOnly->Holds()) {
+                    GTEST_SKIP() << "this process writes into read-only folders";
+                }
+            }
+            EXPECT_FALSE(settings.SetString("KeyUserID", "0f1e2d3c4b5a69788796a5b4c3d2e1f0"));
+            EXPECT_FALSE(settings.SetInt("KeyCurrentStage", 4));
+        }
+        EXPECT_EQ(ReadFile(settings.FilePath()), old);
+        EXPECT_EQ(FileNames(data.Path()), std::vector<std::string>{"settings.json"});
+        EXPECT_EQ(settings.GetInt("KeyCurrentStage"), 4) << "the run goes on with the value";
+        EXPECT_FALSE(settings.WriteFailure().empty());
+        EXPECT_EQ(reports.size(), 1u) << "told once, however many writes fail";
+
+        ASSERT_TRUE(settings.SetInt("KeyCurrentStage", 5));
+        EXPECT_EQ(settings.WriteFailure(), "");
+        EXPECT_EQ(JsonSettings(data.Path()).GetString("KeyUserID"), "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    }
+}
+
+TEST(JsonSettingsTest, AFolderThatTakesNoFileIsFoundWhenTheStoreOpens) {
     TempDirectory data;
-    // A regular file where the data directory should be: no file can be created below it, even
-    // for root, whom permission bits do not stop.
-    std::filesystem::path blocked = data.Write("not-a-directory", "") / "armorfront";
-    LogCapture log;
-    JsonSettings settings(blocked);
-    EXPECT_FALSE(settings.SetInt("KeyCurrentStage", 4));
-    EXPECT_FALSE(settings.SetString("KeyUserID", "abc"));
-    EXPECT_EQ(settings.GetInt("KeyCurrentStage"), 4);
-    EXPECT_EQ(settings.GetString("KeyUserID"), "abc");
-    EXPECT_EQ(CountLinesMentioning(log, {"could not write", (blocked / "settings.json").string()}), 2);
+    std::filesystem::create_directory(data.Path() / "read-only");
+    // A regular file where the data directory should be: no file can be created below it.
+    const std::filesystem::path file = data.Write("not-a-directory", "") / "armorfront";
+    const std::filesystem::path tooLong = data.Path() / std::string(PATH_MAX, 'x');
+    const ReadOnlyFolder readOnly(data.Path() / "read-only");
+    for (const std::filesystem::path& folder : {file, tooLong, data.Path() / "read-only"}) {
+        if (folder == data.Path() / "read-only" && !readOnly.Holds()) {
+            GTEST_SKIP() << "this process writes into read-only folders";
+        }
+        SCOPED_TRACE(folder.string().substr(0, 120));
+        LogCapture log;
+        int reports = 0;
+        JsonSettings settings(folder, [&](const std::string&) { ++reports; });
+        EXPECT_FALSE(settings.WriteFailure().empty()) << "before any value is lost";
+        EXPECT_EQ(reports, 1);
+        EXPECT_FALSE(settings.SetInt("KeyCurrentStage", 4));
+        EXPECT_EQ(settings.GetInt("KeyCurrentStage"), 4);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(CountLinesMentioning(log, {"could not write", (folder / "settings.json").string()}), 2);
+    }
+}
+
+// Every write makes a new file and renames it over the old one: a file written in place
+// would show through a second name of the old file, and a link planted at a temporary's name
+// would be written through to its target.
+TEST(JsonSettingsTest, WritesReplaceTheFileAndNeverWriteThroughAPlantedName) {
+    TempDirectory data;
+    const std::filesystem::path folder = data.Path() / "data";
+    const std::filesystem::path victim = data.Write("victim.txt", "untouched");
+    data.Write("data/settings.json", R"({"KeyCurrentStage": 1})");
+    std::filesystem::create_hard_link(folder / "settings.json", folder / "old-name");
+    const std::string ownTemporary = "settings.json.tmp-" + std::to_string(::getpid());
+    std::filesystem::create_symlink(victim, folder / "settings.json.tmp");  // the name once used
+    std::filesystem::create_symlink(victim, folder / ownTemporary);
+    data.Write("data/settings.json.tmp-2147483647", "left by a crashed run");
+
+    JsonSettings settings(folder);
+    ASSERT_TRUE(settings.SetInt("KeyCurrentStage", 2));
+    EXPECT_EQ(ReadFile(victim), "untouched");
+    EXPECT_EQ(ReadFile(folder / "old-name"), R"({"KeyCurrentStage": 1})") << "written in place";
+    EXPECT_EQ(JsonSettings(folder).GetInt("KeyCurrentStage"), 2);
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"old-name", "settings.json"}));
 }
 
 // Sets an environment variable for the life of the object and puts the old value back after.

@@ -1,6 +1,10 @@
 #include "engine_interfaces/Resources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 #include "engine_interfaces/Log.h"
 #include "platform/TempDirectory.h"
@@ -62,7 +66,10 @@ TEST_F(ResourcesTest, FindsFilesOfEachKindInsideTheRoot) {
     Resources resources(Root());
     LogCapture log;
     for (const Case& c : cases) {
-        EXPECT_EQ(resources.Find(c.path, c.kind), Root() / c.expected) << c.path;
+        const std::optional<engine::ResourceFile> file = resources.Load(c.path, c.kind);
+        ASSERT_TRUE(file) << c.path;
+        EXPECT_EQ(file->Path, Root() / c.expected) << c.path;
+        EXPECT_EQ(file->Bytes, testing_support::ReadFile(Root() / c.expected)) << c.path;
         EXPECT_TRUE(Resources::IsSafeRelativePath(c.path)) << c.path;
     }
     EXPECT_EQ(resources.LoadText("Infos/alias"), "troop table");
@@ -70,11 +77,13 @@ TEST_F(ResourcesTest, FindsFilesOfEachKindInsideTheRoot) {
 }
 
 TEST_F(ResourcesTest, MissingFilesAreNoneWithoutRefusal) {
+    ASSERT_EQ(::mkfifo((Root() / "Infos/pipe.txt").c_str(), 0644), 0);
     Resources resources(Root());
     LogCapture log;
-    EXPECT_EQ(resources.Find("Infos/none", ResourceKind::Text), std::nullopt);
-    EXPECT_EQ(resources.Find("Infos/troop", ResourceKind::Prefab), std::nullopt);  // wrong kind
-    EXPECT_EQ(resources.Find("Infos", ResourceKind::File), std::nullopt);          // a folder
+    EXPECT_FALSE(resources.Load("Infos/none", ResourceKind::Text));
+    EXPECT_FALSE(resources.Load("Infos/troop", ResourceKind::Prefab));  // wrong kind
+    EXPECT_FALSE(resources.Load("Infos", ResourceKind::File));          // a folder
+    EXPECT_EQ(resources.LoadText("Infos/pipe"), std::nullopt);  // not a file, and no wait for a writer
     EXPECT_EQ(resources.LoadText("Infos/none"), std::nullopt);
     EXPECT_TRUE(log.Lines().empty());
 }
@@ -110,6 +119,40 @@ TEST_F(ResourcesTest, RefusesPathsThatCouldLeaveTheRootAndSaysWhy) {
         EXPECT_EQ(log.Lines()[0].text, c.logLine);
         EXPECT_EQ(Resources::IsSafeRelativePath(c.path), c.lexicallySafe) << c.logLine;
     }
+}
+
+// A link flipped between a file inside the root and the secret outside while the game reads
+// it, as a planted link could be: a reader that checks the name and then opens it again gets
+// the outside file now and then. Opened once, every read is the inside file or a refusal.
+TEST_F(ResourcesTest, ALinkFlippedWhileReadingNeverYieldsTheFileOutside) {
+    _assets.Write("assets/Infos/inside.txt", "inside");
+    const std::filesystem::path flip = Root() / "Infos/flip.txt";
+    const std::filesystem::path staged = Root() / "Infos/staged";
+    const std::string outside = (_assets.Path() / "secret.txt").string();
+    std::filesystem::create_symlink("inside.txt", flip);
+    std::atomic<bool> stop{false};
+    std::thread flipper([&] {
+        // Each link is made aside and renamed over the old one, so the name always exists.
+        for (bool out = true; !stop; out = !out) {
+            ::symlink(out ? outside.c_str() : "inside.txt", staged.c_str());
+            ::rename(staged.c_str(), flip.c_str());
+        }
+    });
+    Resources resources(Root());
+    int inside = 0;
+    int refused = 0;
+    for (int read = 0; read < 5000; ++read) {
+        const std::optional<std::string> text = resources.LoadText("Infos/flip");
+        if (text == "outside the root") {
+            ADD_FAILURE() << "read " << read << " returned the file outside the root";
+            break;
+        }
+        (text ? inside : refused) += 1;
+    }
+    stop = true;
+    flipper.join();
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ResourcesTest, SharedInstanceIsReplacedInPlace) {

@@ -111,6 +111,28 @@ TEST_F(TableServerTest, ServesTheTablesOfItsFolderAndNothingElse) {
     EXPECT_EQ(answer->get_header_value("Content-Type"), "text/plain; charset=utf-8");
 }
 
+TEST_F(TableServerTest, LinksOutOfTheFolderAnswer404AndAreReported) {
+    std::filesystem::create_symlink("troop.txt", Directory() / "alias.txt");
+    std::filesystem::create_symlink("../secret.txt", Directory() / "stage.txt");
+    std::filesystem::create_symlink(_files.Path() / "secret.txt", Directory() / "text.txt");
+    std::vector<std::string> refusals;
+    TableServer server(Directory(), "127.0.0.1", 0,
+                       [&](const std::string& line) { refusals.push_back(line); });
+    ASSERT_TRUE(server.Start());
+
+    EXPECT_EQ(Fetch(server.BaseUrl() + "alias.txt")->Body(), kTroopTable);  // a link inside is followed
+    for (const char* name : {"stage.txt", "text.txt"}) {
+        std::shared_ptr<HttpRequest> request = Fetch(server.BaseUrl() + name);
+        EXPECT_EQ(request->ErrorText(), "HTTP 404") << name;
+        EXPECT_EQ(request->Body().find("outside"), std::string::npos) << name;
+    }
+    EXPECT_EQ(Fetch(server.BaseUrl() + "none.txt")->ErrorText(), "HTTP 404");  // missing: no report
+    server.Stop();
+    const std::string outOf = ": a link that leads out of " + Directory().string();
+    EXPECT_EQ(refusals, (std::vector<std::string>{"serve-tables: refused stage.txt" + outOf,
+                                                  "serve-tables: refused text.txt" + outOf}));
+}
+
 TEST_F(TableServerTest, EditsShowAtTheNextRequest) {
     TableServer server(Directory());
     ASSERT_TRUE(server.Start());

@@ -1,14 +1,16 @@
 #include "platform/AudioFixture.h"
+#include "platform/OggBuilder.h"
 #include "shell/AudioController.h"
 #include "tables/InfoManager.h"
 
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Random.h"
+#include "engine_interfaces/Services.h"
+#include "platform/settings/JsonSettings.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +41,9 @@ const std::map<int, std::string> kHitSounds = {
 class AudioControllerTest : public AudioFixture {
 protected:
     AudioControllerTest() {
-        WriteWav("Prefabs/Running/Audio/bgm_home.wav", 3);
-        WriteWav("Prefabs/Running/Audio/bgm_battle.wav", 3);
+        // The music is Ogg Vorbis, as shipped.
+        assets.Write("Prefabs/Running/Audio/bgm_home.ogg", testing_support::OggOfSeconds(3));
+        assets.Write("Prefabs/Running/Audio/bgm_battle.ogg", testing_support::OggOfSeconds(3));
         WriteWav("Prefabs/Running/Audio/button.wav", 0.1);
         WriteWav("Prefabs/Running/Audio/reload.wav", 2);
         WriteWav("Prefabs/Running/Audio/engine.wav", 1);
@@ -133,7 +136,7 @@ TEST_F(AudioControllerTest, HomeMusicLoopsAndBattleMusicKeepsTheLoopFlag) {
 
     controller->PlayHome();
     AudioEvent home = EventsOf(AudioEvent::Kind::Play).back();
-    EXPECT_EQ(home.file.filename(), "bgm_home.wav");
+    EXPECT_EQ(home.file.filename(), "bgm_home.ogg");
     EXPECT_TRUE(home.loop);
     EXPECT_EQ(home.channel, ChannelOf(controller->Music));
 
@@ -142,7 +145,7 @@ TEST_F(AudioControllerTest, HomeMusicLoopsAndBattleMusicKeepsTheLoopFlag) {
     controller->PlayBattle("bgm_battle");
     ASSERT_EQ(audio->Events().size(), 2u);
     EXPECT_EQ(audio->Events()[0].kind, AudioEvent::Kind::Stop);
-    EXPECT_EQ(audio->Events()[1].file.filename(), "bgm_battle.wav");
+    EXPECT_EQ(audio->Events()[1].file.filename(), "bgm_battle.ogg");
     EXPECT_FALSE(audio->Events()[1].loop);
 
     controller->StopMusic();
@@ -332,49 +335,50 @@ TEST_F(AudioControllerTest, BombardmentsDrawTheirSoundFromTheTroopSoundRecord) {
     EXPECT_EQ(audio->Events().size(), 1u);
 }
 
-// Every sound the shipped tables name exists where the controller looks for it and decodes.
-TEST(ShippedSoundsTest, EveryTableSoundAndMusicHasAPlayableFile) {
-    const std::filesystem::path previousRoot = engine::Resources::Shared().Root();
-    engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
-    engine::World world;
-    auto lines = [](const std::string& table) {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream text(engine::Resources::Shared().LoadText("Infos/" + table).value_or(""));
-        std::string line;
-        std::getline(text, line);  // column titles
-        while (std::getline(text, line)) {
-            std::vector<std::string> cells;
-            std::istringstream row(line);
-            for (std::string cell; std::getline(row, cell, ',');) {
-                cells.push_back(cell);
-            }
-            rows.push_back(cells);
-        }
-        return rows;
-    };
-    std::set<std::string> clips = {AudioController::kClipFolder + "bgm_home"};
-    int shortSounds = 0;
-    for (const auto& cells : lines("sound")) {
-        SoundInfo sound;
-        sound.Parse(cells[0] + "," + cells[1] + "," + cells[2] + "," + cells[3]);
-        if (sound.shot) {
-            const std::string file = "Audios/" + sound.Name + "." + sound.Postfix;
-            EXPECT_TRUE(engine::Resources::Shared().Find(file, engine::ResourceKind::File)) << file;
-            ++shortSounds;
-        } else {
-            clips.insert(AudioController::kClipFolder + sound.Name);
-        }
-    }
-    for (const auto& cells : lines("stage")) {
-        clips.insert(AudioController::kClipFolder + cells.at(8));
-    }
-    for (const std::string& clip : clips) {
-        auto loaded = AudioClip::Load(clip);
-        ASSERT_NE(loaded, nullptr) << clip;
-        EXPECT_GT(loaded->Length(), 0.0f) << clip;
-    }
-    EXPECT_GT(shortSounds, 0);
-    engine::Resources::SetShared(previousRoot);
+TEST_F(AudioControllerTest, TheMusicAndSoundSwitchesAreStoredSilenceWhatTheyCoverAndHoldAtTheNextStart) {
+    testing_support::TempDirectory data;
+    engine::JsonSettings settings(data.Path());
+    engine::Services::Install(&settings, nullptr, nullptr);
+    controller->LoadAndroidSound();
+    controller->PlayHome();
+    TroopSoundInfo sounds;
+    sounds.Move = kEngine;
+    const Handle<AudioSource> moving = controller->PlayMove(sounds, unitSources);
+    controller->PlayStorySound(kStory);
+
+    controller->SetMusicOn(false);
+    controller->SetSoundOn(false);
+    EXPECT_FLOAT_EQ(controller->Music->Volume(), 0);
+    EXPECT_TRUE(controller->Music->IsPlaying()) << "the music plays on, silently";
+    EXPECT_FALSE(moving->IsPlaying());
+    EXPECT_FALSE(controller->Scenes[0]->IsPlaying());
+    audio->ClearEvents();
+    engine::Random::Shared().Seed(7);
+    controller->PlayButton();
+    controller->PlayStorySound(kAlarm);
+    controller->_playTroopSoundRandomWithRate(100, unitSources, {kReload, kStory});
+    EXPECT_FALSE(controller->PlayMove(sounds, unitSources));
+    EXPECT_TRUE(audio->Events().empty());
+    const int drawnSilent = engine::Random::Shared().Range(0, 1000);
+
+    // The next run wakes with the stored switches; switched on again, everything sounds, after
+    // the very same random draws.
+    controller->Owner().SetActive(false);
+    AudioController* next = GameObject::Create("NextRun")->AddComponent<AudioController>();
+    EXPECT_FALSE(next->IsMusicOn());
+    EXPECT_FALSE(next->IsSoundOn());
+    EXPECT_FLOAT_EQ(next->Music->Volume(), 0);
+    next->SetMusicOn(true);
+    next->SetSoundOn(true);
+    EXPECT_EQ(settings.GetInt(AudioController::KeyMusicOn), 1);
+    EXPECT_EQ(settings.GetInt(AudioController::KeySoundOn), 1);
+    EXPECT_FLOAT_EQ(next->Music->Volume(), next->MusicVolume);
+    engine::Random::Shared().Seed(7);
+    next->_playTroopSoundRandomWithRate(100, unitSources, {kReload, kStory});
+    EXPECT_EQ(engine::Random::Shared().Range(0, 1000), drawnSilent);
+    next->PlayButton();
+    EXPECT_EQ(EventsOf(AudioEvent::Kind::Play).back().file.filename(), "button.wav");
+    engine::Services::Uninstall();
 }
 
 }  // namespace

@@ -81,12 +81,29 @@ TEST_F(CameraControllerTest, EntersTheBattleAtItsOriginWithTheStagesLimits) {
     EXPECT_TRUE(log.Contains("IntoBattle"));
     EXPECT_EQ(Position(), kOrigin);
     ExpectEdge(controller->GetMapEdge(), 20, -10, -30, 10);
+    // The base far behind the limits: the camera goes as far back as they let it.
     controller->GotoHome({7, 0, -50});
-    EXPECT_EQ(Position(), Vector3(7, 55, -20));
+    EXPECT_EQ(Position(), Vector3(7, 55, -30));
     controller->IntoBattle(&stage);  // a second battle attaches its handlers once
     EXPECT_EQ(Gestures::HandlerCount(engine::GestureEvent::Swipe), 1);
     EXPECT_EQ(Gestures::HandlerCount(engine::GestureEvent::Drag), 1);
     EXPECT_EQ(Gestures::HandlerCount(engine::GestureEvent::Pinch), 1);
+}
+
+TEST_F(CameraControllerTest, GoingHomeShowsTheBaseJustAboveThePanelAtEveryHeightAndTheButtonMovesTheMarkers) {
+    controller->IntoBattle(&stage);
+    // Without a HUD the panel's top is the screen's bottom.
+    EXPECT_FLOAT_EQ(controller->HomeScreenHeight(), CameraController::kHomeLift * 1920);
+    for (const float height : {50.0f, 55.0f, 130.0f}) {
+        Place({0, height, 0});
+        const Vector3 home(-4, 0, 2);
+        controller->GotoHome(home);
+        const Vector3 shown = engine::Camera::Main()->WorldToScreenPoint(home);
+        EXPECT_FLOAT_EQ(Position().x, home.x) << height;
+        EXPECT_FLOAT_EQ(Position().y, height);
+        EXPECT_NEAR(shown.y, controller->HomeScreenHeight(), 0.5f) << height;
+        EXPECT_NEAR(shown.x, 540, 0.5f) << height;
+    }
 }
 
 TEST_F(CameraControllerTest, SwipesAndDragsSlideTheCameraWithinTheLimits) {

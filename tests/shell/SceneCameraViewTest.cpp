@@ -113,6 +113,15 @@ TEST_F(SceneCameraViewTest, APinchClosesInOnItsCentreWithTheRectangleOrNotAtAll)
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(glm::length(view->rect[i] - (rect[i] + shift)), 0, 1e-4f);
     }
+    // A glide under way goes on from the zoomed view instead of taking the zoom back.
+    Stroke({-100, 0});
+    const Vector3 target = view->lerpMoveTarget;
+    const Vector3 panned = Position();
+    Gestures::Wheel({540, 960}, 60);
+    EXPECT_NEAR(glm::length(view->lerpMoveTarget - (target + (Position() - panned))), 0, 1e-4f);
+    world.RunUntil([this] { return !view->lerpMove; }, 2000);
+    EXPECT_NEAR(Position().y, panned.y + transform.Forward().y * 3, 0.01f);
+
     const Vector3 before = Position();
     const auto rectBefore = view->rect;
     view->scaleMinY = before.y - 0.1f;  // the next step down would leave the band: nothing moves

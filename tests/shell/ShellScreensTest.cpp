@@ -7,14 +7,17 @@
 #include "battle_ui/ScreensFixture.h"
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Particles.h"
-#include "platform/core/World.h"
+#include "engine_interfaces/Services.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
+#include "platform/TempDirectory.h"
+#include "platform/core/World.h"
+#include "platform/settings/JsonSettings.h"
 #include "shell/CanvasScalerUtil.h"
+#include "shell/GameResultPanel.h"
 #include "shell/ParticlePlay.h"
 #include "shell/ShowFPS.h"
-#include "shell/GameResultPanel.h"
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
@@ -219,7 +222,9 @@ TEST_F(ShellScreensTest, TheFinalStoryRunsItsCallbackAtOnceAndNoStoryRunsNone) {
     EXPECT_FALSE(Shown("StoryPanel"));
 }
 
-TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeSeconds) {
+TEST_F(ShellScreensTest, ALostBattleSaysSoShowsTheStarsInGreyNoCoinsAndTheTimeInWholeSeconds) {
+    EditStage(1).Name = "麦田初阵";
+    EditStage(1).War = "第一章 麦田平原";
     StartBattle();
     Shell().ShowGameResult(false, &Stage(1), 59.9f, 3, 2);
     Frames(140);
@@ -228,6 +233,9 @@ TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeS
     ASSERT_TRUE(Shown("GameResultPanel"));
     EXPECT_FALSE(Shown("RunningPanel"));
     EXPECT_EQ(SpriteOf("GameResultPanel/ResultImage"), UiSprite("Result_Failed"));
+    EXPECT_EQ(TextOf("GameResultPanel/Header/Title"), "失败");
+    EXPECT_EQ(TextOf("GameResultPanel/StageName"), "麦田初阵");
+    EXPECT_EQ(TextOf("GameResultPanel/StageWar"), "第一章 麦田平原");
     EXPECT_TRUE(Grey("GameResultPanel/Header"));
     EXPECT_TRUE(Shown("GameResultPanel/Stars/Star1")) << "stage level 1";
     EXPECT_FALSE(Shown("GameResultPanel/Stars/Star2"));
@@ -238,7 +246,7 @@ TEST_F(ShellScreensTest, ALostBattleShowsTheStarsInGreyNoCoinsAndTheTimeInWholeS
     EXPECT_EQ(TextOf("GameResultPanel/BuildingCount"), "2");
 }
 
-TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTheStageSelection) {
+TEST_F(ShellScreensTest, AWonBattleSaysSoShowsItsStarsInColourTheBonusAndContinuesToTheStageSelection) {
     EditStage(1).Level = 3;
     EditStage(1).Bonus = 120;
     StartBattle();
@@ -247,6 +255,7 @@ TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTh
     Shell().ShowGameResult(true, &Stage(1), 3725, 1, 0);
     Frames(160);
     EXPECT_EQ(SpriteOf("GameResultPanel/ResultImage"), UiSprite("Result_Victory"));
+    EXPECT_EQ(TextOf("GameResultPanel/Header/Title"), "胜利");
     EXPECT_FALSE(Grey("GameResultPanel/Header"));
     EXPECT_TRUE(Shown("GameResultPanel/Stars/Star3"));
     EXPECT_FALSE(Shown("GameResultPanel/Stars/Star1"));
@@ -266,22 +275,45 @@ TEST_F(ShellScreensTest, AWonBattleShowsItsStarsInColourTheBonusAndContinuesToTh
 namespace battle_ui_test {
 namespace {
 
-TEST(ShellPiecesTest, TheFrameCounterSetsTheRateAndShowsFramesPerRealSecondWithTwoDecimals) {
-    engine::World world;
-    engine::GameObject* counter = engine::GameObject::Create("FPS");
-    auto* text = counter->AddComponent<engine::Text>();
-    auto* fps = counter->AddComponent<ShowFPS>();
-    engine::LogCapture log;
-    world.StepFrame(1.0 / 60);
-    EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
-    EXPECT_TRUE(log.Contains("targetFrameRate = 60"));
-    EXPECT_EQ(text->GetText(), "") << "nothing before the first interval is over";
-    for (int i = 0; i < 40; ++i) {
-        world.StepFrame(1.0 / 40);  // 1 s at 40 frames a second
+TEST(ShellPiecesTest, TheFrameCounterSetsTheRateAndShowsFramesPerRealSecondWithTwoDecimalsOnlyWhenAsked) {
+    const struct {
+        bool commandLine;
+        int setting;  ///< ShowFPS in the settings store; -1 absent
+        bool shown;
+    } cases[] = {{false, -1, false}, {false, 0, false}, {false, 1, true}, {true, -1, true}, {true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command line " << c.commandLine << ", setting " << c.setting);
+        testing_support::TempDirectory data;
+        engine::JsonSettings settings(data.Path());
+        if (c.setting >= 0) {
+            settings.SetInt(ShowFPS::KeyShowFPS, c.setting);
+        }
+        engine::Services::Install(&settings, nullptr, nullptr);
+        ShowFPS::ShowByCommandLine(c.commandLine);
+        {
+            engine::World world;
+            engine::GameObject* counter = engine::GameObject::Create("FPS");
+            auto* text = counter->AddComponent<engine::Text>();
+            auto* fps = counter->AddComponent<ShowFPS>();
+            engine::LogCapture log;
+            world.StepFrame(1.0 / 60);
+            EXPECT_EQ(engine::Application::TargetFrameRate(), 60);
+            EXPECT_TRUE(log.Contains("targetFrameRate = 60"));
+            EXPECT_EQ(text->GetText(), "") << "nothing before the first interval is over";
+            for (int i = 0; i < 40; ++i) {
+                world.StepFrame(1.0 / 40);  // 1 s at 40 frames a second
+            }
+            EXPECT_NEAR(fps->currFPS, 40, 1) << "the counter measures either way";
+            if (c.shown) {
+                ASSERT_EQ(text->GetText().size(), std::string("40.00").size());
+                EXPECT_EQ(text->GetText().substr(2), ".00");
+            } else {
+                EXPECT_EQ(text->GetText(), "");
+            }
+        }
+        ShowFPS::ShowByCommandLine(false);
+        engine::Services::Uninstall();
     }
-    EXPECT_NEAR(fps->currFPS, 40, 1);
-    EXPECT_EQ(text->GetText().size(), std::string("40.00").size());
-    EXPECT_EQ(text->GetText().substr(2), ".00");
 }
 
 TEST(ShellPiecesTest, AParticleStarterPlaysEverySystemOnItsObjectAndBelow) {

@@ -18,6 +18,7 @@
 #include "engine_interfaces/Services.h"
 #include "engine_interfaces/Templates.h"
 #include "engine_interfaces/Time.h"
+#include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
 #include "platform/navigation/BakeNavMeshCommand.h"
@@ -28,6 +29,7 @@
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
+#include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
 #include "units/TroopEntity.h"
 
@@ -38,6 +40,9 @@ namespace battle_test {
 namespace {
 
 const std::filesystem::path kShippedAssets = ARMORFRONT_SOURCE_ASSETS;
+
+const char* const kIdleTree =
+    R"(<root BTCPP_format="4"><BehaviorTree ID="Idle"><AlwaysFailure/></BehaviorTree></root>)";
 
 /// A template of one empty node (a visual part, an effect, a look).
 std::string EmptyNode(const std::string& name) {
@@ -58,13 +63,22 @@ void WriteAssets(const testing_support::TempDirectory& root) {
     }
     root.Write("Prefabs/Running/Scenes/Crater.prefab.json",
                R"({"name": "Crater", "components": [{"type": "MeshRenderer", "primitive": "disc"}]})");
-    // 80 x 120 of open ground: units drive, taps hit the ground.
-    root.Write("Scenes/TinyField.scene.json", R"({"name": "TinyField", "objects": [
+    // 80 x 120 of open ground: units drive, taps hit the ground. The same ground unbaked is a
+    // map without its navigation graph.
+    for (const char* field : {"TinyField", "UnbakedField"}) {
+        root.Write(std::string("Scenes/") + field + ".scene.json", R"({"name": ")" + std::string(field) +
+                                                                       R"(", "objects": [
         {"name": "Ground", "layer": "MapBottom", "position": [0, -0.5, 0],
          "components": [{"type": "BoxCollider", "size": [80, 1, 120]}]}]})");
+    }
     std::ostringstream out, err;
     engine::BakeNavMeshCommand("TinyField", root.Path(), out, err);
     EXPECT_EQ(err.str(), "");
+    // The units' trees do nothing: every test drives its units itself.
+    for (const std::string* tree :
+         {&AssetPaths::MyMovableTree, &AssetPaths::EnemyMovableTree, &AssetPaths::DefenderTree}) {
+        root.Write(*tree + ".xml", kIdleTree);
+    }
 }
 
 TroopInfo MakeTroop(int id, int bid, int tid, int star, const std::string& prefab,
@@ -110,7 +124,7 @@ StageInfo MakeStage(int id, int stageType) {
     stage.Level = 1;
     stage.SpaceLimit = 20;
     stage.Resources = 100;
-    stage.Earnings = 5;
+    stage.Earnings = 3;
     stage.StageSpace = 20;
     stage.StartDelay = 10;
     stage.ProduceInterval = 30;
@@ -189,6 +203,18 @@ BattleFixture::BattleFixture()
     // routine is stopped at once.
     world.StepFrame(0.02);
     UIController::One->StopAllRoutines();
+}
+
+const std::filesystem::path& BattleFixture::OwnAssetRoot() {
+    if (!_ownAssets) {
+        _ownAssets = std::make_unique<testing_support::TempDirectory>();
+        std::filesystem::copy(FixtureAssetRoot(), _ownAssets->Path(),
+                              std::filesystem::copy_options::recursive);
+        engine::Resources::SetShared(_ownAssets->Path());
+        engine::Templates::ClearCache();
+        engine::BehaviorTree::ClearAssetCache();
+    }
+    return _ownAssets->Path();
 }
 
 BattleFixture::~BattleFixture() {
@@ -297,6 +323,7 @@ void BattleFixture::_addRecords() {
     rank.ID = 0;
     rank.Resources = 50;
     rank.Space = 5;
+    rank.Earnings = 2;
     rank.BaseHP = 100;
     tables.RankDic.TryAdd(0, rank);
 

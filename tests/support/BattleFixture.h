@@ -3,8 +3,9 @@
 //
 // The controllers of the main scene stand on bare objects (the HUD and shell find none of
 // their widgets and say so in the log, which changes nothing here). The asset root holds the
-// shipped unit wrapper, a few one-node templates named by the fixture records, and the tiny
-// field "TinyField" baked into a navigation graph; it is written once per test run.
+// shipped unit wrapper, a few one-node templates named by the fixture records, unit behaviour
+// trees that do nothing, the tiny field "TinyField" baked into a navigation graph and the same
+// field as "UnbakedField" without one; it is written once per test run.
 //
 // Records (ids):
 //   troops   1000 headquarters; 1 infantry (cost 10, space 2, 5 s); 2 tank (two parts, TID 2
@@ -85,6 +86,10 @@ protected:
     /// registered with its side as production and the barracks do.
     TroopEntity* Spawn(int troopId, bool my, const engine::Vector3& position);
 
+    /// This test's own copy of the fixture asset root, made the shared root on the first call:
+    /// a test that adds assets writes them here, out of the root the other tests read.
+    const std::filesystem::path& OwnAssetRoot();
+
     const StageInfo& Stage(int id) const;
     const TroopInfo& Troop(int id) const;
     const SupportInfo& Support(int id) const;
@@ -101,6 +106,7 @@ private:
     void _addRecords();
     void _addControllers();
     std::filesystem::path _previousRoot;
+    std::unique_ptr<testing_support::TempDirectory> _ownAssets;
 };
 
 }  // namespace battle_test

@@ -74,7 +74,8 @@ TEST_F(InfoDumpTest, DumpOfASmallFixture) {
     const Json& fort = dump["FortDic"][0][1];
     EXPECT_EQ(fort["HoldEffectInfo"], 1);
     EXPECT_EQ(fort["KeepEffectInfo"], nullptr);
-    EXPECT_EQ(fort["ScopeEffectInfo"], 0);  // the default record under -1 keeps ID 0
+    // The default record under -1 keeps ID 0, yet the link names -1, not record 0.
+    EXPECT_EQ(fort["ScopeEffectInfo"], -1);
     EXPECT_EQ(dump["EffectDic"][0], Json::parse(R"([-1, {"ID": 0, "Name": "", "Duration": 0.0}])"));
     const Json& attachment = dump["AttachmentDic"][0][1];
     EXPECT_EQ(attachment["Base"],
@@ -100,6 +101,12 @@ TEST_F(InfoDumpTest, ValidationReportListsProblemsAndTheirCount) {
     EXPECT_EQ(
         FormatValidationReport({problem}),
         "stage 3 BaseProduceID = 7: not in TroopProduceDic (stage id = 3 , no produce id = 7)\n1 problem\n");
+    TableProblem cell;
+    cell.Message = "troop.txt line 3, column 30 HP: \"12x\" is not a whole number";
+    cell.Type = TableProblem::Kind::FailingCell;
+    EXPECT_EQ(FormatValidationReport({problem, cell}),
+              "stage 3 BaseProduceID = 7: not in TroopProduceDic (stage id = 3 , no produce id = 7)\n"
+              "troop.txt line 3, column 30 HP: \"12x\" is not a whole number\n2 problems\n");
 }
 
 }  // namespace

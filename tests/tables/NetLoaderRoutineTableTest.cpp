@@ -6,6 +6,7 @@
 #include "platform/http/TableServer.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,17 @@ protected:
         files.Write("Infos/effect.txt", "header\n1,Flag,1000\n");
         files.Write("Infos/endless.txt", "header\n1,70,1,2,10,20,6,10\n");
     }
+    /// The messages of the tables that did not load, in load order.
+    std::vector<std::string> MissingTables() const {
+        std::vector<std::string> messages;
+        for (const TableProblem& problem : loader->LoadProblems()) {
+            if (problem.Type == TableProblem::Kind::MissingTable) {
+                messages.push_back(problem.Message);
+            }
+        }
+        return messages;
+    }
+
     ~NetLoaderRoutineTableTest() override {
         engine::Resources::SetShared(ARMORFRONT_SOURCE_ASSETS);
         NetLoader::Release = false;
@@ -66,6 +78,9 @@ TEST_F(NetLoaderRoutineTableTest, MissingResourceIsLoggedAndSkipped) {
     ASSERT_TRUE(RunLoading());
     EXPECT_TRUE(registry->EffectDic.Empty());
     EXPECT_TRUE(log.Contains("no table resource Infos/effect; the table is skipped"));
+    EXPECT_EQ(MissingTables(),
+              std::vector<std::string>{
+                  "effect.txt did not load from the resource Infos/effect: there is no such file"});
     EXPECT_TRUE(registry->EndlessDic.Contains(1));
 }
 
@@ -90,6 +105,8 @@ TEST_F(NetLoaderRoutineTableTest, ServerTablesAreFetchedOneAfterAnotherAndEndAt2
     EXPECT_TRUE(log.Contains("_loadFromServer"));
     EXPECT_TRUE(log.Contains(server.BaseUrl() + "troop.txt"));
     EXPECT_TRUE(log.Contains("HTTP 404"));
+    EXPECT_EQ(MissingTables(), std::vector<std::string>{"effect.txt did not load from " + server.BaseUrl() +
+                                                        "effect.txt: HTTP 404"});
     EXPECT_TRUE(registry->EffectDic.Empty());  // not even the default record
     EXPECT_TRUE(registry->AllTroopDic.Contains(11));
     EXPECT_TRUE(registry->EndlessDic.Contains(1));
@@ -100,6 +117,10 @@ TEST_F(NetLoaderRoutineTableTest, WithoutHttpClientEveryTableIsSkippedAndLoading
     ASSERT_TRUE(world.RunUntil([&] { return log.Contains("info size = 23"); }, 100));
     EXPECT_EQ(loader->Process, 23);
     EXPECT_TRUE(registry->AllTroopDic.Empty());
+    const std::vector<std::string> missing = MissingTables();
+    ASSERT_EQ(missing.size(), 23u);
+    EXPECT_EQ(missing.back(), "endless.txt did not load from " + NetLoader::URL +
+                                  "endless.txt: no HTTP client to fetch it with");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_F(ShippedTablesTest, ShippedTablesReadCleanAndLinkUp) {
     loader->LoadInfos();
     ASSERT_TRUE(world.RunUntil([&] { return loader->Process == 24; }, 100));
     NetLoader::Release = false;
-    const std::vector<TableProblem> problems = registry->Validate();
+    const std::vector<TableProblem> problems = loader->CheckTables(*registry);
     std::string bad;
     for (const auto& line : log.Lines()) {
         if (line.level == engine::LogLevel::Error || line.text.find(", parse ") != std::string::npos) {

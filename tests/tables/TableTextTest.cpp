@@ -37,6 +37,9 @@ TEST(TableTextTest, NumberRule) {
         {"1,000", false, 0},
         {"1 000", false, 0},
         {"+-1", false, 0},
+        {"- 3", false, 0},  // the sign sits right before the digits
+        {"+ 3", false, 0},
+        {"-\t3", false, 0},
         {"12a", false, 0},
         {"abc", false, 0},
         {"0x10", false, 0},

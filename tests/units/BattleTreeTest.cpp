@@ -10,11 +10,9 @@
 #include "engine_interfaces/BehaviorTree.h"
 #include "game_flow/GameController.h"
 #include "game_flow/PlayerData.h"
-#include "platform/TempDirectory.h"
 #include "units/BaseEntity.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace battle_test {
 namespace {
@@ -22,13 +20,12 @@ namespace {
 class BattleTreeTest : public BattleFixture {
 protected:
     BattleTreeTest() {
-        // The game's trees, for the battle and for the units the enemy sends.
+        // The game's trees, for the battle and for the units the enemy sends, in this test's own
+        // asset root: the other tests' units keep the fixture's idle trees.
         const std::filesystem::path shipped = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Behaviors";
-        std::filesystem::create_directories(FixtureAssetRoot() / "Behaviors");
-        for (const auto& tree : std::filesystem::directory_iterator(shipped)) {
-            std::ofstream(FixtureAssetRoot() / "Behaviors" / tree.path().filename())
-                << testing_support::ReadFile(tree.path());
-        }
+        std::filesystem::copy(
+            shipped, OwnAssetRoot() / "Behaviors",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         battleTree = BattleController::One->Owner().GetComponent<engine::BehaviorTree>();
         battleTree->restartWhenComplete = true;
         EXPECT_TRUE(battleTree->SetExternalBehavior("Behaviors/BattleBehavior"));
@@ -51,6 +48,7 @@ protected:
 };
 
 TEST_F(BattleTreeTest, AFallenBaseLosesTheBattleOnce) {
+    PlayerData::One->SetCurrentStageIndex(1);  // not the first stage: a defeat that reset it would show
     StartBattle();
     ASSERT_TRUE(battleTree->IsBehaviorEnabled()) << "the start enables the battle tree";
     Steps(50);
@@ -60,7 +58,7 @@ TEST_F(BattleTreeTest, AFallenBaseLosesTheBattleOnce) {
     EXPECT_EQ(log.CountStartingWith("BattleFailure....."), 1);
     EXPECT_EQ(Endings(), 1);
     EXPECT_EQ(GameController::One->CurrentState, RunState::NormalBattleResult);
-    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 0);
+    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1);
 }
 
 TEST_F(BattleTreeTest, ASpentAndBeatenEnemyWinsTheBattleOnce) {

@@ -129,15 +129,14 @@ TEST_F(BehaviorTasksTest, AimTargetTaskFailsEvenThoughItStartedATurn) {
 TEST_F(BehaviorTasksTest, EnemyInRangeCheckTakesKeepsAndDropsTargets) {
     auto* unit = dynamic_cast<MovableEntity*>(QuietUnit({-10, 0, -20}, false));
     TroopEntity* near = QuietUnit({-10, 0, -10}, true);
+    unit->MoveTo({10, 0, -20});
+    ASSERT_TRUE(StepUntil([&] { return unit->IsMoving(); }, 100));
     EXPECT_EQ(Tick(*unit, "EnemyInRangeCheck"), TaskStatus::Success);
     EXPECT_EQ(unit->GetFireTarget(), near);
+    EXPECT_FALSE(unit->IsMoving()) << "an enemy halts on its leg for its fight";
     EXPECT_EQ(Tick(*unit, "EnemyInRangeCheck"), TaskStatus::Success) << "a held target in range is kept";
 
-    // Halted on a leg by its fight, it loses the target behind the wall and drives on.
-    unit->MoveTo({10, 0, -20});
-    ASSERT_TRUE(StepUntil([&] { return !unit->IsRotationing(); }, 100));
-    Steps(20);  // the path has come
-    EXPECT_FALSE(unit->IsMoving());
+    // It loses the target behind the wall and drives on.
     near->Owner().GetTransform().SetPosition({-10, 0, 10});
     Steps(1);
     EXPECT_EQ(Tick(*unit, "EnemyInRangeCheck"), TaskStatus::Failure);

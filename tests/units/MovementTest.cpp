@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace units_test {
 namespace {
@@ -38,29 +40,47 @@ protected:
         enemyRecord = &AddRecord(enemy);
     }
 
+    /// A quiet unit of the player's, and an enemy that has taken it as its target on its way
+    /// east to `enemyLegEnd`.
+    std::pair<TroopEntity*, MovableEntity*> EnemyInAFight() {
+        auto* defender = Spawn(*tankRecord, {0, 0, -20}, true);
+        defender->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+        auto* enemy = Spawn<MovableEntity>(*enemyRecord, {-10, 0, -8}, false);
+        enemy->MoveTo(enemyLegEnd);
+        EXPECT_TRUE(StepUntil([&] { return enemy->GetFireTarget() == defender; }, 600));
+        return {defender, enemy};
+    }
+
     const TroopInfo* tankRecord = nullptr;
     const TroopInfo* armoredRecord = nullptr;
     const TroopInfo* enemyRecord = nullptr;
+    const Vector3 enemyLegEnd{16, 0, -8};
 };
 
 TEST_F(MovementTest, WaypointsLeadAroundTheWallOneLegAfterTheOther) {
     auto* unit = Spawn<MovableEntity>(*tankRecord, {-10, 0, -15}, true);
-    const Vector3 first(-10, 0, -8), last(-10, 0, 15);
+    // The leg back starts with a turn, during which the follower still stands on the end of
+    // the first leg's path: that arrival must not be taken for the leg back's.
+    const Vector3 first(-10, 0, -8), back(-14, 0, -11), last(-10, 0, 15);
     unit->Add2Path(first);
+    unit->Add2Path(back);
     unit->Add2Path(last);
     unit->MoveInPath();
-    EXPECT_EQ(unit->GetTargetPath().size(), 1u);
+    EXPECT_EQ(unit->GetTargetPath().size(), 2u);
 
     float eastmost = -std::numeric_limits<float>::infinity();
-    bool secondLegStarted = false;
+    bool wentBack = false;
+    bool lastLegStarted = false;
     const bool arrived = StepUntil(
         [&] {
             eastmost = std::max(eastmost, unit->GetPosition().x);
-            secondLegStarted = secondLegStarted || unit->GetMoveTarget() == last;
-            return secondLegStarted && !unit->IsMoving() && engine::IsInfinity(unit->GetMoveTarget());
+            wentBack = wentBack || Flat(unit->GetPosition(), back) < 0.5f;
+            lastLegStarted = lastLegStarted || unit->GetMoveTarget() == last;
+            return lastLegStarted && !unit->IsMoving() && engine::IsInfinity(unit->GetMoveTarget());
         },
         3000);
     ASSERT_TRUE(arrived);
+    EXPECT_TRUE(wentBack) << "every queued leg is travelled";
     EXPECT_LT(Flat(unit->GetPosition(), last), 1.0f);
     EXPECT_GT(eastmost, 12.0f) << "the only way north is the gap at the east end of the wall";
     EXPECT_TRUE(unit->GetTargetPath().empty());
@@ -106,6 +126,40 @@ TEST_F(MovementTest, ANewOrderDuringATurnStartsOverFromTheCurrentHeading) {
     EXPECT_LT(engine::AngleBetween(unit->Owner().GetTransform().Forward(), Vector3(1, 0, 0)), 1.0f);
 }
 
+TEST_F(MovementTest, AShortOrderOnTheWayTurnsInPlaceAndLeavesTheOldLegBehind) {
+    auto* unit = Spawn<MovableEntity>(*tankRecord, {-10, 0, -15}, true);
+    const Vector3 oldDestination(10, 0, -15);
+    unit->MoveTo(oldDestination);
+    ASSERT_TRUE(StepUntil([&] { return unit->IsMoving(); }, 100));
+    Steps(30);
+    const Vector3 turnedAt = unit->GetPosition();
+    const Vector3 destination = turnedAt + Vector3(-8, 0, 0);  // behind it: a 2 s turn
+    unit->MoveTo(destination);
+    ASSERT_TRUE(unit->IsRotationing());
+    // While it turns, a unit comes to stand on the old destination, and a target the unit
+    // was given is lost (too far): its tree drops it and lets a halted unit drive on.
+    Spawn(*tankRecord, oldDestination, true)->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+    auto* farAway = Spawn(*enemyRecord, {-15, 0, 25}, false);
+    farAway->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
+    unit->SetFireTarget(farAway);
+    Steps(50);
+    ASSERT_TRUE(unit->IsRotationing());
+    EXPECT_EQ(unit->GetFireTarget(), nullptr);
+    EXPECT_LT(Flat(unit->GetPosition(), turnedAt), 0.05f) << "it turns in place, not on along the old leg";
+    ASSERT_TRUE(StepUntil([&] { return engine::IsInfinity(unit->GetMoveTarget()); }, 600));
+    EXPECT_LT(Flat(unit->GetPosition(), destination), 1.0f) << "the order stands";
+}
+
+TEST_F(MovementTest, AnEnemyWhosePathComesDuringAFightDrivesOnWithItsTarget) {
+    TroopEntity* defender = nullptr;
+    MovableEntity* enemy = nullptr;
+    std::tie(defender, enemy) = EnemyInAFight();
+    ASSERT_FALSE(enemy->IsMoving());
+    enemy->MoveTo({16, 0, 25});  // far: the path is asked for at once
+    ASSERT_TRUE(StepUntil([&] { return enemy->IsMoving(); }, 10)) << "a path that comes sets it going";
+    EXPECT_EQ(enemy->GetFireTarget(), defender);
+}
+
 TEST_F(MovementTest, AShortLegToATakenPlaceEndsBesideTheOccupant) {
     auto* occupant = Spawn(*tankRecord, {0, 0, -10}, true);
     occupant->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
@@ -117,13 +171,9 @@ TEST_F(MovementTest, AShortLegToATakenPlaceEndsBesideTheOccupant) {
 }
 
 TEST_F(MovementTest, AnEnemyHaltsForAFightAndDrivesOnAfterItsTargetDies) {
-    auto* defender = Spawn(*tankRecord, {0, 0, -20}, true);
-    defender->Owner().GetComponent<engine::BehaviorTree>()->DisableBehavior();
-    auto* enemy = Spawn<MovableEntity>(*enemyRecord, {-10, 0, -8}, false);
-    const Vector3 destination(16, 0, -8);
-    enemy->MoveTo(destination);
-
-    ASSERT_TRUE(StepUntil([&] { return enemy->GetFireTarget() == defender; }, 600));
+    TroopEntity* defender = nullptr;
+    MovableEntity* enemy = nullptr;
+    std::tie(defender, enemy) = EnemyInAFight();
     const Vector3 halted = enemy->GetPosition();
     EXPECT_FALSE(enemy->IsMoving());
     Steps(50);
@@ -133,9 +183,9 @@ TEST_F(MovementTest, AnEnemyHaltsForAFightAndDrivesOnAfterItsTargetDies) {
     defender->Dead();
     EXPECT_EQ(enemy->GetFireTarget(), nullptr);
     EXPECT_TRUE(enemy->IsMoving()) << "it drives on toward the same destination";
-    EXPECT_EQ(enemy->GetMoveTarget(), destination);
+    EXPECT_EQ(enemy->GetMoveTarget(), enemyLegEnd);
     ASSERT_TRUE(StepUntil([&] { return engine::IsInfinity(enemy->GetMoveTarget()); }, 1200));
-    EXPECT_LT(Flat(enemy->GetPosition(), destination), 2.5f);
+    EXPECT_LT(Flat(enemy->GetPosition(), enemyLegEnd), 2.5f);
 }
 
 TEST_F(MovementTest, APlayersUnitKeepsDrivingWhileItFires) {

@@ -1,5 +1,6 @@
 // Shot pacing (bursts, reloads), hit chance, projectiles, the struck side and damage rounding.
 
+#include "engine_interfaces/Random.h"
 #include "tables/TroopSoundInfo.h"
 #include "units/BulletMove.h"
 #include "units/NearestEven.h"
@@ -113,6 +114,7 @@ TEST_F(TroopFiringTest, BurstPausesFollowTheDrawnBurstLength) {
 }
 
 TEST_F(TroopFiringTest, BurstLengthsAreDrawnFromMinToBelowMax) {
+    engine::Random::Shared().Seed(11);  // the same draws whichever tests ran before
     Arm([](TroopInfo& info) {
         info.GapMin = 2;
         info.GapMax = 5;
@@ -141,6 +143,7 @@ TEST_F(TroopFiringTest, HitChanceBounds) {
         int maxHits;
     };
     const int kShots = 1000;
+    engine::Random::Shared().Seed(12);  // the same draws whichever tests ran before
     // An entry of p hits (p + 1) in 100: 0 still hits about 1 in 100, 99 and more always.
     for (Case test : {Case{0, 2, 25}, Case{49, 440, 560}, Case{99, kShots, kShots}, Case{100, kShots, kShots},
                       Case{-1, 0, 0}, Case{INT_MIN, 0, 0}}) {
@@ -194,18 +197,30 @@ TEST_F(TroopFiringTest, RoundingGoesToTheEvenNeighbourOnHalves) {
 
 TEST_F(TroopFiringTest, DamageByTheAttackFactorOfTheCurrentTargetAndTheBoost) {
     struct Case {
+        float factor;  ///< against the target's type
         int front;
         float boost;  ///< attack boost rate; 0: none
         int expected;
     };
-    // Factor 1.5 against the target type: 5 -> 7.5 -> 8, 3 -> 4.5 -> 4; with a +50 % boost the
-    // boost is nearest(2.5) = 2, then 1.5 x 7 = 10.5 -> 10.
-    for (Case test : {Case{5, 0, 8}, Case{3, 0, 4}, Case{5, 0.5f, 10}}) {
-        Arm([&test](TroopInfo& info) { info.DamageFront = test.front; });
+    // 1.5 x 5 = 7.5 -> 8, 1.5 x 3 = 4.5 -> 4; with a +50 % boost the boost is nearest(2.5) = 2,
+    // then 1.5 x 7 = 10.5 -> 10. The factor as stored (0.7 is 0.69999999 in single precision)
+    // times 5 is 3.5 in single precision and rounds to 4, but 3.4999999 in double.
+    for (Case test :
+         {Case{1.5f, 5, 0, 8}, Case{1.5f, 3, 0, 4}, Case{1.5f, 5, 0.5f, 10}, Case{0.7f, 5, 0, 4}}) {
+        AttackInfo row;
+        row.ID = 100 + static_cast<int>(tables->AttackDic.Count());
+        row.Map.TryAdd(kTarget, test.factor);
+        const int rowId = row.ID;
+        tables->AttackDic.TryAdd(rowId, std::move(row));
+        Arm([&test, rowId](TroopInfo& info) {
+            info.DamageFront = test.front;
+            info.AttackID = rowId;
+        });
         if (test.boost > 0) {
             gunner->AttackAddition(test.boost, 30);
         }
-        EXPECT_EQ(gunner->GetFireDamageValue(0), test.expected) << test.front << " boost " << test.boost;
+        EXPECT_EQ(gunner->GetFireDamageValue(0), test.expected)
+            << test.factor << " x " << test.front << " boost " << test.boost;
     }
     // A target type the row does not name: the plain side damage, without the boost.
     Arm([](TroopInfo& info) { info.DamageSide = 7; });

@@ -1,5 +1,5 @@
 // The window's frame loop on a private Xvfb display: real frame times at the target rate, the
-// window's state passed on to the game (pause, quit, size, sleep), screenshots.
+// window's state passed on to the game (pause, focus, keys, quit, size, sleep), screenshots.
 
 #include "window/XvfbServer.h"
 
@@ -118,6 +118,39 @@ TEST_F(FrameLoopTest, MinimisingPausesTheGameRestoringResumesItAndClosingQuits) 
     EXPECT_EQ(heard, (std::vector<std::string>{"pause", "resume", "quit"}));
     ASSERT_EQ(frameTimes.size(), 3u) << "no frames while minimised, none after closing";
     EXPECT_LT(frameTimes[2], 0.3) << "the frame after a pause is a frame long, not the whole pause";
+}
+
+TEST_F(FrameLoopTest, TheFocusAndTheGamesKeysAreToldButNotKeyRepeatsOrOtherKeys) {
+    std::vector<std::string> heard;
+    engine::Application::AddFocusListener([&](bool focused) { heard.push_back(focused ? "focus" : "blur"); });
+    engine::Application::AddKeyListener([&](engine::Key key) {
+        heard.push_back(key == engine::Key::Escape ? "Escape" : key == engine::Key::Space ? "Space" : "P");
+    });
+    const unsigned id = window->Id();
+    const auto key = [id](SDL_Keycode code, Uint8 repeat) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = id;
+        event.key.repeat = repeat;
+        event.key.keysym.sym = code;
+        SDL_PushEvent(&event);
+    };
+    ASSERT_TRUE(Run([&](int frame) {
+        if (frame == 3) {
+            heard.clear();  // the focus the new window got from the X server
+            Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, id);
+            key(SDLK_ESCAPE, 0);
+            key(SDLK_AC_BACK, 0);
+            key(SDLK_SPACE, 0);
+            key(SDLK_p, 0);
+            key(SDLK_p, 1);
+            key(SDLK_q, 0);
+            Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, id);
+        } else if (frame == 4) {
+            engine::Application::Quit();
+        }
+    }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"blur", "Escape", "Escape", "Space", "P", "focus"}));
 }
 
 TEST_F(FrameLoopTest, TheScreenSizeAndTheDisplaysSleepFollowTheWindowAndTheGame) {

@@ -2,6 +2,7 @@
 // which writes the mixed output to a file so what reaches the speakers can be checked.
 
 #include "platform/TempDirectory.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/PlaybackRate.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -82,7 +84,8 @@ protected:
     }
 
     int Load(const std::string& name, double seconds) {
-        return backend->LoadChunk(files.Write(name, ToneWav(seconds)));
+        const std::string wav = ToneWav(seconds);
+        return backend->LoadChunk(files.Path() / name, wav);
     }
 
     TempDirectory files;
@@ -95,15 +98,26 @@ TEST_F(MixerAudioBackendTest, ChunksLoadWithTheirLengthAndBadFilesAreRefusedWith
     EXPECT_NEAR(backend->ChunkLength(tone), 0.5, 0.01);
 
     engine::LogCapture log;
-    const std::filesystem::path junk = files.Write("junk.wav", "RIFF....not a sound");
-    EXPECT_EQ(backend->LoadChunk(junk), -1);
-    EXPECT_EQ(backend->LoadChunk(files.Path() / "missing.wav"), -1);
+    const std::filesystem::path junk = files.Path() / "junk.wav";
+    EXPECT_EQ(backend->LoadChunk(junk, "RIFF....not a sound"), -1);
+    EXPECT_EQ(backend->LoadChunk(files.Path() / "empty.wav", ""), -1);
     EXPECT_EQ(log.CountStartingWith("audio: cannot load " + junk.string() + ": "), 1);
 
     backend->FreeChunk(tone);
     EXPECT_EQ(backend->ChunkLength(tone), 0);
     backend->FreeChunk(tone);  // twice, or an id never handed out: nothing happens
     backend->FreeChunk(12345);
+}
+
+TEST_F(MixerAudioBackendTest, TheShippedOggMusicDecodesToTheLengthItsHeaderGives) {
+    const std::filesystem::path music =
+        std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Prefabs/Running/Audio/bgm_home.ogg";
+    auto header = engine::ReadOggVorbisHeader(music);
+    ASSERT_TRUE(std::holds_alternative<engine::OggVorbisFormat>(header)) << std::get<std::string>(header);
+    const int chunk = backend->LoadChunk(music, testing_support::ReadFile(music));
+    ASSERT_GT(chunk, 0);
+    EXPECT_GE(backend->ChunkLength(chunk), 60.0f);
+    EXPECT_NEAR(backend->ChunkLength(chunk), std::get<engine::OggVorbisFormat>(header).Seconds(), 1e-3);
 }
 
 TEST_F(MixerAudioBackendTest, ASourceIsBusyWhileItsClipOrAOneShotSounds) {

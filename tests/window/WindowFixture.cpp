@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 namespace window_test {
 namespace {
@@ -15,15 +14,20 @@ constexpr double kMaxRunSeconds = 10;
 
 }  // namespace
 
+std::unique_ptr<engine::SdlWindow> OpenTestWindow(int width, int height, const std::string& title,
+                                                  std::string& error) {
+    engine::WindowSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.title = title;
+    return engine::SdlWindow::Open(settings, error);
+}
+
 void WindowFixture::SetUp() {
     START_XVFB_OR_SKIP(server);
     windowTitle = "armorfront-window-test-" + std::to_string(getpid());
-    engine::WindowSettings settings;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.title = windowTitle;
     std::string error;
-    window = engine::SdlWindow::Open(settings, error);
+    window = OpenTestWindow(kWidth, kHeight, windowTitle, error);
     ASSERT_NE(window, nullptr) << error;
     engine::Application::SetScreenSize(kWidth, kHeight);
 }
@@ -33,24 +37,10 @@ void WindowFixture::TearDown() {
 }
 
 bool WindowFixture::RunWhile(const std::string& xdotoolArguments, const std::function<bool()>& done) {
-    // xdotool finds the window by its title (unique to this process) first, so that what follows
-    // acts through the X server's test extension, as a real pointer would, and not by events
-    // sent to the window. Each xdotool call is bounded: a search that never finds the window
-    // would otherwise keep the test waiting on the driver thread until the test runner kills it.
-    std::string command;
-    int xdotoolExit = -1;
-    std::thread driver([&] {
-        const std::string id =
-            CaptureOnDisplay(*server, "timeout 30 xdotool search --sync --name '^" + windowTitle + "$'");
-        command = "timeout 30 xdotool " + xdotoolArguments;
-        for (size_t at = command.find("%1"); at != std::string::npos; at = command.find("%1", at)) {
-            command.replace(at, 2, id);
-        }
-        xdotoolExit = id.empty() ? -1 : RunOnDisplay(*server, command);
-    });
-    const bool held = RunUntil(done);
-    driver.join();
-    EXPECT_EQ(xdotoolExit, 0) << command;
+    bool held = false;
+    const XdotoolRun run =
+        DriveWindowWhile(*server, windowTitle, xdotoolArguments, [&] { held = RunUntil(done); });
+    EXPECT_EQ(run.exitCode, 0) << run.command;
     return held;
 }
 

@@ -15,6 +15,11 @@
 
 namespace window_test {
 
+/// Opens a shown window of `width` x `height` screen points titled `title`, by which xdotool
+/// finds it. Null on failure, with `error` set.
+std::unique_ptr<engine::SdlWindow> OpenTestWindow(int width, int height, const std::string& title,
+                                                  std::string& error);
+
 class WindowFixture : public gesture_test::GestureFixture {
 protected:
     static constexpr int kWidth = 540;

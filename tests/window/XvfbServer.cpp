@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace window_test {
 namespace {
@@ -119,6 +120,25 @@ std::string CaptureOnDisplay(const XvfbServer& server, const std::string& comman
     }
     pclose(pipe);
     return line;
+}
+
+XdotoolRun DriveWindowWhile(const XvfbServer& server, const std::string& windowTitle,
+                            const std::string& xdotoolArguments, const std::function<void()>& frames) {
+    // Each xdotool call is bounded: a search that never finds the window would otherwise keep
+    // the test waiting on the driver thread until the test runner kills it.
+    XdotoolRun run;
+    std::thread driver([&] {
+        const std::string id =
+            CaptureOnDisplay(server, "timeout 30 xdotool search --sync --name '^" + windowTitle + "$'");
+        run.command = "timeout 30 xdotool " + xdotoolArguments;
+        for (size_t at = run.command.find("%1"); at != std::string::npos; at = run.command.find("%1", at)) {
+            run.command.replace(at, 2, id);
+        }
+        run.exitCode = id.empty() ? -1 : RunOnDisplay(server, run.command);
+    });
+    frames();
+    driver.join();
+    return run;
 }
 
 }  // namespace window_test

@@ -4,6 +4,7 @@
 // the object goes.
 
 #include <sys/types.h>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,18 @@ private:
 int RunOnDisplay(const XvfbServer& server, const std::string& command);
 /// Runs a shell command on the test display; the first line it prints (empty on failure).
 std::string CaptureOnDisplay(const XvfbServer& server, const std::string& command);
+
+/// What xdotool was asked to do and how it ended.
+struct XdotoolRun {
+    std::string command;  ///< the command line, with the window's id in place of "%1"
+    int exitCode = -1;    ///< -1 when the window was not found or xdotool did not run
+};
+/// Runs `xdotoolArguments` on another thread ("%1" stands for the window titled `windowTitle`)
+/// while `frames` runs the window's frame loop on this one; returns once both are over.
+/// xdotool finds the window by its title first, so that what follows acts through the X
+/// server's test extension, as a real pointer would, and not by events sent to the window.
+XdotoolRun DriveWindowWhile(const XvfbServer& server, const std::string& windowTitle,
+                            const std::string& xdotoolArguments, const std::function<void()>& frames);
 
 }  // namespace window_test
 

@@ -8,13 +8,13 @@ namespace engine {
 namespace {
 
 std::shared_ptr<const AudioClip> LoadUncached(std::string_view path) {
-    std::optional<std::filesystem::path> file = Resources::Shared().Find(path, ResourceKind::Audio);
+    const std::optional<ResourceFile> file = Resources::Shared().Load(path, ResourceKind::Audio);
     if (!file) {
         Log::Error("audio clip \"" + std::string(path) + "\" not found (.wav or .ogg)");
         return nullptr;
     }
     AudioBackend& backend = AudioSystem::Shared().Backend();
-    const int chunk = backend.LoadChunk(*file);
+    const int chunk = backend.LoadChunk(file->Path, file->Bytes);
     if (chunk < 0) {
         return nullptr;  // the backend has logged why
     }

@@ -32,12 +32,12 @@ int ShortSoundPlayer::Load(std::string_view path) {
         Log::Error("short sounds: \"" + std::string(path) + "\" loaded before the pool was created");
         return -1;
     }
-    std::optional<std::filesystem::path> file = Resources::Shared().Find(path, ResourceKind::File);
+    const std::optional<ResourceFile> file = Resources::Shared().Load(path, ResourceKind::File);
     if (!file) {
         Log::Error("short sounds: \"" + std::string(path) + "\" not found");
         return -1;
     }
-    const int id = Audio::Backend().LoadChunk(*file);
+    const int id = Audio::Backend().LoadChunk(file->Path, file->Bytes);
     if (id > 0) {
         _files.push_back(id);
     }

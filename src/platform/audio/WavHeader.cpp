@@ -1,5 +1,7 @@
 #include "platform/audio/WavHeader.h"
 
+#include "platform/audio/LittleEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,12 +11,6 @@ namespace engine {
 namespace {
 
 constexpr uint32_t kMinFmtBytes = 16;
-
-uint16_t Le16(const unsigned char* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-uint32_t Le32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 bool ReadBytes(std::istream& in, unsigned char* out, size_t count) {
     in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));

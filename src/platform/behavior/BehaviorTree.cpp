@@ -42,11 +42,14 @@ BehaviorTree::~BehaviorTree() {
 }
 
 bool BehaviorTree::SetExternalBehavior(const std::string& path) {
-    std::shared_ptr<const BehaviorTreeAsset> asset = BehaviorTreeAsset::Load(path);
+    BehaviorTreeAsset::Loaded loaded = BehaviorTreeAsset::Load(path);
     const std::shared_ptr<BehaviorTreeInstance> previous = std::move(_instance);
-    _path = asset ? path : std::string();
-    if (asset) {
-        _instance = BehaviorTreeInstance::Make(std::move(asset), Owner(), *this);
+    _path = loaded.asset ? path : std::string();
+    _loadError = loaded.error;
+    if (loaded.asset) {
+        _instance = BehaviorTreeInstance::Make(std::move(loaded.asset), Owner(), *this);
+    } else {
+        Log::Error(_loadError);
     }
     if (previous) {
         previous->RequestHalt();
@@ -103,6 +106,10 @@ void BehaviorTree::OnEnable() {
 
 void BehaviorTree::OnDisable() {
     DisableBehavior();
+}
+
+std::string BehaviorTree::CheckAsset(const std::string& path) {
+    return BehaviorTreeAsset::Load(path).error;
 }
 
 void BehaviorTree::ClearAssetCache() {

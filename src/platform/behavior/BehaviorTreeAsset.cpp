@@ -1,6 +1,5 @@
 #include "platform/behavior/BehaviorTreeAsset.h"
 
-#include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
 #include "platform/behavior/BehaviorTreeParser.h"
 
@@ -10,9 +9,9 @@ namespace engine {
 namespace {
 
 // Keyed by the resolved file, so assets of different asset roots (tests) never mix; a file
-// that failed to parse is kept as null and reported once.
-std::unordered_map<std::string, std::shared_ptr<const BehaviorTreeAsset>>& Cache() {
-    static std::unordered_map<std::string, std::shared_ptr<const BehaviorTreeAsset>> cache;
+// that failed to parse is kept with its error and not parsed again.
+std::unordered_map<std::string, BehaviorTreeAsset::Loaded>& Cache() {
+    static std::unordered_map<std::string, BehaviorTreeAsset::Loaded> cache;
     return cache;
 }
 
@@ -41,24 +40,24 @@ void BehaviorTreeAsset::LayOutRunState() {
     layout.size = static_cast<uint32_t>(end);
 }
 
-std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeAsset::Load(const std::string& path) {
+BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
     const Resources& resources = Resources::Shared();
-    const std::optional<std::filesystem::path> file = resources.Find(path, ResourceKind::Behavior);
-    if (!file) {
-        Log::Error("behaviour tree " + path + " not found");
-        return nullptr;
-    }
-    const std::string key = file->string();
+    // The same path under another asset root is another tree.
+    const std::string key = resources.Root().string() + '\n' + path;
     if (auto cached = Cache().find(key); cached != Cache().end()) {
         return cached->second;
     }
-    std::shared_ptr<const BehaviorTreeAsset> asset;
-    if (const std::optional<std::string> text = resources.LoadText(path, ResourceKind::Behavior)) {
-        const std::string label = file->lexically_relative(resources.Root()).generic_string();
-        asset = BehaviorTreeParser(*text, label).Parse();
+    const std::optional<ResourceFile> file = resources.Load(path, ResourceKind::Behavior);
+    if (!file) {
+        return {nullptr, "behaviour tree " + path + " not found"};
     }
-    Cache()[key] = asset;
-    return asset;
+    const std::string label = file->Path.lexically_relative(resources.Root()).generic_string();
+    BehaviorTreeParser parser(file->Bytes, label);
+    Loaded loaded{nullptr, ""};
+    loaded.asset = parser.Parse();
+    loaded.error = parser.Error();
+    Cache()[key] = loaded;
+    return loaded;
 }
 
 void BehaviorTreeAsset::ClearCache() {

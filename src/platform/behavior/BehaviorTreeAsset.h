@@ -101,9 +101,15 @@ struct BehaviorTreeAsset {
     /// nodes are read.
     void LayOutRunState();
 
-    /// The asset at resource path `path`, parsed once per file and cached; null when missing
-    /// or malformed (logged).
-    static std::shared_ptr<const BehaviorTreeAsset> Load(const std::string& path);
+    /// An asset and, when there is none, why.
+    struct Loaded {
+        std::shared_ptr<const BehaviorTreeAsset> asset;
+        std::string error;  ///< with file and line where the file is malformed; empty with an asset
+    };
+
+    /// The asset at resource path `path`, parsed once per file and cached; no asset when the
+    /// file is missing or malformed. Nothing is logged: the caller reports the error.
+    static Loaded Load(const std::string& path);
     static void ClearCache();
 };
 

@@ -1,7 +1,5 @@
 #include "platform/behavior/BehaviorTreeParser.h"
 
-#include "engine_interfaces/Log.h"
-
 #include <algorithm>
 #include <charconv>
 
@@ -99,7 +97,7 @@ std::shared_ptr<const BehaviorTreeAsset> BehaviorTreeParser::Parse() {
     const pugi::xml_parse_result result =
         _document.load_buffer(_text.data(), _text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
-        Log::Error(_location(result.offset) + ": XML error: " + result.description());
+        _error = _location(result.offset) + ": XML error: " + result.description();
         return nullptr;
     }
     const pugi::xml_node root = _document.document_element();
@@ -401,8 +399,8 @@ std::string BehaviorTreeParser::_location(ptrdiff_t offset) const {
     return _file + ":" + std::to_string(line);
 }
 
-bool BehaviorTreeParser::_fail(const pugi::xml_node& node, const std::string& what) const {
-    Log::Error(_location(node) + ": " + what);
+bool BehaviorTreeParser::_fail(const pugi::xml_node& node, const std::string& what) {
+    _error = _location(node) + ": " + what;
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the XML of a behaviour-tree asset (BehaviorTree.CPP version 4 dialect) into the flat
-// node layout of BehaviorTreeAsset. The first problem found is logged with file and line and
-// ends the parse.
+// node layout of BehaviorTreeAsset. The first problem found ends the parse; it is kept with
+// file and line for the caller to report.
 
 #include "platform/behavior/BehaviorTreeAsset.h"
 
@@ -27,8 +27,10 @@ public:
     /// `file` names the text in messages ("Behaviors/Unit.xml").
     BehaviorTreeParser(std::string_view text, std::string file);
 
-    /// The asset, or null after a logged error.
+    /// The asset, or null after an error (see Error()).
     std::shared_ptr<const BehaviorTreeAsset> Parse();
+    /// Why Parse() failed ("Behaviors/Unit.xml:12: unknown node type 'Patrol'"); empty otherwise.
+    const std::string& Error() const { return _error; }
 
 private:
     bool _collectTrees(const pugi::xml_node& root);
@@ -48,7 +50,7 @@ private:
     int32_t _eventIndex(std::string_view name);
     std::string _location(const pugi::xml_node& node) const;
     std::string _location(ptrdiff_t offset) const;
-    bool _fail(const pugi::xml_node& node, const std::string& what) const;
+    bool _fail(const pugi::xml_node& node, const std::string& what);
 
     std::string _text;
     std::string _file;
@@ -57,6 +59,7 @@ private:
     std::vector<pugi::xml_node> _trees;           ///< every <BehaviorTree> of the file
     std::vector<std::string_view> _subTreeStack;  ///< trees being expanded, to catch recursion
     std::shared_ptr<BehaviorTreeAsset> _asset;
+    std::string _error;
 };
 
 }  // namespace engine

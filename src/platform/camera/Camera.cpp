@@ -48,12 +48,13 @@ bool ReadNumber(const nlohmann::json& properties, const char* key, float& value)
 
 Camera* Camera::Main() {
     const World* world = World::CurrentOrNull();
+    Camera* main = nullptr;
     for (const auto& [owner, camera] : EnabledCameras()) {
-        if (owner == world && camera->_main) {
-            return camera;
+        if (owner == world && camera->_main && (!main || camera->_depth > main->_depth)) {
+            main = camera;
         }
     }
-    return nullptr;
+    return main;
 }
 
 void Camera::SetFieldOfView(float degrees) {
@@ -150,6 +151,7 @@ void Camera::Load(const nlohmann::json& properties) {
             Log::Error("Camera: \"main\" must be true or false, not " + properties["main"].dump());
         }
     }
+    ReadNumber(properties, "depth", _depth);
     float fieldOfView = _fieldOfView;
     if (ReadNumber(properties, "fieldOfView", fieldOfView)) {
         SetFieldOfView(fieldOfView);

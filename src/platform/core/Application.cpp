@@ -27,10 +27,16 @@ void Application::RemoveSystem(FrameSystem* system) {
     }
 }
 int Application::AddPauseListener(std::function<void(bool)> listener) {
-    return World::Current().AddListener(std::move(listener), nullptr);
+    return World::Current().AddListener({.pause = std::move(listener)});
 }
 int Application::AddQuitListener(std::function<void()> listener) {
-    return World::Current().AddListener(nullptr, std::move(listener));
+    return World::Current().AddListener({.quit = std::move(listener)});
+}
+int Application::AddFocusListener(std::function<void(bool)> listener) {
+    return World::Current().AddListener({.focus = std::move(listener)});
+}
+int Application::AddKeyListener(std::function<void(Key)> listener) {
+    return World::Current().AddListener({.key = std::move(listener)});
 }
 void Application::RemoveListener(int token) {
     if (World* world = World::CurrentOrNull()) {

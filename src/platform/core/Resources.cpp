@@ -1,14 +1,18 @@
 #include "engine_interfaces/Resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <span>
 
 #include "engine_interfaces/Log.h"
+#include "platform/core/OpenBeneath.h"
 
 namespace engine {
 namespace {
@@ -102,11 +106,6 @@ void LogRefusal(std::string_view path, std::string_view reason) {
     Log::Error("resources: refused \"" + EscapeForLog(path) + "\": " + std::string(reason));
 }
 
-bool IsInside(const std::filesystem::path& root, const std::filesystem::path& file) {
-    auto [rootEnd, fileRest] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return rootEnd == root.end() && fileRest != file.end();
-}
-
 std::filesystem::path DefaultRoot() {
     const char* fromEnvironment = std::getenv("ARMORFRONT_ASSETS");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
@@ -123,50 +122,50 @@ bool Resources::IsSafeRelativePath(std::string_view path) {
     return UnsafeReason(path) == nullptr;
 }
 
-std::optional<std::filesystem::path> Resources::Find(std::string_view path, ResourceKind kind) const {
+std::optional<ResourceFile> Resources::Load(std::string_view path, ResourceKind kind) const {
     if (const char* reason = UnsafeReason(path)) {
         LogRefusal(path, reason);
         return std::nullopt;
     }
     for (std::string_view extension : Extensions(kind)) {
-        std::filesystem::path candidate = _root / (std::string(path) + std::string(extension));
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(candidate, error)) {
-            continue;
-        }
-        if (!_confine(candidate)) {
+        const std::string relative = std::string(path) + std::string(extension);
+        // Non-blocking: a named pipe planted under the root must not stall the game.
+        const int fd = OpenBeneath(_root, relative, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0 && errno == EXDEV) {
             LogRefusal(path, "leads outside the resource root " + _root.string());
             return std::nullopt;
         }
-        return candidate;
+        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            continue;
+        }
+        ResourceFile file{_root / relative, {}};
+        if (fd < 0) {
+            Log::Error("resources: could not open " + file.Path.string() + ": " + std::strerror(errno));
+            return std::nullopt;
+        }
+        struct stat status {};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        const bool read = regular && ReadAll(fd, file.Bytes);
+        const int error = errno;
+        ::close(fd);
+        if (!regular) {
+            continue;  // a folder or a device of that name is not a resource
+        }
+        if (!read) {
+            Log::Error("resources: could not read " + file.Path.string() + ": " + std::strerror(error));
+            return std::nullopt;
+        }
+        return file;
     }
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> Resources::_confine(const std::filesystem::path& candidate) const {
-    std::error_code error;
-    std::filesystem::path root = std::filesystem::canonical(_root, error);
-    if (error) {
-        return std::nullopt;
-    }
-    std::filesystem::path resolved = std::filesystem::canonical(candidate, error);
-    if (error || !IsInside(root, resolved)) {
-        return std::nullopt;
-    }
-    return resolved;
-}
-
 std::optional<std::string> Resources::LoadText(std::string_view path, ResourceKind kind) const {
-    std::optional<std::filesystem::path> file = Find(path, kind);
+    std::optional<ResourceFile> file = Load(path, kind);
     if (!file) {
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    if (!in.is_open()) {
-        Log::Error("resources: could not read " + file->string() + ": " + std::strerror(errno));
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    return std::move(file->Bytes);
 }
 
 Resources& Resources::Shared() {

@@ -10,6 +10,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAdditiveAsync(const std::
     return World::Current().QueueSceneLoad(name);
 }
 
+bool SceneManager::LoadSceneAdditive(const std::string& name) {
+    return World::Current().LoadSceneNow(name);
+}
+
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
     return World::Current().QueueSceneUnload(name);
 }

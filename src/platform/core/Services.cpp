@@ -35,6 +35,7 @@ public:
         _strings.erase(key);
         return true;
     }
+    std::string WriteFailure() const override { return ""; }
 
 private:
     std::map<std::string, int32_t> _ints;
@@ -48,6 +49,7 @@ public:
     long Status() const override { return 0; }
     const std::string& Body() const override { return _empty; }
     const std::string& ErrorText() const override { return _error; }
+    long ElapsedMs() const override { return 0; }
 
 private:
     std::string _empty;
@@ -56,7 +58,9 @@ private:
 
 class OfflineHttp : public HttpClient {
 public:
-    std::shared_ptr<HttpRequest> Get(const std::string&) override { return std::make_shared<FailedRequest>(); }
+    std::shared_ptr<HttpRequest> GetWithin(const std::string&, long) override {
+        return std::make_shared<FailedRequest>();
+    }
     void Poll() override {}
     int PendingCount() const override { return 0; }
 };

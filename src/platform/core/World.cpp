@@ -146,20 +146,25 @@ std::shared_ptr<AsyncOperation> World::QueueSceneUnload(const std::string& name)
     return operation;
 }
 
+bool World::LoadSceneNow(const std::string& name) {
+    _scenes.push_back(std::make_unique<Scene>(name));
+    Scene& scene = *_scenes.back();
+    Scene* previousActive = _activeScene;
+    _activeScene = &scene;  // the builder's root objects belong to the new scene
+    const bool built = _sceneBuilder(scene);
+    _activeScene = previousActive;
+    if (!built) {
+        Log::Error("scene " + name + " could not be loaded");
+    }
+    return built;
+}
+
 void World::_runSceneOperations() {
     std::vector<SceneOperation> operations;
     operations.swap(_sceneOperations);
     for (auto& op : operations) {
         if (op.load) {
-            _scenes.push_back(std::make_unique<Scene>(op.name));
-            Scene& scene = *_scenes.back();
-            Scene* previousActive = _activeScene;
-            _activeScene = &scene;  // the builder's root objects belong to the new scene
-            op.operation->_succeeded = _sceneBuilder(scene);
-            _activeScene = previousActive;
-            if (!op.operation->_succeeded) {
-                Log::Error("scene " + op.name + " could not be loaded");
-            }
+            op.operation->_succeeded = LoadSceneNow(op.name);
         } else {
             auto it = std::find_if(_scenes.begin() + 1, _scenes.end(),
                                    [&](const auto& scene) { return scene->Name() == op.name; });
@@ -413,20 +418,34 @@ void World::RemoveSystem(FrameSystem* system) {
     std::erase_if(_systems, [system](const auto& entry) { return entry.second == system; });
 }
 
-int World::AddListener(std::function<void(bool)> pause, std::function<void()> quit) {
+int World::AddListener(AppListener listener) {
     int token = _nextListener++;
-    _listeners.emplace(token, std::make_pair(std::move(pause), std::move(quit)));
+    _listeners.emplace(token, std::move(listener));
     return token;
 }
 
 void World::RemoveListener(int token) { _listeners.erase(token); }
 
-void World::NotifyPause(bool paused) {
-    for (auto& [token, listener] : _listeners) {
-        if (listener.first) {
-            listener.first(paused);
+template <class Event, class... Args>
+void World::_notify(Event AppListener::*event, Args... args) {
+    const auto listeners = _listeners;  // a listener may remove itself, or add one
+    for (const auto& [token, listener] : listeners) {
+        if (listener.*event) {
+            (listener.*event)(args...);
         }
     }
+}
+
+void World::NotifyPause(bool paused) {
+    _notify(&AppListener::pause, paused);
+}
+
+void World::NotifyFocus(bool focused) {
+    _notify(&AppListener::focus, focused);
+}
+
+void World::NotifyKey(Key key) {
+    _notify(&AppListener::key, key);
 }
 
 void World::NotifyQuit() {
@@ -434,12 +453,7 @@ void World::NotifyQuit() {
         return;
     }
     _quitNotified = true;
-    auto listeners = _listeners;  // a listener may remove itself
-    for (auto& [token, listener] : listeners) {
-        if (listener.second) {
-            listener.second();
-        }
-    }
+    _notify(&AppListener::quit);
 }
 
 }  // namespace engine

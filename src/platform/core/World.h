@@ -74,6 +74,9 @@ public:
     void SetActiveScene(Scene* scene) { _activeScene = scene ? scene : &MainScene(); }
     Scene* FindScene(std::string_view name) const;
     std::shared_ptr<AsyncOperation> QueueSceneLoad(const std::string& name);
+    /// Builds scene `name` now; false (logged) when the builder fails (the scene stays loaded,
+    /// empty, as after a failed queued load).
+    bool LoadSceneNow(const std::string& name);
     std::shared_ptr<AsyncOperation> QueueSceneUnload(const std::string& name);
     void SetSceneBuilder(SceneManager::SceneBuilder builder) { _sceneBuilder = std::move(builder); }
 
@@ -98,12 +101,24 @@ public:
         bool quitting = false;
     };
     AppState& App() { return _app; }
-    int AddListener(std::function<void(bool)> pause, std::function<void()> quit);
+    /// Hooks of the application's events; any of them may be empty.
+    struct AppListener {
+        std::function<void(bool paused)> pause;
+        std::function<void()> quit;
+        std::function<void(bool focused)> focus;
+        std::function<void(Key key)> key;
+    };
+    int AddListener(AppListener listener);
     void RemoveListener(int token);
     /// Tells the pause listeners (the backend calls it when the window is hidden/restored).
     void NotifyPause(bool paused);
     /// Tells the quit listeners once.
     void NotifyQuit();
+    /// Tells the focus listeners (the backend calls it when the window loses or gains the
+    /// keyboard focus).
+    void NotifyFocus(bool focused);
+    /// Tells the key listeners that `key` went down.
+    void NotifyKey(Key key);
 
 private:
     struct RoutineEntry {
@@ -161,7 +176,11 @@ private:
     std::vector<Handle<GameObject>> _pendingDestroys;
     std::vector<DelayedDestroy> _delayedDestroys;
 
-    std::map<int, std::pair<std::function<void(bool)>, std::function<void()>>> _listeners;
+    /// Calls `event` of every listener that has one; a listener may add or remove listeners.
+    template <class Event, class... Args>
+    void _notify(Event AppListener::*event, Args... args);
+
+    std::map<int, AppListener> _listeners;
     int _nextListener = 1;
     bool _quitNotified = false;
     World* _previous = nullptr;

@@ -1,14 +1,13 @@
 #include "platform/headless/HeadlessAudioBackend.h"
 
 #include "engine_interfaces/Log.h"
+#include "platform/audio/OggVorbisHeader.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <fstream>
 #include <limits>
+#include <sstream>
 #include <variant>
 
 namespace engine {
@@ -25,30 +24,33 @@ double Now() {
 
 float Volume01(float volume) { return std::clamp(volume, 0.0f, 1.0f); }
 
-// [s] the length of `file`, or why it cannot be played. OGG is recognised but not decoded.
-std::variant<float, std::string> ReadLength(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::array<char, 4> magic{};
-    if (!in.read(magic.data(), magic.size())) {
-        return std::string("cannot read the file");
-    }
-    if (std::memcmp(magic.data(), "OggS", 4) == 0) {
-        return 0.0f;
-    }
-    in.seekg(0);
-    auto header = ReadWavHeader(in);
+// [s] the length a header gives, or the reason it was refused.
+template <typename Format>
+std::variant<float, std::string> Seconds(const std::variant<Format, std::string>& header) {
     if (const auto* reason = std::get_if<std::string>(&header)) {
         return *reason;
     }
-    return static_cast<float>(std::get<WavFormat>(header).Seconds());
+    return static_cast<float>(std::get<Format>(header).Seconds());
+}
+
+// [s] the length of the WAV or Ogg Vorbis sound in `bytes`, or why it cannot be played.
+std::variant<float, std::string> ReadLength(std::string_view bytes) {
+    if (bytes.size() < 4) {
+        return std::string("too short for a sound file");
+    }
+    std::istringstream in{std::string(bytes)};
+    if (bytes.substr(0, 4) == "OggS") {
+        return Seconds(ReadOggVorbisHeader(in));
+    }
+    return Seconds(ReadWavHeader(in));
 }
 
 bool Sounds(double end, double now) { return now < end; }
 
 }  // namespace
 
-int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file) {
-    auto length = ReadLength(file);
+int HeadlessAudioBackend::LoadChunk(const std::filesystem::path& file, std::string_view bytes) {
+    auto length = ReadLength(bytes);
     if (const auto* reason = std::get_if<std::string>(&length)) {
         Log::Error("audio: cannot load " + file.string() + ": " + *reason);
         return -1;

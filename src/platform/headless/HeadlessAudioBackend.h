@@ -3,8 +3,7 @@
 // tests and simulations) and keeps channels and streams busy for as long as their sounds would
 // last, on the real (unscaled) clock of the current world, which is virtual in headless runs.
 //
-// WAV lengths come from the file's header; OGG files are accepted with length 0 (nothing here
-// decodes OGG), so they are never busy unless looping.
+// Lengths come from the files' headers (WAV, Ogg Vorbis); nothing is decoded.
 
 #include "engine_interfaces/AudioBackend.h"
 
@@ -37,7 +36,7 @@ struct AudioEvent {
 
 class HeadlessAudioBackend : public AudioBackend {
 public:
-    int LoadChunk(const std::filesystem::path& file) override;
+    int LoadChunk(const std::filesystem::path& file, std::string_view bytes) override;
     void FreeChunk(int chunk) override;
     float ChunkLength(int chunk) const override;
 

@@ -1,16 +1,20 @@
 #include "platform/http/TableServer.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 #include "engine_interfaces/Log.h"
+#include "platform/core/OpenBeneath.h"
 
 namespace engine {
 namespace {
@@ -19,28 +23,46 @@ bool IsTableNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-std::optional<std::string> ReadTable(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-        return std::nullopt;
+// What a request for one table file finds.
+struct TableFile {
+    std::optional<std::string> text;  ///< none: answer 404
+    bool leavesDirectory = false;     ///< a link out of the served folder was refused
+};
+
+// Opened by a walk that no link can lead out of (links inside the folder are followed).
+TableFile ReadTable(const std::filesystem::path& directory, const std::string& name) {
+    const int fd = OpenBeneath(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return {std::nullopt, errno == EXDEV};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    struct stat status {};
+    std::string text;
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ReadAll(fd, text);
+    ::close(fd);
+    return {read ? std::optional<std::string>(std::move(text)) : std::nullopt, false};
 }
 
-void AnswerTable(const std::filesystem::path& directory, const httplib::Request& request,
-                 httplib::Response& response) {
-    std::string name = TableServer::TableFileName(request.path);
-    std::optional<std::string> text = name.empty() ? std::nullopt : ReadTable(directory / name);
-    if (!text) {
+// What every serving thread shares.
+struct Served {
+    std::filesystem::path directory;
+    TableServer::RefusalLog refusals;
+    std::mutex refusalsMutex;
+};
+
+void AnswerTable(Served& served, const httplib::Request& request, httplib::Response& response) {
+    const std::string name = TableServer::TableFileName(request.path);
+    TableFile file = name.empty() ? TableFile{} : ReadTable(served.directory, name);
+    if (file.leavesDirectory && served.refusals) {
+        const std::lock_guard<std::mutex> lock(served.refusalsMutex);
+        served.refusals("serve-tables: refused " + name + ": a link that leads out of " +
+                        served.directory.string());
+    }
+    if (!file.text) {
         response.status = 404;
         response.set_content("no such table\n", "text/plain; charset=utf-8");
         return;
     }
-    response.set_content(*text, "text/plain; charset=utf-8");
+    response.set_content(*file.text, "text/plain; charset=utf-8");
 }
 
 // Stop() waits for every open connection, so none may linger: each answer closes its
@@ -101,8 +123,12 @@ private:
 
 }  // namespace
 
-TableServer::TableServer(std::filesystem::path directory, std::string bindAddress, int port)
-    : _directory(std::move(directory)), _bindAddress(std::move(bindAddress)), _requestedPort(port) {}
+TableServer::TableServer(std::filesystem::path directory, std::string bindAddress, int port,
+                         RefusalLog refusals)
+    : _directory(std::move(directory)),
+      _bindAddress(std::move(bindAddress)),
+      _requestedPort(port),
+      _refusals(std::move(refusals)) {}
 
 TableServer::~TableServer() {
     Stop();
@@ -140,9 +166,11 @@ bool TableServer::Start() {
     }
     auto server = std::make_unique<httplib::Server>();
     ConfigureForQuickStop(*server);
-    std::filesystem::path directory = _directory;
-    server->Get(".*", [directory](const httplib::Request& request, httplib::Response& response) {
-        AnswerTable(directory, request, response);
+    auto served = std::make_shared<Served>();
+    served->directory = _directory;
+    served->refusals = _refusals;
+    server->Get(".*", [served](const httplib::Request& request, httplib::Response& response) {
+        AnswerTable(*served, request, response);
     });
     int port = _requestedPort == 0
                    ? server->bind_to_any_port(_bindAddress)
@@ -200,7 +228,8 @@ int RunTableServer(const std::filesystem::path& directory, const std::string& bi
         std::cerr << "serve-tables: " << directory.string() << " is not a directory\n";
         return 1;
     }
-    TableServer server(directory, bind, port);
+    TableServer server(directory, bind, port,
+                       [](const std::string& line) { std::cerr << line << std::endl; });
     bool served = server.Serve(
         [&] { std::cout << "serving " << directory.string() << " at " << server.BaseUrl() << std::endl; });
     if (!served) {

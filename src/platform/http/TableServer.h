@@ -6,11 +6,13 @@
 //   GET /troop.txt        ->  the same (the segments before the last one are not looked at)
 //
 // The last segment must match [A-Za-z0-9_-]+\.txt; anything else, and a name with no regular
-// file behind it, answers 404. Only a direct child of the directory can ever be served, so
-// no path, encoded or not, leads out of it. Files are read at each request: edits show at once.
+// file behind it, answers 404. Only a direct child of the directory can ever be named, so no
+// path, encoded or not, leads out of it; a table file that is a link is followed only while it
+// stays inside the directory, and a link out answers 404 and is reported. Files are read at
+// each request: edits show at once.
 //
 // The server runs on its own threads between Start() and Stop() and writes no log lines while
-// it serves (the log is main-thread only).
+// it serves (the log is main-thread only); refusals go to the RefusalLog given.
 
 #include <atomic>
 #include <filesystem>
@@ -28,9 +30,14 @@ namespace engine {
 
 class TableServer {
 public:
+    /// Takes one line for each request refused because its table file is a link that leads out
+    /// of the served directory. Called on a serving thread, one call at a time.
+    using RefusalLog = std::function<void(const std::string& line)>;
+
     /// Serves `directory` on `bindAddress` ("127.0.0.1", "0.0.0.0", "::1") at `port`
     /// [0, 65535]; 0 picks any free port. Nothing happens before Start().
-    TableServer(std::filesystem::path directory, std::string bindAddress = "127.0.0.1", int port = 0);
+    TableServer(std::filesystem::path directory, std::string bindAddress = "127.0.0.1", int port = 0,
+                RefusalLog refusals = {});
     /// Stops serving.
     ~TableServer();
     TableServer(const TableServer&) = delete;
@@ -59,6 +66,7 @@ private:
     std::filesystem::path _directory;
     std::string _bindAddress;
     int _requestedPort;
+    RefusalLog _refusals;
     int _port = 0;
     std::unique_ptr<httplib::Server> _server;
     std::thread _thread;
@@ -66,9 +74,10 @@ private:
 };
 
 /// The `serve-tables` command: serves `directory` at `bind`:`port` (0 = any free port), prints
-/// "serving <dir> at http://<bind>:<port>/infos/" to standard output and runs until SIGINT or
-/// SIGTERM. Returns the process exit status: 0 after a signal, 1 when the directory is missing
-/// or the address cannot be bound (said on standard error).
+/// "serving <dir> at http://<bind>:<port>/infos/" to standard output, writes each refused link
+/// ("serve-tables: refused <name>: a link that leads out of <dir>") to standard error, and runs
+/// until SIGINT or SIGTERM. Returns the process exit status: 0 after a signal, 1 when the directory is
+/// missing or the address cannot be bound (said on standard error).
 int RunTableServer(const std::filesystem::path& directory, const std::string& bind, int port);
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine_interfaces/ui/Canvas.h"
 #include "engine_interfaces/ui/LayoutRect.h"
 #include "engine_interfaces/ui/ScrollView.h"
+#include "engine_interfaces/ui/TouchBlocker.h"
 #include "platform/core/World.h"
 #include "platform/ui/CanvasRegistry.h"
 
@@ -46,10 +47,13 @@ void FindLastHit(GameObject& object, const Vector2& screen, bool isCanvasRoot, S
             return;  // its content shows only through it
         }
         view = own;
-        found = {nullptr, own};  // drawn over whatever was hit before
+        found = {nullptr, own, false};  // drawn over whatever was hit before
+    }
+    if (EnabledWidget<TouchBlocker>(object) && Contains(object, screen)) {
+        found = {nullptr, nullptr, true};
     }
     if (Button* button = EnabledWidget<Button>(object); button && Contains(object, screen)) {
-        found = {button, view};
+        found = {button, view, false};
     }
     for (const auto& child : object.Children()) {
         FindLastHit(*child, screen, false, view, found);

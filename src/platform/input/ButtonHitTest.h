@@ -4,7 +4,8 @@
 // drawing order (a parent before its children, earlier siblings first); the last button drawn
 // that contains the point wins. A scroll view (ScrollView.h) is a widget of its own: drawn over
 // what came before it, it takes touches inside its rectangle, and the buttons of its content
-// can be hit only inside that rectangle.
+// can be hit only inside that rectangle. A touch blocker (TouchBlocker.h) likewise takes the
+// touches inside its rectangle from everything drawn before it, for nobody.
 
 #include "engine_interfaces/Math.h"
 
@@ -17,6 +18,10 @@ class ScrollView;
 struct TouchTarget {
     Button* button = nullptr;    ///< the topmost shown button there, or null
     ScrollView* view = nullptr;  ///< the scroll view the touch falls in (the button's, if any), or null
+    bool blocked = false;        ///< a touch blocker swallows it (button and view are null then)
+
+    /// True when the touch belongs to the widgets and not to the gestures.
+    bool Taken() const { return button || view || blocked; }
 };
 
 /// The button and the scroll view under `screen` [pixels], as below.

@@ -111,7 +111,7 @@ void GestureRecognizer::TouchDown(int finger, const Vector2& screen) {
     }
     Finger touch{finger, screen, screen, Time::RealTime(), {}, {}, false};
     const TouchTarget target = FindTouchTargetAt(screen);
-    if (target.button || target.view) {
+    if (target.Taken()) {
         touch.button = target.button;
         touch.view = target.view;
         _widgetFingers.push_back(touch);
@@ -181,8 +181,7 @@ void GestureRecognizer::CancelTouches() {
 }
 
 void GestureRecognizer::Wheel(const Vector2& screen, float deltaPinch) {
-    const TouchTarget target = FindTouchTargetAt(screen);
-    if (target.button || target.view) {
+    if (FindTouchTargetAt(screen).Taken()) {
         return;
     }
     Gesture gesture;

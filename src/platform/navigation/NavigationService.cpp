@@ -23,7 +23,7 @@ void NavigationService::_bind() {
     _unhook();
     _world = current;
     current->AddSystem(this, Navigation::kSystemOrder);
-    _quitToken = current->AddListener({}, [this] { _release(); });
+    _quitToken = current->AddListener({.quit = [this] { _release(); }});
 }
 
 void NavigationService::_unhook() {
@@ -43,10 +43,8 @@ void NavigationService::_release() {
     _cachedData.reset();
 }
 
-NavigationStatus NavigationService::_fail(const std::string& what) {
-    const std::string message = "navigation graph of scene \"" + _scene + "\": " + what;
-    Log::Error(message);
-    return {false, message};
+NavigationStatus NavigationService::_fail(NavigationFailure failure, const std::string& what) const {
+    return {failure, "navigation graph of scene \"" + _scene + "\": " + what};
 }
 
 NavigationStatus NavigationService::SnapToScene(const std::string& sceneName) {
@@ -55,11 +53,12 @@ NavigationStatus NavigationService::SnapToScene(const std::string& sceneName) {
     _sceneHash.reset();
     _cachedData.reset();
     if (!Resources::IsSafeRelativePath(sceneName)) {
-        return _fail("not a scene name");
+        return _fail(NavigationFailure::NotASceneName, "not a scene name");
     }
     const std::optional<std::string> source = Resources::Shared().LoadText("Scenes/" + sceneName, ResourceKind::Scene);
     if (!source) {
-        return _fail("the scene file \"Scenes/" + sceneName + "\" is missing");
+        return _fail(NavigationFailure::SceneMissing,
+                     "the scene file \"Scenes/" + sceneName + "\" is missing");
     }
     _sceneHash = HashSourceBytes(*source);
     return {};
@@ -69,18 +68,21 @@ NavigationStatus NavigationService::LoadCachedData(const std::string& graphPath)
     _cachedData.reset();
     _graphPath = graphPath;
     if (!_sceneHash) {
-        return _fail("the graph data \"" + graphPath + "\" was asked for before the scene was snapped");
+        return _fail(NavigationFailure::NotSnapped,
+                     "the graph data \"" + graphPath + "\" was asked for before the scene was snapped");
     }
     _cachedData = Resources::Shared().LoadText(graphPath, ResourceKind::Graph);
     if (!_cachedData) {
-        return _fail("\"" + graphPath + "\" is missing; bake it with \"armorfront bake-navmesh " + _scene + "\"");
+        return _fail(
+            NavigationFailure::GraphMissing,
+            "\"" + graphPath + "\" is missing; bake it with \"armorfront bake-navmesh " + _scene + "\"");
     }
     return {};
 }
 
 NavigationStatus NavigationService::BuildFromCachedData() {
     if (!_cachedData) {
-        return _fail("there is no graph data to build from");
+        return _fail(NavigationFailure::NoGraphData, "there is no graph data to build from");
     }
     const std::string bakeHint = "; bake it again with \"armorfront bake-navmesh " + _scene + "\"";
     NavGraphData data;
@@ -88,16 +90,19 @@ NavigationStatus NavigationService::BuildFromCachedData() {
     const bool read = ReadNavGraph(*_cachedData, data, error);
     _cachedData.reset();
     if (!read) {
-        return _fail("\"" + _graphPath + "\" is damaged (" + error + ")" + bakeHint);
+        return _fail(NavigationFailure::Damaged,
+                     "\"" + _graphPath + "\" is damaged (" + error + ")" + bakeHint);
     }
     if (data.sourceHash != *_sceneHash) {
-        return _fail("\"" + _graphPath + "\" is stale: it was baked from another version of \"Scenes/" + _scene + "\"" +
-                     bakeHint);
+        return _fail(NavigationFailure::Stale,
+                     "\"" + _graphPath + "\" is stale: it was baked from another version of \"Scenes/" +
+                         _scene + "\"" + bakeHint);
     }
     const size_t tiles = data.tiles.size();
     std::unique_ptr<NavGraph> graph = NavGraph::Create(std::move(data), error);
     if (!graph) {
-        return _fail("\"" + _graphPath + "\" cannot be built: " + error + bakeHint);
+        return _fail(NavigationFailure::CannotBeBuilt,
+                     "\"" + _graphPath + "\" cannot be built: " + error + bakeHint);
     }
     Unload();
     _graph = std::move(graph);

@@ -67,7 +67,7 @@ private:
     template <class Each>
     static void _forEachPrefetched(const std::vector<PathFollower*>& followers,
                                    PathFollower::PrefetchFor pass, Each&& each);
-    NavigationStatus _fail(const std::string& what);
+    NavigationStatus _fail(NavigationFailure failure, const std::string& what) const;
 
     World* _world = nullptr;
     int _quitToken = 0;

@@ -21,11 +21,11 @@ PhysicsScene::PhysicsScene(World& world) : _world(world) {
     _world.AddSystem(this, Physics::kTriggerSystemOrder);
     // The World's destructor says quit before it destroys the objects; an empty scene left
     // over from a step goes then, before another World can take this one's address.
-    _quitListener = _world.AddListener(nullptr, [this] {
+    _quitListener = _world.AddListener({.quit = [this] {
         if (_colliders.Empty()) {
             _drop(this);
         }
-    });
+    }});
 }
 
 PhysicsScene::~PhysicsScene() {

@@ -63,12 +63,12 @@ int TextureCache::TextureFor(const std::string& spritePath) {
 }
 
 int TextureCache::_load(const std::string& spritePath) {
-    const auto file = Resources::Shared().Find(spritePath, ResourceKind::Sprite);
-    if (!file) {
+    const std::optional<std::string> png = Resources::Shared().LoadText(spritePath, ResourceKind::Sprite);
+    if (!png) {
         Log::Error("Renderer: no sprite \"" + spritePath + "\" under the asset root; drawn without texture");
         return 0;
     }
-    SurfacePointer loaded(IMG_Load(file->string().c_str()));
+    SurfacePointer loaded(IMG_Load_RW(SDL_RWFromConstMem(png->data(), static_cast<int>(png->size())), 1));
     if (!loaded) {
         Log::Error("Renderer: sprite \"" + spritePath + "\" cannot be read (" + IMG_GetError() +
                    "); drawn without texture");

@@ -68,8 +68,8 @@ void FrameLoop::_pollEvents(World& world) {
                 Application::Quit();
                 break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0) {
-                    _window.ToggleFullscreen();
+                if (event.key.repeat == 0) {
+                    _handleKey(world, event.key.keysym.sym);
                 }
                 break;
             case SDL_WINDOWEVENT:
@@ -81,6 +81,26 @@ void FrameLoop::_pollEvents(World& world) {
         _input.Handle(event);
     }
     _input.Flush();
+}
+
+void FrameLoop::_handleKey(World& world, int keyCode) {
+    switch (keyCode) {
+        case SDLK_F11:
+            _window.ToggleFullscreen();
+            break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            world.NotifyKey(Key::Escape);
+            break;
+        case SDLK_SPACE:
+            world.NotifyKey(Key::Space);
+            break;
+        case SDLK_p:
+            world.NotifyKey(Key::P);
+            break;
+        default:
+            break;
+    }
 }
 
 void FrameLoop::_handleWindowEvent(World& world, const SDL_Event& event) {
@@ -96,6 +116,12 @@ void FrameLoop::_handleWindowEvent(World& world, const SDL_Event& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
             _setPaused(world, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            world.NotifyFocus(false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.NotifyFocus(true);
             break;
         default:
             break;

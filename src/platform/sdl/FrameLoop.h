@@ -5,8 +5,10 @@
 // Around that it keeps the World in step with the window: the screen size follows the window
 // (resizing, F11 between window and full screen), whether the display may sleep follows
 // Application::NeverSleep, minimising the window pauses the game (World::NotifyPause: true,
-// and no frames run until it is restored: false), and closing it quits
-// (World::NotifyQuit, then the loop ends). Application::Quit also ends it after that frame.
+// and no frames run until it is restored: false), losing and regaining the keyboard focus is
+// told (World::NotifyFocus), Escape (and a phone's back key), Space and P going down are told
+// (World::NotifyKey), and closing it quits (World::NotifyQuit, then the loop ends).
+// Application::Quit also ends it after that frame.
 //
 // A screenshot can be asked for: the first frame drawn once the World's real clock reaches the
 // requested time is saved as a PNG, and the loop ends.
@@ -51,6 +53,8 @@ private:
 
     void _pollEvents(World& world);
     void _handleWindowEvent(World& world, const union SDL_Event& event);
+    /// A key went down (not a repeat): F11 switches full screen, the game's keys are told.
+    void _handleKey(World& world, int keyCode);
     void _setPaused(World& world, bool paused);
     void _syncScreen();
     /// Sleeps until the frame that began at `frameStart` has lasted one target frame time.

@@ -70,8 +70,8 @@ MixerAudioBackend::~MixerAudioBackend() {
     g_deviceOpen = false;
 }
 
-int MixerAudioBackend::LoadChunk(const std::filesystem::path& file) {
-    Mix_Chunk* loaded = Mix_LoadWAV(file.c_str());
+int MixerAudioBackend::LoadChunk(const std::filesystem::path& file, std::string_view bytes) {
+    Mix_Chunk* loaded = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!loaded) {
         Log::Error("audio: cannot load " + file.string() + ": " + Mix_GetError());
         return -1;

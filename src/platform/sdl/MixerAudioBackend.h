@@ -37,7 +37,7 @@ public:
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-    int LoadChunk(const std::filesystem::path& file) override;
+    int LoadChunk(const std::filesystem::path& file, std::string_view bytes) override;
     void FreeChunk(int chunk) override;
     float ChunkLength(int chunk) const override;
 

@@ -28,6 +28,8 @@ void FlipRows(std::vector<uint8_t>& pixels, int width, int height) {
     }
 }
 
+}  // namespace
+
 std::vector<uint8_t> ReadBackBuffer(int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * kBytesPerPixel);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -37,8 +39,6 @@ std::vector<uint8_t> ReadBackBuffer(int width, int height) {
     FlipRows(pixels, width, height);
     return pixels;
 }
-
-}  // namespace
 
 bool SaveScreenshot(const std::filesystem::path& file, int widthPixels, int heightPixels,
                     std::string& error) {

@@ -1,10 +1,16 @@
 #pragma once
 // Saving what the window shows as a PNG picture (tests, the README's pictures).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+/// The colour of the current GL context's back buffer (what the next swap shows): 8-bit RGB,
+/// `widthPixels` x `heightPixels`, top row first.
+std::vector<uint8_t> ReadBackBuffer(int widthPixels, int heightPixels);
 
 /// Reads the colour of the current GL context's back buffer (what the next swap shows) and
 /// writes it to `file` as an 8-bit RGB PNG, top row first.

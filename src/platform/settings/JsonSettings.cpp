@@ -1,14 +1,17 @@
 #include "platform/settings/JsonSettings.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <string_view>
 
 #include "engine_interfaces/Log.h"
+#include "platform/core/OpenBeneath.h"
 
 namespace engine {
 namespace {
@@ -26,21 +29,12 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text, std::st
         error = ErrnoText("open");
         return false;
     }
-    char buffer[8192];
-    ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof(buffer))) != 0) {
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            error = ErrnoText("read");
-            ::close(fd);
-            return false;
-        }
-        text.append(buffer, static_cast<size_t>(count));
+    const bool read = ReadAll(fd, text);
+    if (!read) {
+        error = ErrnoText("read");
     }
     ::close(fd);
-    return true;
+    return read;
 }
 
 bool WriteAll(int fd, std::string_view text) {
@@ -72,12 +66,30 @@ std::string SyncDirectory(const std::filesystem::path& directory) {
     return error;
 }
 
+// The temporary file of this process: a name no other running game writes to.
+std::filesystem::path TemporaryOf(const std::filesystem::path& file) {
+    std::filesystem::path temporary = file;
+    temporary += ".tmp-" + std::to_string(::getpid());
+    return temporary;
+}
+
+// Creates the temporary file afresh. O_EXCL|O_NOFOLLOW: whatever stands at the name (a link
+// planted there above all) is never written through; a leftover of a crashed run under the
+// same process id is removed and the file made again once.
+int CreateTemporary(const std::filesystem::path& temporary) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0) {
+        fd = ::open(temporary.c_str(), kFlags, 0644);
+    }
+    return fd;
+}
+
 // Replaces `file` by `text` so that a crash at any moment leaves either the old or the new file.
 // Returns the failed step and its reason, or empty on success.
 std::string ReplaceFileAtomically(const std::filesystem::path& file, std::string_view text) {
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::filesystem::path temporary = TemporaryOf(file);
+    int fd = CreateTemporary(temporary);
     if (fd < 0) {
         return ErrnoText("create " + temporary.string());
     }
@@ -98,6 +110,46 @@ std::string ReplaceFileAtomically(const std::filesystem::path& file, std::string
         return error;
     }
     return SyncDirectory(file.parent_path());
+}
+
+// Why no file can be made beside `file` (the directory is read-only, not a directory, or its
+// path too long), or empty when one can.
+std::string ProbeWrite(const std::filesystem::path& file) {
+    const std::filesystem::path temporary = TemporaryOf(file);
+    const int fd = CreateTemporary(temporary);
+    if (fd < 0) {
+        return ErrnoText("create " + temporary.string());
+    }
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return {};
+}
+
+// The process id in a temporary's name ("settings.json.tmp-<pid>"), or 0 for another name.
+pid_t WriterOf(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    pid_t pid = 0;
+    const char* digits = name.data() + prefix.size();
+    const auto [end, error] = std::from_chars(digits, name.data() + name.size(), pid);
+    return error == std::errc() && end == name.data() + name.size() ? pid : 0;
+}
+
+// Removes the temporaries that crashed runs left beside `file`, and the one name that older
+// versions wrote through ("settings.json.tmp"). A writer that is still running keeps its own.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string legacy = file.filename().string() + ".tmp";
+    const std::string prefix = legacy + "-";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        const pid_t writer = WriterOf(name, prefix);
+        const bool stale = name == legacy || (writer > 0 && ::kill(writer, 0) != 0 && errno == ESRCH);
+        if (stale) {
+            std::filesystem::remove(entry.path(), error);  // a link itself, never its target
+        }
+    }
 }
 
 std::string Serialize(const json& values) {
@@ -124,9 +176,23 @@ bool IsInt32(const json& value) {
 
 }  // namespace
 
-JsonSettings::JsonSettings(const std::filesystem::path& dataDirectory)
-    : _file(dataDirectory / "settings.json") {
+JsonSettings::JsonSettings(const std::filesystem::path& dataDirectory, WriteFailureReport report)
+    : _file(dataDirectory / "settings.json"), _report(std::move(report)) {
     _load();
+    RemoveStaleTemporaries(_file);
+    _noteWrite(ProbeWrite(_file));
+}
+
+void JsonSettings::_noteWrite(const std::string& error) {
+    _writeFailure = error;
+    if (error.empty()) {
+        return;
+    }
+    Log::Error("settings: could not write " + _file.string() + ": " + error);
+    if (!_reported && _report) {
+        _report(error);
+    }
+    _reported = true;
 }
 
 void JsonSettings::_load() {
@@ -175,13 +241,9 @@ void JsonSettings::_moveAside(const std::string& reason) {
                aside.string() + ", using defaults");
 }
 
-bool JsonSettings::_writeFile() const {
-    std::string error = ReplaceFileAtomically(_file, Serialize(_values));
-    if (!error.empty()) {
-        Log::Error("settings: could not write " + _file.string() + ": " + error);
-        return false;
-    }
-    return true;
+bool JsonSettings::_writeFile() {
+    _noteWrite(ReplaceFileAtomically(_file, Serialize(_values)));
+    return _writeFailure.empty();
 }
 
 const nlohmann::json* JsonSettings::_find(const std::string& key) const {

@@ -54,7 +54,8 @@ void FileStatisticsSink::Resume() {
 
 void FileStatisticsSink::_append(const std::string& line) {
     if (_fd < 0) {
-        _fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // O_NOFOLLOW: a link planted at the name is not appended through to its target.
+        _fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (_fd < 0) {
             _reportFailure(std::string("open: ") + std::strerror(errno));
             return;

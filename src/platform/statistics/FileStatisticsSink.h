@@ -8,7 +8,8 @@
 //   {"event":"resume"}
 // Each line is appended with one write as the call is made, so a crash loses no earlier line.
 // Statistics must never disturb the game: a failed write is logged once (the first time) and
-// the notice is dropped; later calls try again.
+// the notice is dropped; later calls try again. A link at the file's name is never followed:
+// its target stays as it is, and the notices are dropped as for any failed write.
 
 #include <filesystem>
 #include <string>

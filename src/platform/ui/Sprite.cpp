@@ -3,9 +3,7 @@
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Resources.h"
 
-#include <array>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 namespace engine {
@@ -22,18 +20,18 @@ uint32_t BigEndian32(const unsigned char* bytes) {
 }
 
 // A PNG starts with its signature and the IHDR chunk: length, "IHDR", width, height (big-endian).
-std::optional<Vector2> ReadPngSize(const std::filesystem::path& file) {
-    std::array<unsigned char, 24> header{};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) {
+std::optional<Vector2> ReadPngSize(std::string_view png) {
+    constexpr size_t kHeaderSize = 24;
+    if (png.size() < kHeaderSize) {
         return std::nullopt;
     }
+    const auto* header = reinterpret_cast<const unsigned char*>(png.data());
     static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(header.data(), kSignature, 8) != 0 || std::memcmp(header.data() + 12, "IHDR", 4) != 0) {
+    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) {
         return std::nullopt;
     }
-    const uint32_t width = BigEndian32(header.data() + 16);
-    const uint32_t height = BigEndian32(header.data() + 20);
+    const uint32_t width = BigEndian32(header + 16);
+    const uint32_t height = BigEndian32(header + 20);
     if (width == 0 || height == 0) {
         return std::nullopt;
     }
@@ -41,17 +39,17 @@ std::optional<Vector2> ReadPngSize(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<const Sprite> ReadSprite(const std::string& path) {
-    const std::optional<std::filesystem::path> file = Resources::Shared().Find(path, ResourceKind::Sprite);
+    std::optional<ResourceFile> file = Resources::Shared().Load(path, ResourceKind::Sprite);
     if (!file) {
         Log::Error("sprite not found: " + path);
         return nullptr;
     }
-    const std::optional<Vector2> size = ReadPngSize(*file);
+    const std::optional<Vector2> size = ReadPngSize(file->Bytes);
     if (!size) {
         Log::Error("sprite " + path + " is not a PNG picture");
         return nullptr;
     }
-    return std::make_shared<const Sprite>(path, *file, *size);
+    return std::make_shared<const Sprite>(path, std::move(file->Path), std::move(file->Bytes), *size);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<ScrollBar>("ScrollBar");
     ComponentRegistry::Register<GridLayout>("GridLayout");
     ComponentRegistry::Register<ScrollView>("ScrollView");
+    ComponentRegistry::Register<TouchBlocker>("TouchBlocker");
 }
 
 }  // namespace engine

@@ -35,7 +35,8 @@ std::vector<unsigned char> PremultipliedPixels(const SDL_Surface& rgba) {
 }
 
 GlTexture Upload(const Sprite& sprite) {
-    Surface decoded(IMG_Load(sprite.File().c_str()));
+    const std::string& png = sprite.Png();
+    Surface decoded(IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1));
     if (!decoded) {
         Log::Error("sprite " + sprite.Path() + " cannot be drawn: " + IMG_GetError());
         return {};
