@@ -150,7 +150,7 @@ TEST_F(NavigationGraphTest, GraphsThatDetourCannotUseSafelyAreRefused) {
     for (const auto& damaged : cases) {
         SCOPED_TRACE(damaged.what);
         SetGraph(damaged.bytes);
-        ExpectLoadFails(damaged.reason);
+        ExpectLoadFails(engine::NavigationFailure::Damaged, damaged.reason);
     }
 }
 
