@@ -12,14 +12,14 @@ std::vector<FuzzTargetInfo>& Targets() {
     return targets;
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
+}  // namespace
+
+std::string ReadFileBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
-
-}  // namespace
 
 const std::vector<FuzzTargetInfo>& FuzzTargets() {
     return Targets();
@@ -44,7 +44,7 @@ std::string FuzzAssetRoot() {
 }
 
 std::string ReadAssetFile(const std::string& relative) {
-    return ReadFile(std::filesystem::path(FuzzAssetRoot()) / relative);
+    return ReadFileBytes((std::filesystem::path(FuzzAssetRoot()) / relative).string());
 }
 
 std::vector<std::string> ReadAssetFiles(const std::string& folder, std::string_view suffix) {
@@ -60,7 +60,7 @@ std::vector<std::string> ReadAssetFiles(const std::string& folder, std::string_v
     std::sort(files.begin(), files.end());
     std::vector<std::string> contents;
     for (const auto& file : files) {
-        contents.push_back(ReadFile(file));
+        contents.push_back(ReadFileBytes(file.string()));
     }
     return contents;
 }

@@ -51,6 +51,8 @@ const FuzzTargetInfo* FindFuzzTarget(std::string_view name);
 /// Adds a target; returns true so a file can add its targets in a static initializer.
 bool AddFuzzTarget(FuzzTargetInfo info);
 
+/// The bytes of `file`; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& file);
 /// The root of the shipped assets the targets read and seed from.
 std::string FuzzAssetRoot();
 /// The bytes of the shipped file `relative` (to the asset root); empty when it is missing.

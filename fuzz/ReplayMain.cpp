@@ -13,21 +13,14 @@
 
 #include "FuzzTarget.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 /// The files named, folders opened one level deep, in path order.
 std::vector<fs::path> InputFiles(const std::vector<fs::path>& places) {
@@ -60,7 +53,7 @@ int Replay(const FuzzTargetInfo& info, bool seeds, const std::vector<fs::path>& 
         }
     }
     for (const fs::path& file : InputFiles(places)) {
-        target->Run(ReadFile(file));
+        target->Run(ReadFileBytes(file.string()));
         ++count;
     }
     return count;

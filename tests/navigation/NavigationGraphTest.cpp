@@ -146,6 +146,14 @@ TEST_F(NavigationGraphTest, GraphsThatDetourCannotUseSafelyAreRefused) {
          "a layout of 1048576 tiles"},
         {"tiles without width", changed([](auto& graph, auto*) { graph.layout.tileWidth = 0; }),
          "a layout of tiles 0.000000 x"},
+        {"tiles far away", changed([](auto& graph, auto*) { graph.layout.origin[0] = 1e30f; }),
+         "world units from (1000000015047466219876688855040.000000, "},
+        {"a vertex far away",
+         changed([&](auto&, unsigned char* tile) {
+             const float far = 1e30f;
+             std::memcpy(tile + dtAlign4(sizeof(dtMeshHeader)), &far, sizeof(far));
+         }),
+         "tile 0 is not valid Detour tile data: with a coordinate beyond a million world units"},
     };
     for (const auto& damaged : cases) {
         SCOPED_TRACE(damaged.what);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace engine {
@@ -20,6 +21,7 @@ constexpr int32_t kMaxTiles = 1 << 12;
 constexpr int32_t kMaxPolys = 1 << 16;
 constexpr float kMinTileSide = 1;  // [world] a query's box then covers a few tile places
 constexpr float kMaxTileSide = 1e6f;
+constexpr float kMaxCoordinate = 1e6f;  // [world] far beyond any map; squared, still a float
 
 class Writer {
 public:
@@ -82,9 +84,10 @@ void PutSettings(Writer& out, const NavBuildSettings& s) {
 
 bool GetSettings(Reader& in, NavBuildSettings& s) {
     return in.Get(s.cellSize) && in.Get(s.cellHeight) && in.Get(s.agentHeight) && in.Get(s.agentRadius) &&
-           in.Get(s.agentMaxClimb) && in.Get(s.agentMaxSlope) && in.Get(s.tileSize) && in.Get(s.regionMinSize) &&
-           in.Get(s.regionMergeSize) && in.Get(s.edgeMaxLength) && in.Get(s.edgeMaxError) &&
-           in.Get(s.vertsPerPoly) && in.Get(s.detailSampleDistance) && in.Get(s.detailSampleMaxError);
+           in.Get(s.agentMaxClimb) && in.Get(s.agentMaxSlope) && in.Get(s.tileSize) &&
+           in.Get(s.regionMinSize) && in.Get(s.regionMergeSize) && in.Get(s.edgeMaxLength) &&
+           in.Get(s.edgeMaxError) && in.Get(s.vertsPerPoly) && in.Get(s.detailSampleDistance) &&
+           in.Get(s.detailSampleMaxError);
 }
 
 void PutLayout(Writer& out, const NavMeshLayout& layout) {
@@ -107,9 +110,12 @@ bool GetLayout(Reader& in, NavMeshLayout& layout) {
            in.Get(layout.maxPolys);
 }
 
-bool IsFiniteOrigin(const NavMeshLayout& layout) {
-    return std::all_of(layout.origin.begin(), layout.origin.end(),
-                       [](float value) { return std::isfinite(value); });
+bool IsCoordinate(float worldUnits) {
+    return std::fabs(worldUnits) <= kMaxCoordinate;
+}
+
+bool IsOriginInRange(const NavMeshLayout& layout) {
+    return std::all_of(layout.origin.begin(), layout.origin.end(), IsCoordinate);
 }
 
 bool IsTileSide(float worldUnits) {
@@ -139,6 +145,9 @@ public:
         }
         if (_header.polyCount > _maxPolys) {
             return "with more polygons than the layout's " + std::to_string(_maxPolys);
+        }
+        if (!_coordinatesAreInRange()) {
+            return "with a coordinate beyond a million world units";
         }
         for (int i = 0; i < _header.polyCount; ++i) {
             if (std::string problem = _checkPolygon(i); !problem.empty()) {
@@ -184,15 +193,41 @@ private:
             offset += dtAlign4(bytes);
             return start;
         };
-        section(sizeof(float) * 3 * _header.vertCount);
+        _verts = section(sizeof(float) * 3 * _header.vertCount);
         _polys = section(sizeof(dtPoly) * _header.polyCount);
         section(sizeof(dtLink) * _header.maxLinkCount);  // built by Detour when the tile is added
         _detailMeshes = section(sizeof(dtPolyDetail) * _header.detailMeshCount);
-        section(sizeof(float) * 3 * _header.detailVertCount);
+        _detailVerts = section(sizeof(float) * 3 * _header.detailVertCount);
         _detailTris = section(sizeof(unsigned char) * 4 * _header.detailTriCount);
         _bvNodes = section(sizeof(dtBVNode) * _header.bvNodeCount);
         _offMeshConnections = section(sizeof(dtOffMeshConnection) * _header.offMeshConCount);
         return offset == _tile.size() ? "" : "whose sizes do not add up";
+    }
+
+    // Detour keeps the nearest point found so far and takes a point only when it is nearer:
+    // next to a NaN, or at a distance whose square is infinite, no point ever is, and the
+    // query then reads through a null pointer.
+    bool _coordinatesAreInRange() const {
+        const auto inRange = [this](size_t section, size_t floats) {
+            for (size_t i = 0; i < floats; ++i) {
+                float value;
+                std::memcpy(&value, _tile.data() + section + i * sizeof(float), sizeof(float));
+                if (!IsCoordinate(value)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int i = 0; i < _header.offMeshConCount; ++i) {
+            const size_t connection =
+                _offMeshConnections + sizeof(dtOffMeshConnection) * static_cast<size_t>(i);
+            // pos (two end points) and rad lead the structure.
+            if (!inRange(connection + offsetof(dtOffMeshConnection, pos), 7)) {
+                return false;
+            }
+        }
+        return inRange(_verts, 3 * static_cast<size_t>(_header.vertCount)) &&
+               inRange(_detailVerts, 3 * static_cast<size_t>(_header.detailVertCount));
     }
 
     std::string _checkPolygon(int index) const {
@@ -252,8 +287,10 @@ private:
     const std::vector<unsigned char>& _tile;
     int _maxPolys;
     dtMeshHeader _header{};
+    size_t _verts = 0;
     size_t _polys = 0;
     size_t _detailMeshes = 0;
+    size_t _detailVerts = 0;
     size_t _detailTris = 0;
     size_t _bvNodes = 0;
     size_t _offMeshConnections = 0;
@@ -303,7 +340,8 @@ bool CheckFrame(std::string_view bytes, std::string_view& fields, std::string& e
     }
     std::memcpy(&version, bytes.data() + sizeof(kMagic), sizeof(version));
     if (version != NavGraphData::kVersion) {
-        error = "format version " + std::to_string(version) + ", expected " + std::to_string(NavGraphData::kVersion);
+        error = "format version " + std::to_string(version) + ", expected " +
+                std::to_string(NavGraphData::kVersion);
         return false;
     }
     const std::string_view body = bytes.substr(0, bytes.size() - sizeof(checksum));
@@ -325,8 +363,8 @@ bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& erro
     }
     Reader fields(body);
     uint32_t tileCount = 0;
-    if (!fields.Get(graph.sourceHash) || !GetSettings(fields, graph.settings) || !GetLayout(fields, graph.layout) ||
-        !fields.Get(tileCount)) {
+    if (!fields.Get(graph.sourceHash) || !GetSettings(fields, graph.settings) ||
+        !GetLayout(fields, graph.layout) || !fields.Get(tileCount)) {
         error = "truncated header";
         return false;
     }
@@ -340,9 +378,10 @@ bool ReadNavGraph(std::string_view bytes, NavGraphData& graph, std::string& erro
                 std::to_string(layout.maxPolys) + " polygons for " + std::to_string(tileCount) + " tiles";
         return false;
     }
-    if (!IsFiniteOrigin(layout) || !IsTileSide(layout.tileWidth) || !IsTileSide(layout.tileHeight)) {
+    if (!IsOriginInRange(layout) || !IsTileSide(layout.tileWidth) || !IsTileSide(layout.tileHeight)) {
         error = "a layout of tiles " + std::to_string(layout.tileWidth) + " x " +
-                std::to_string(layout.tileHeight) + " world units";
+                std::to_string(layout.tileHeight) + " world units from (" + std::to_string(layout.origin[0]) +
+                ", " + std::to_string(layout.origin[1]) + ", " + std::to_string(layout.origin[2]) + ")";
         return false;
     }
     graph.tiles.clear();
