@@ -148,8 +148,7 @@ TEST_F(NavigationGraphTest, GraphsThatDetourCannotUseSafelyAreRefused) {
          "a layout of tiles 0.000000 x"},
         {"tiles far away", changed([](auto& graph, auto*) { graph.layout.origin[0] = 1e30f; }),
          "world units from (1000000015047466219876688855040.000000, "},
-        {"a vertex far away",
-         changed([&](auto&, unsigned char* tile) {
+        {"a vertex far away", changed([&](auto&, unsigned char* tile) {
              const float far = 1e30f;
              std::memcpy(tile + dtAlign4(sizeof(dtMeshHeader)), &far, sizeof(far));
          }),
