@@ -1,12 +1,14 @@
 #pragma once
 // `armorfront simulate`: one battle played headless from the home screen to its result (or a
 // time limit), as fast as the CPU allows, reported as one JSON object. Same arguments, same
-// report, byte for byte.
+// report, byte for byte. With a recording file it also writes the battle's replay.
 
+#include "app/BattleReporter.h"
 #include "app/GameApp.h"
 
-#include <functional>
-#include <map>
+class HeadlessBattle;
+
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,23 +19,7 @@ struct SimulationOptions {
     bool endless = false;
     std::string player = "idle";  ///< "auto", "idle" or the path of a JSON input script
     double maxSeconds = 1800;     ///< [s] of battle clock
-};
-
-struct SimulationReport {
-    int stage = 0;        ///< the stage record's ID
-    int stageIndex = -1;  ///< its position in the normal stage list; -1 when it is not there
-    std::string mode;
-    uint64_t seed = 0;
-    std::string result;  ///< "victory", "defeat" or "timeout"
-    float battleTime = 0;
-    int destroyedTanks = 0;
-    int destroyedDefenders = 0;
-    int wave = 0;                ///< endless waves sent; 0 in a normal battle
-    std::map<int, int> trained;  ///< record ID -> units of it that joined the player's side
-    int funds = 0;
-    uint64_t stateHash = 0;
-
-    std::string ToJson() const;
+    std::filesystem::path record;  ///< where to write the battle's replay; empty: nowhere
 };
 
 /// Something that plays the battle for the player, once per frame, through the same buttons and
@@ -47,23 +33,20 @@ public:
 class BattleSimulation {
 public:
     explicit BattleSimulation(SimulationOptions options);
-    /// Plays the battle; false (with a message on standard error) when it could not start,
-    /// such as when the game refused it.
+    /// Plays the battle (and writes its replay when asked to); false (with a message on
+    /// standard error) when it could not start, such as when the game refused it.
     bool Run(SimulationReport& report);
+    /// The replay asked for could not be written (said on standard error); the battle was
+    /// played and reported all the same.
+    bool ReplayLost() const { return _replayLost; }
 
 private:
-    bool _reachHome(GameApp& game);
-    bool _startBattle(GameApp& game);
-    /// Stores `index` as the stage to play; false (said on standard error) when it is outside
-    /// the loaded stage list.
-    bool _chooseStage(int index);
+    bool _startBattle(HeadlessBattle& battle);
     void _playUntilResult(GameApp& game, SimulatedPlayer* player);
-    void _noteTrainedUnits();
-    void _fillReport(SimulationReport& report) const;
 
     SimulationOptions _options;
-    std::map<int, int> _trained;
-    std::map<unsigned long long, bool> _seenUnits;
+    BattleReporter _reporter;
+    bool _replayLost = false;
 };
 
 /// Entry point of the command; returns the exit code.

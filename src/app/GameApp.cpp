@@ -35,7 +35,8 @@ GameApp::GameApp(const GameOptions& options) : _log(LogRequested(options)) {
         engine::Resources::SetShared(options.assetRoot);
     }
     engine::Random::Shared().Seed(options.seed ? *options.seed : std::random_device{}());
-    const std::filesystem::path data = engine::ResolveDataDirectory(options.dataDirectory);
+    _dataDirectory = engine::ResolveDataDirectory(options.dataDirectory);
+    const std::filesystem::path& data = _dataDirectory;
     // The debug log is off by default: a run that keeps nothing says so where it is seen.
     _settings = std::make_unique<engine::JsonSettings>(data, [data](const std::string& reason) {
         std::cerr << "armorfront: progress cannot be saved in " << data.string() << " (" << reason
@@ -104,8 +105,14 @@ void GameApp::BuildTableLoaders() {
 }
 
 void GameApp::StepFrame(double seconds) {
+    if (_frameWatcher) {
+        _frameWatcher->BeforeFrame(seconds);
+    }
     _http->Poll();
     _world.StepFrame(seconds);
+    if (_frameWatcher) {
+        _frameWatcher->AfterFrame();
+    }
 }
 
 bool GameApp::RunHeadlessUntil(const std::function<bool()>& done, double maxSeconds) {

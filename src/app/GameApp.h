@@ -26,6 +26,15 @@ struct GameOptions {
     bool log = false;
 };
 
+/// Sees each frame of a GameApp just before and just after it runs (a replay recorder).
+class FrameWatcher {
+public:
+    virtual ~FrameWatcher() = default;
+    /// [s] the frame's real length.
+    virtual void BeforeFrame(double seconds) = 0;
+    virtual void AfterFrame() = 0;
+};
+
 class GameApp {
 public:
     explicit GameApp(const GameOptions& options);
@@ -41,8 +50,12 @@ public:
     /// One frame of `seconds` (real time in a window, the target frame time headless): the
     /// HTTP client's answers first, then the World's frame step.
     void StepFrame(double seconds);
+    /// Shows every later frame to `watcher` (not owned; null: none). One at a time.
+    void WatchFrames(FrameWatcher* watcher) { _frameWatcher = watcher; }
 
     engine::World& World() { return _world; }
+    /// Where settings and statistics are kept (the options' folder, or the default one).
+    const std::filesystem::path& DataDirectory() const { return _dataDirectory; }
     /// Why the data directory keeps nothing (said once on standard error when first found), or
     /// empty while it can be written.
     std::string DataDirectoryFailure() const { return _settings->WriteFailure(); }
@@ -52,8 +65,10 @@ private:
     engine::HttpSettings _httpSettings(const GameOptions& options) const;
 
     engine::World _world;
+    std::filesystem::path _dataDirectory;
     std::unique_ptr<engine::JsonSettings> _settings;
     std::unique_ptr<engine::CurlHttpClient> _http;
     std::unique_ptr<engine::FileStatisticsSink> _statistics;
+    FrameWatcher* _frameWatcher = nullptr;
     bool _log;
 };

@@ -1,10 +1,15 @@
 #include "app/WindowCommand.h"
 
+#include "app/BattleRecorder.h"
+#include "app/ReplayShelf.h"
+
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Audio.h"
 #include "platform/sdl/MixerAudioBackend.h"
 #include "platform/sdl/WorldDrawer.h"
+#include "shell/GameResultPanel.h"
 #include "shell/ShowFPS.h"
+#include "shell/UIController.h"
 
 #include <iostream>
 
@@ -36,6 +41,16 @@ int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engi
     if (!game.BuildMainScene()) {
         std::cerr << "armorfront: the main scene could not be built\n";
         return 1;
+    }
+    BattleRecorder recorder(game, [&settings](const ReplayFile& replay) {
+        std::string error;
+        if (!settings.record.empty() && !replay.Save(settings.record, error)) {
+            std::cerr << "armorfront: the replay was not written: " << error << "\n";
+        }
+    });
+    ReplayShelf shelf(recorder, game.DataDirectory());
+    if (UIController::One && UIController::One->GameResultPanel) {
+        UIController::One->GameResultPanel->SetReplayKeeper(&shelf);
     }
     engine::FrameLoop loop(window);
     const engine::FrameCallbacks callbacks{

@@ -5,10 +5,15 @@
 #include "platform/sdl/FrameLoop.h"
 #include "platform/sdl/SdlWindow.h"
 
+#include <filesystem>
+
 struct WindowOptions {
     engine::WindowSettings window;
     engine::ScreenshotRequest screenshot;  ///< a file: save that frame and exit
     bool showFps = false;                  ///< the frame-rate counter's text on, whatever the setting
+    /// Where the replay of each finished battle is written (the last one stays); empty: nowhere.
+    /// Every battle is recorded either way, for the result screen's save button.
+    std::filesystem::path record;
 };
 
 /// Opens the window, plays the game in it until it is closed, and returns the exit code:

@@ -1,8 +1,11 @@
 // armorfront: plays the game, and serves designers and tests with table tools and a table
 // server. See README.md for the options.
 
+#include "app/BattleReplay.h"
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
+#include "app/CountingAllocator.h"
+#include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -89,6 +92,10 @@ int main(int argc, char** argv) {
     app.add_option("--assets", assetRoot, "the game's resource folder")->check(CLI::ExistingDirectory);
     app.add_option("--table-server", options.tableServer, "fetch the tables from this base address (ends in infos/)");
     auto* seedOption = app.add_option("--seed", seed, "seed of the random draws");
+    std::string record;
+    auto* recordOption = app.add_option("--record", record,
+                                        "write the replay of each battle played (the window game, simulate)");
+    headlessFlag->excludes(recordOption);
 
     CLI::App* tables = app.add_subcommand("tables", "load the game tables and dump or check them");
     tables->require_subcommand(1);
@@ -129,6 +136,20 @@ int main(int argc, char** argv) {
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
+    SoakOptions soakOptions;
+    CLI::App* soak = AddSoakCommand(app, soakOptions);
+
+    CLI::App* replay =
+        app.add_subcommand("replay", "play a recorded battle again headless and print its report");
+    std::string replayFile;
+    replay->add_option("FILE", replayFile, "the replay (written with --record or by the result screen)")
+        ->required();
+    auto* replaySource =
+        replay->add_option("--source", tableSource, "read <table>.txt files from this folder")
+            ->check(CLI::ExistingDirectory);
+    replaySource->excludes(
+        replay->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
+
     CLI11_PARSE(app, argc, argv);
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
@@ -137,6 +158,13 @@ int main(int argc, char** argv) {
         options.seed = seed;
     }
 
+    if (*recordOption && (*tables || *serve || *bake || *replay || *soak)) {
+        std::cerr << "armorfront: --record records battles: it goes with the window game or simulate\n";
+        return 2;
+    }
+    if (*replay) {
+        return RunReplay(replayFile, options);
+    }
     if (tables->got_subcommand("dump")) {
         return RunTablesDump(options);
     }
@@ -148,10 +176,16 @@ int main(int argc, char** argv) {
     }
     if (*simulate) {
         simulation.game = options;
+        simulation.record = record;
         if (*stageOption) {
             simulation.stageIndex = stageIndex;
         }
         return RunSimulate(simulation);
+    }
+    if (*soak) {
+        soakOptions.game = options;
+        soakOptions.heapCounter = LiveHeapCount;
+        return RunSoak(soakOptions);
     }
     if (*bake) {
         return RunBakeNavMesh(options, bakeScene);
@@ -160,5 +194,6 @@ int main(int argc, char** argv) {
         return RunHeadless(options);
     }
     window.screenshot.file = screenshot;
+    window.record = record;
     return RunWindow(options, window);
 }

@@ -5,6 +5,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "units/MovableEntity.h"
@@ -46,6 +47,7 @@ void BarracksManager::BattleCleanUp() {
     ProduceInfo = nullptr;
     Troops.clear();
     _showHand = false;
+    _deliveries.clear();
 }
 
 void BarracksManager::Heart(float deltaTime) {
@@ -99,13 +101,35 @@ void BarracksManager::ProduceToops(int space) {
     std::vector<const TroopInfo*> troops = ProduceInfo->GetTroops(space);
     engine::Log::Debug("prodiuce space = " + std::to_string(space) +
                        " , troops = " + std::to_string(troops.size()));
-    BattleController::One->StartRoutine(_coProduce(std::move(troops)), "_coProduce");
+    _deliveries.push_back({std::move(troops)});
+    BattleController::One->StartRoutine(_coProduce(std::prev(_deliveries.end())), "_coProduce");
 }
 
-engine::Routine BarracksManager::_coProduce(std::vector<const TroopInfo*> troops) {
-    for (const TroopInfo* record : troops) {
-        _deliver(*record);
+engine::Routine BarracksManager::_coProduce(std::list<Delivery>::iterator wave) {
+    while (wave->delivered < wave->troops.size()) {
+        _deliver(*wave->troops[wave->delivered++]);
         co_await engine::WaitSeconds{kDeliveryInterval};
+    }
+    _deliveries.erase(wave);
+}
+
+void BarracksManager::Walk(engine::StateVisitor& state) const {
+    state.RecordLink(StageInfo);
+    state.RecordLink(ProduceInfo);
+    state.RecordLink(AttachmentInfo);
+    state.Field(BarrackPoints);
+    TroopEntity::WalkLinks(state, Troops);
+    state.Field(SpaceRemain);
+    state.Field(_lastNormalProduce);
+    state.Field(_lastRaidProduce);
+    state.Field(_showHand);
+    state.Field(_deliveries.size());
+    for (const Delivery& wave : _deliveries) {
+        state.Field(wave.troops.size());
+        for (const TroopInfo* record : wave.troops) {
+            state.RecordLink(record);
+        }
+        state.Field(wave.delivered);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Routine.h"
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,9 @@ class TroopProduceInfo;
 class AttachmentInfo;
 class TroopInfo;
 class TroopEntity;
+namespace engine {
+class StateVisitor;
+}
 
 class BarracksManager : public std::enable_shared_from_this<BarracksManager> {
 public:
@@ -63,14 +67,24 @@ public:
     void RemoveTroop(TroopEntity* troop);
     const std::vector<TroopEntity*>& GetTroopEntities() const { return Troops; }
     int GetTroopCount() const { return static_cast<int>(Troops.size()); }
+    /// Walks the budget, the troop list (battle numbers), the production clocks and the waves
+    /// still being delivered; the endless barracks add their wave count.
+    virtual void Walk(engine::StateVisitor& state) const;
 
 protected:
     /// Sets the stage, attachment and barrack points and empties the troop list.
     void _loadStage(const ::StageInfo& stageInfo);
 
 private:
+    /// A wave on its way: its troops, and how many of them have appeared.
+    struct Delivery {
+        std::vector<const TroopInfo*> troops;
+        size_t delivered = 0;
+    };
+
     void _showHandTroop();
-    engine::Routine _coProduce(std::vector<const TroopInfo*> troops);
+    /// Delivers `wave`, one troop every kDeliveryInterval, and then takes it off the list.
+    engine::Routine _coProduce(std::list<Delivery>::iterator wave);
     /// Builds one enemy troop at a random barrack point and sends it at the player's base.
     void _deliver(const TroopInfo& record);
     engine::Vector3 _randomBarrackPoint() const;
@@ -78,4 +92,7 @@ private:
     float _lastNormalProduce = 0;  ///< [s] battle clock
     float _lastRaidProduce = 0;    ///< [s] battle clock
     bool _showHand = false;
+    /// Waves being delivered, oldest first. Each one's routine keeps its place in the list and
+    /// dies with the battle's clean-up, which then empties the list.
+    std::list<Delivery> _deliveries;
 };

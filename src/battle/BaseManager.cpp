@@ -7,6 +7,7 @@
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Navigation.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/GameController.h"
 #include "shell/CameraController.h"
 #include "tables/InfoManager.h"
@@ -215,6 +216,34 @@ void BaseManager::Heart(float deltaTime) {
     TroopEntity::HeartAll(_troops, deltaTime);
     _fortHeart();
     _autoAddResource();
+}
+
+// --- State -------------------------------------------------------------------------------------
+
+void BaseManager::Walk(engine::StateVisitor& state) const {
+    state.RecordLink(_stageInfo);
+    state.RecordLink(_attachmentInfo);
+    state.RecordLink(_rankInfo);
+    state.Field(_producePoint);
+    TroopEntity::WalkLink(state, _baseEntity);
+    TroopEntity::WalkLinks(state, _troops);
+    state.Field(_resource);
+    state.Field(_earning);
+    state.Field(_currentSpace);
+    state.Field(_totalSpace);
+    state.Field(_passTime);
+    state.Field(_lastEarningTime);
+    state.Field(_fortList.size());
+    for (const FortEntity* fort : _fortList) {
+        fort->Walk(state);
+    }
+    TroopEntity::WalkLink(state, _selectedEntity);
+    state.Field(_prepareDefender != nullptr);
+    if (_prepareDefender != nullptr) {
+        _prepareDefender->Walk(state);
+    }
+    state.Field(_deltaPosition);
+    state.RecordLink(_prepareSupportInfo);
 }
 
 // --- Clean-up ----------------------------------------------------------------------------------

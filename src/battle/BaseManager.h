@@ -35,7 +35,8 @@ class TroopItem;
 
 namespace engine {
 struct Gesture;
-}
+class StateVisitor;
+}  // namespace engine
 
 class BaseManager : public BaseController<BaseManager> {
 public:
@@ -79,6 +80,10 @@ public:
     void RemoveTroop(TroopEntity* troop);
     /// Forgets the battle; the objects themselves are destroyed by the battle's clean-up.
     void BattleCleanUp();
+    /// Walks the economy, the unit list (battle numbers), the forts, the selection, the defence
+    /// building being placed (not yet in the battle, so walked whole) and the bombardment
+    /// waiting for its target.
+    void Walk(engine::StateVisitor& state) const;
 
     int GetResource() const { return _resource; }
     /// [s] driven step time since the battle began.

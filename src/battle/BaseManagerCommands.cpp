@@ -113,8 +113,13 @@ TroopEntity* BaseManager::_unitNearTap(const engine::Vector2& screen) const {
             camera->WorldToScreenPoint(box->Owner().GetTransform().TransformPoint(collider->Center()));
         const float dx = std::abs(middle.x - screen.x);
         const float dy = std::abs(middle.y - screen.y);
-        if (middle.z > 0 && dx <= kTapArea / 2 && dy <= kTapArea / 2 && std::hypot(dx, dy) < best) {
-            best = std::hypot(dx, dy);
+        if (middle.z <= 0 || dx > kTapArea / 2 || dy > kTapArea / 2) {
+            continue;
+        }
+        // The square root of the squares, which every build rounds alike (std::hypot differs).
+        const float distance = glm::length(engine::Vector2(dx, dy));
+        if (distance < best) {
+            best = distance;
             nearest = unit;
         }
     }

@@ -3,14 +3,18 @@
 #include "battle/BarracksManager.h"
 #include "battle/BaseManager.h"
 #include "battle/EndlessBarracksManager.h"
+#include "battle/SupportController.h"
 #include "battle/TimeSequenceController.h"
 #include "battle_ui/BattleDrawPlane.h"
 #include "battle_ui/BattleUIController.h"
+#include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Navigation.h"
+#include "engine_interfaces/Random.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Time.h"
 #include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
@@ -20,6 +24,7 @@
 #include "shell/UIController.h"
 #include "tables/InfoManager.h"
 #include "units/ArmoredEntity.h"
+#include "units/BulletMove.h"
 #include "units/DefenderEntity.h"
 #include "units/MovableEntity.h"
 #include "units/TankEntity.h"
@@ -97,6 +102,9 @@ void BattleController::InAwake() {
 void BattleController::LoadBattle(const StageInfo& stageInfo) {
     _currentStageInfo = &stageInfo;
     _allTroops.clear();
+    _remains.clear();
+    _joinedUnits = 0;
+    _drivenSteps = 0;
     _prefabAssetDic.clear();
     StartRoutine(_coLoadBattle(), "_coLoadBattle");
 }
@@ -211,6 +219,7 @@ void BattleController::Heart(float deltaTime) {
     if (!UIController::One->IsLoadingProcessOver(false)) {
         return;
     }
+    ++_drivenSteps;
     BaseManager::One->Heart(deltaTime);
     if (BarracksManager* barracks = GetBarracksManager()) {
         barracks->Heart(deltaTime);
@@ -258,6 +267,7 @@ void BattleController::_applyTimeScale() const {
 
 void BattleController::AddTroops(TroopEntity* entity) {
     _allTroops.push_back(entity);
+    entity->SetBattleNumber(++_joinedUnits);
 }
 
 void BattleController::RemoveTroop(TroopEntity* troop) {
@@ -283,6 +293,17 @@ void BattleController::RemoveTroop(TroopEntity* troop) {
             _allTroops[i]->FireTargetDead();
         }
     }
+    _keepRemains(troop);
+}
+
+void BattleController::_keepRemains(TroopEntity* troop) {
+    _remains.emplace_back(troop);
+    while (_remains.size() > kMostRemains) {
+        if (TroopEntity* oldest = _remains.front().Get()) {
+            engine::GameObject::Destroy(&oldest->Owner());
+        }
+        _remains.pop_front();
+    }
 }
 
 TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const {
@@ -292,6 +313,41 @@ TroopEntity* BattleController::CheckVacancy(const engine::Vector3& point) const 
         }
     }
     return nullptr;
+}
+
+// --- State ---------------------------------------------------------------------------------------
+
+void BattleController::Walk(engine::StateVisitor& state) const {
+    state.RecordLink(_currentStageInfo);
+    state.Field(_battleStartTime);
+    state.Field(GetBattlePass());
+    state.Field(_destroyTankCount);
+    state.Field(_destroyDenfenderCount);
+    state.Field(_joinedUnits);
+    state.Field(_drivenSteps);
+    state.Field(_allTroops.size());
+    for (const TroopEntity* unit : _allTroops) {
+        unit->Walk(state);
+    }
+    BaseManager::One->Walk(state);
+    state.Field(_barracksManager != nullptr);
+    if (_barracksManager) {
+        _barracksManager->Walk(state);
+    }
+    SupportController::One->Walk(state);
+    TimeSequenceController::One->Walk(state);
+    for (const TroopItem* item : TroopListController::One->AllItems()) {
+        item->Walk(state);
+    }
+    BattleUIController::One->Walk(state);
+    for (const auto& child : TroopsParent->Children()) {
+        if (const auto* projectile = child->GetComponent<BulletMove>()) {
+            projectile->Walk(state);
+        }
+    }
+    WalkRoutines(state);
+    BaseManager::One->WalkRoutines(state);
+    engine::Random::Shared().Walk(state);
 }
 
 // --- Unit factory and templates -----------------------------------------------------------------
@@ -342,7 +398,16 @@ TroopEntity* BattleController::LoadTroopEntity(const TroopInfo& info, bool my) {
     }
     unit->Init(&info);
     unit->SetGo(parts);
+    _loadLeftovers(info);
     return unit;
+}
+
+void BattleController::_loadLeftovers(const TroopInfo& info) {
+    for (const std::string* name :
+         {&info.BrokenPrefab, &info.BrokenPrefab1, &info.BrokenPrefab2, &info.Smash}) {
+        GetTroopAsset(*name, kTroopAssets);
+    }
+    GetTroopAsset(info.Crater, kSceneAssets);
 }
 
 const std::string& BattleController::_assetFolder(int type) {
@@ -451,6 +516,7 @@ void BattleController::BattleCleanUp() {
         engine::GameObject::Destroy(child.get());
     }
     _allTroops.clear();
+    _drivenSteps = 0;
     TimeSequenceController::One->ClearUp();
     _storyStop = false;
     _paused = false;

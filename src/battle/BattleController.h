@@ -20,6 +20,7 @@
 #include "engine_interfaces/Templates.h"
 #include "game_flow/BaseController.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,9 @@ class StageInfo;
 class TroopInfo;
 class TroopEntity;
 class BarracksManager;
+namespace engine {
+class StateVisitor;
+}
 
 class BattleController : public BaseController<BattleController> {
 public:
@@ -51,13 +55,15 @@ public:
     void Heart(float deltaTime);
     /// [s] battle clock: scaled game time since the player's base was set up.
     float GetBattlePass() const;
+    /// Fixed steps that have driven this battle (those past the loading screen's minimum time).
+    long long GetDrivenSteps() const { return _drivenSteps; }
     /// The stage being played; null before the first battle.
     const StageInfo* GetStageInfo() const { return _currentStageInfo; }
     /// The enemy side, made on first use by the run state (normal or endless); null in a state
     /// that is neither a normal nor an endless battle state.
     BarracksManager* GetBarracksManager();
 
-    /// Registers a unit of either side.
+    /// Registers a unit of either side and gives it the next battle number.
     void AddTroops(TroopEntity* entity);
     /// Unregisters a dead unit: from the registry, from its side, counts an enemy loss, drops one
     /// head bar and tells every unit firing at it that its target is dead.
@@ -118,6 +124,13 @@ public:
     int GetDestroyTankCount() const { return _destroyTankCount; }
     int GetDestroyDenfenderCount() const { return _destroyDenfenderCount; }
 
+    /// Walks the whole battle, always in this order: the stage, the clock and the counters;
+    /// every unit of the registry; the player's base; the enemy barracks; the supports; the
+    /// production timers and buttons; the fort clocks; the projectiles in flight; the routines
+    /// of this controller and of the player's base; the random generator. Two runs of one battle
+    /// that walk the same words are in the same state (StateVisitor.h).
+    void Walk(engine::StateVisitor& state) const;
+
 protected:
     void InAwake() override;
 
@@ -133,9 +146,20 @@ private:
     void _applyTimeScale() const;
     /// The folder of template type `type`; empty for an unknown type.
     static const std::string& _assetFolder(int type);
+    /// Reads the templates of what a unit of `info` leaves when it dies (wrecks, remains,
+    /// crater) with the unit, so that no death reads a file in the middle of the fight.
+    void _loadLeftovers(const TroopInfo& info);
+    /// Keeps the dead `troop` on the field, clearing away the oldest remains past kMostRemains.
+    void _keepRemains(TroopEntity* troop);
+
+    /// The dead lie on the field as wrecks and remains until the battle is cleaned up. A normal
+    /// battle leaves far fewer; an endless one of hours would pile up thousands (each with its
+    /// wrapper's components), so past this number the oldest remains go.
+    static constexpr size_t kMostRemains = 300;
 
     const StageInfo* _currentStageInfo = nullptr;
     std::vector<TroopEntity*> _allTroops;
+    std::deque<engine::Handle<TroopEntity>> _remains;  ///< dead units still on the field, oldest first
     std::unordered_map<std::string, std::shared_ptr<const engine::Template>> _prefabAssetDic;
     std::shared_ptr<const engine::Template> _entityWraper;  ///< kept for the whole run
     double _battleStartTime = 0;                            ///< [s] scaled game time
@@ -145,4 +169,6 @@ private:
     bool _storyStop = false;  ///< a story box holds the battle
     bool _paused = false;     ///< the pause menu holds the battle
     float _battleSpeed = kNormalSpeed;
+    int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
+    long long _drivenSteps = 0;
 };

@@ -4,6 +4,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/PlayerData.h"
 #include "game_flow/SDKController.h"
 #include "tables/InfoManager.h"
@@ -66,6 +67,14 @@ void EndlessBarracksManager::ProduceRaidTroops() {
     SDKController::LogEndlessWave(_waveIndex);
     _nextProduce = BattleController::One->GetBattlePass() +
                    static_cast<float>(engine::Random::Shared().Range(row.CycleMin, row.CycleMax));
+}
+
+void EndlessBarracksManager::Walk(engine::StateVisitor& state) const {
+    BarracksManager::Walk(state);
+    state.Field(_stageIndex);
+    state.Field(_waveIndex);
+    state.Field(_wavesSent);
+    state.Field(_nextProduce);
 }
 
 void EndlessBarracksManager::_produceShowTick() {

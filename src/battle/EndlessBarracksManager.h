@@ -29,6 +29,7 @@ public:
     /// Sends the next wave; after the last configured wave its record is sent again.
     void ProduceRaidTroops() override;
     bool CanProduce() const override { return true; }
+    void Walk(engine::StateVisitor& state) const override;
 
     int GetWaveIndex() const { return _waveIndex; }
     /// Waves sent in this battle; unlike the wave number it goes on past the last configured

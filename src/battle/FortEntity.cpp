@@ -4,6 +4,7 @@
 #include "battle/BattleController.h"
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "shell/AudioController.h"
 #include "tables/EffectInfo.h"
 #include "tables/FortInfo.h"
@@ -44,6 +45,13 @@ engine::GameObject* FortEntity::_placeEffect(const EffectInfo* effect) const {
         object->GetTransform().SetLocalPosition(engine::Vector3(0, 0, 0));
     }
     return object;
+}
+
+void FortEntity::Walk(engine::StateVisitor& state) const {
+    state.RecordLink(_info);
+    state.Field(_hold);
+    state.Field(_prepareHold);
+    state.Field(_prepareLost);
 }
 
 void FortEntity::Hold() {

@@ -13,6 +13,9 @@
 
 class FortInfo;
 class EffectInfo;
+namespace engine {
+class StateVisitor;
+}
 
 class FortEntity : public engine::Component {
 public:
@@ -37,6 +40,8 @@ public:
     bool IsHold() const { return _hold; }
     bool IsPrepareHold() const { return _prepareHold; }
     bool IsPrepareLost() const { return _prepareLost; }
+    /// Walks the record and the three flags.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     /// The capture bar completed.

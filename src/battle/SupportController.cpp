@@ -4,8 +4,13 @@
 #include "battle/BattleController.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "tables/SupportInfo.h"
 #include "units/TroopEntity.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 bool SupportController::CanSupport(const SupportInfo& info) const {
     if (info.TID == STIDCallSupport && BaseManager::One->GetPrepareSupportInfo() != nullptr) {
@@ -77,4 +82,17 @@ void SupportController::CallAttackCancel(const SupportInfo& info) {
 void SupportController::BattleCleanUp() {
     _endColddown.clear();
     _callTroopItem.Reset();
+}
+
+void SupportController::Walk(engine::StateVisitor& state) const {
+    // By support ID: the map's own order depends on how it grew.
+    std::vector<std::pair<int, float>> coolDowns(_endColddown.begin(), _endColddown.end());
+    std::sort(coolDowns.begin(), coolDowns.end());
+    state.Field(coolDowns.size());
+    for (const auto& [id, end] : coolDowns) {
+        state.Field(id);
+        state.Field(end);
+    }
+    const TroopItem* waiting = _callTroopItem.Get();
+    state.RecordLink(waiting != nullptr ? waiting->GetSupportInfo() : nullptr);
 }

@@ -9,6 +9,9 @@
 
 class SupportInfo;
 class TroopItem;
+namespace engine {
+class StateVisitor;
+}
 
 class SupportController : public BaseController<SupportController> {
 public:
@@ -36,6 +39,8 @@ public:
     void CallAttackCancel(const SupportInfo& info);
     /// Forgets every cool-down and the waiting button.
     void BattleCleanUp();
+    /// Walks the cool-downs by support ID and the support of the waiting button.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     std::unordered_map<int, float> _endColddown;  ///< support ID -> battle-clock end [s]

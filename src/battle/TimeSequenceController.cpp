@@ -2,6 +2,10 @@
 
 #include "battle/BattleController.h"
 #include "battle/TroopItemTimerAction.h"
+#include "battle_ui/TroopItem.h"
+#include "engine_interfaces/StateVisitor.h"
+#include "tables/SupportInfo.h"
+#include "tables/TroopInfo.h"
 
 #include <algorithm>
 
@@ -102,4 +106,16 @@ void TimeSequenceController::_retire(Entry& entry) {
 const TimerAction* TimeSequenceController::Find(const TroopItem* item) const {
     auto found = FindEntry(_sequence, item);
     return found == _sequence.end() ? nullptr : found->second.get();
+}
+
+void TimeSequenceController::Walk(engine::StateVisitor& state) const {
+    state.Field(_sequence.size());
+    for (const auto& [item, timer] : _sequence) {
+        state.RecordLink(item->GetTroopInfo());
+        state.RecordLink(item->GetSupportInfo());
+        state.Field(timer != nullptr);
+        if (timer) {
+            timer->Walk(state);
+        }
+    }
 }

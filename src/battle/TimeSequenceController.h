@@ -26,6 +26,8 @@ public:
 
     /// The button's timer; null when it has none.
     const TimerAction* Find(const TroopItem* item) const;
+    /// Walks the timers in their order, each with the record of its button.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     using Entry = std::pair<const TroopItem*, std::unique_ptr<TimerAction>>;

@@ -1,5 +1,7 @@
 #include "battle/TimerAction.h"
 
+#include "engine_interfaces/StateVisitor.h"
+
 void TimerAction::Add(float startTime, float endTime) {
     _startTime = startTime;
     _endTime = endTime;
@@ -20,4 +22,11 @@ void TimerAction::Heart(float deltaTime) {
     } else {
         TickAction();
     }
+}
+
+void TimerAction::Walk(engine::StateVisitor& state) const {
+    state.Field(_startTime);
+    state.Field(_endTime);
+    state.Field(_progress);
+    state.Field(_end);
 }

@@ -2,6 +2,10 @@
 // A production timer: counts driven step time from its start to its end, reporting its start,
 // each step and its end through three hooks the derived timers fill.
 
+namespace engine {
+class StateVisitor;
+}
+
 class TimerAction {
 public:
     virtual ~TimerAction() = default;
@@ -23,6 +27,8 @@ public:
     /// could ask.
     float GetProgressRate() const { return _progress / (_endTime - _startTime); }
     bool IsEnd() const { return _end; }
+    /// Walks the start, end, progress and ended flag.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     float _startTime = 0;

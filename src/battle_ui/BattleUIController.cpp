@@ -8,6 +8,7 @@
 #include "battle_ui/TroopListController.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Templates.h"
 #include "game_flow/AssetPaths.h"
 #include "game_flow/GameController.h"
@@ -15,6 +16,7 @@
 #include "shell/CameraController.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
+#include "tables/FortInfo.h"
 #include "tables/TroopInfo.h"
 #include "units/TroopEntity.h"
 
@@ -306,7 +308,9 @@ void BattleUIController::SetAttackValue(TroopEntity* entity) {
     if (!_isShown(entity)) {
         return;
     }
-    Write(TroopEntityAttackValue, std::to_string(entity->GetOwnDamageValue(2)));
+    // The value a shot at the current target would deal (its factor and any boost included), so it
+    // changes with the target; the boost marker says when a boost is part of it.
+    Write(TroopEntityAttackValue, std::to_string(entity->GetFireDamageValue(2)));
     const float boost = entity->GetAttackAdditionRate();
     ShowWidget(TroopEntityBoost, boost > 0);
     if (boost > 0) {
@@ -679,6 +683,15 @@ HeadTips* BattleUIController::_newFortBar(FortEntity& fortEntity, const char* na
         engine::PlaceAtWorldPoint(*rect, fortEntity.GetTipsPosition(), _worldToScreen());
     }
     return tips;
+}
+
+void BattleUIController::Walk(engine::StateVisitor& state) const {
+    state.Field(_fortEntityTips.size());
+    for (const auto& [fort, clock] : _fortEntityTips) {
+        const FortEntity* held = fort.Get();
+        state.RecordLink(held != nullptr ? held->GetInfo() : nullptr);
+        clock.Walk(state);
+    }
 }
 
 void BattleUIController::_tickFort(float deltaTime) {

@@ -169,6 +169,10 @@ public:
     const BaseHealthBar& GetBaseHealthBar() const { return _baseHealth; }
     const BattleAlarm& GetAlarm() const { return _alarm; }
 
+    /// Walks the fort clocks (which decide captures and losses), each with its fort's record,
+    /// in the order they run; the rest of the HUD only shows the battle.
+    void Walk(engine::StateVisitor& state) const;
+
 protected:
     void InAwake() override;
 

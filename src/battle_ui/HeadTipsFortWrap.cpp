@@ -3,6 +3,7 @@
 #include "battle/BattleController.h"
 #include "battle_ui/HeadTips.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/UI.h"
 
 void HeadTipsFortWrap::Hold(HeadTips* tips, float delay, std::function<void()> callback) {
@@ -24,6 +25,13 @@ void HeadTipsFortWrap::_start(HeadTips* tips, float delay, std::function<void()>
     _duration = delay;
     _callback = std::move(callback);
     _add = add;
+}
+
+void HeadTipsFortWrap::Walk(engine::StateVisitor& state) const {
+    state.Field(_add);
+    state.Field(_startTime);
+    state.Field(_duration);
+    state.Field(_progress);
 }
 
 void HeadTipsFortWrap::Tick(float deltaTime) {

@@ -11,6 +11,9 @@
 #include <functional>
 
 class HeadTips;
+namespace engine {
+class StateVisitor;
+}
 
 class HeadTipsFortWrap {
 public:
@@ -34,6 +37,8 @@ public:
 
     HeadTips* GetHeadTips() const { return _headTips; }
     float GetProgress() const { return _progress; }
+    /// Walks the clock: its kind, start, duration and fill.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     void _start(HeadTips* tips, float delay, std::function<void()> callback, bool add);

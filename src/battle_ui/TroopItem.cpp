@@ -7,6 +7,7 @@
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/AssetPaths.h"
 #include "shell/AudioController.h"
 #include "shell/WidgetLookup.h"
@@ -281,6 +282,14 @@ void TroopItem::EndTick() {
     }
     ShowWidget(Mask, false);
     _producing = false;
+}
+
+void TroopItem::Walk(engine::StateVisitor& state) const {
+    state.RecordLink(_info);
+    state.RecordLink(_supportInfo);
+    state.Field(_producing);
+    state.Field(_startProduce);
+    state.Field(_endProduce);
 }
 
 void TroopItem::StopAll() {

@@ -27,6 +27,9 @@
 
 class TroopInfo;
 class SupportInfo;
+namespace engine {
+class StateVisitor;
+}
 
 /// What support `info` does, in a few words for its button ("资金+400"), from its type and
 /// numbers.
@@ -84,6 +87,8 @@ public:
     /// [s] start and end of the current run on the battle clock.
     float GetStartProduce() const { return _startProduce; }
     float GetEndProduce() const { return _endProduce; }
+    /// Walks the record and the run: whether one is under way, its start and end.
+    void Walk(engine::StateVisitor& state) const;
 
     void Awake() override;
     void OnEnable() override;

@@ -18,6 +18,7 @@
 namespace engine {
 
 class GameObject;
+class StateVisitor;
 class Transform;
 
 /// Which per-frame hooks a component takes part in.
@@ -55,6 +56,10 @@ public:
     RoutineId StartRoutine(Routine routine, std::string_view name);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
+    /// Walks the routines this component runs, in the order they started: each one's name and
+    /// what it waits for (the clock value or frame it waits for; a condition as its kind only).
+    /// Costs a pass over every routine of the world.
+    void WalkRoutines(StateVisitor& state) const;
 
     unsigned Updates() const { return _updates; }
 

@@ -40,8 +40,10 @@ public:
 
     ~GameObject() override;
 
-    const std::string& Name() const { return *_name; }
-    void SetName(std::string name) { _name = _intern(std::move(name)); }
+    const std::string& Name() const { return _name->text; }
+    void SetName(std::string name);
+    /// Names the objects alive bear, each counted once however many bear it.
+    static size_t PooledNameCount();
 
     /// Physics layer, 0..31.
     int Layer() const { return _layer; }
@@ -136,9 +138,17 @@ private:
     friend class Transform;
     explicit GameObject(std::string name);
 
-    /// The one pooled copy of `name`. Objects share their names ("Body", "Ring", "HitBox" stand
-    /// in every unit), and the pool only grows by names never seen before.
-    static const std::string* _intern(std::string name);
+    /// A name of the pool, and how many objects bear it now.
+    struct PooledName {
+        std::string text;
+        mutable size_t bearers = 0;
+    };
+    /// The one pooled copy of `name`, with one more bearer. Objects share their names ("Body",
+    /// "Ring", "HitBox" stand in every unit); a name leaves the pool with its last bearer, so
+    /// names made up per object ("entity_17") do not pile up over many battles.
+    struct NamePool;
+    static const PooledName* _intern(std::string name);
+    static void _release(const PooledName* name);
 
     void _addChild(std::unique_ptr<GameObject> child);
     /// Takes `child` out of the children (null when it is not one of them).
@@ -181,7 +191,7 @@ private:
     bool _destroying : 1 = false;
     bool _deferAwake : 1 = false;  ///< inside a template build: components wake once it is whole
     bool _dead : 1 = false;        ///< OnDestroy has run
-    const std::string* _name;  ///< pooled (_intern)
+    const PooledName* _name;       ///< pooled (_intern)
     GameObject* _parent = nullptr;
     OwnedList<Component> _components;
     OwnedList<GameObject> _children;

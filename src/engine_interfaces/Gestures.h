@@ -55,6 +55,12 @@
 // main camera nothing is picked. Until SetPickableLayers is called every ray-castable layer is
 // pickable, as one layer set (nearest hit).
 //
+// Recording. Every raw input (the calls below that take fingers, and the wheel) can be watched
+// as it comes in, before it is recognised, and fed in again later exactly as it came: a replay
+// is the inputs of a run, each fed at the point of the frame loop where it came. Inputs come
+// either between frames (the window's events, code such as a built-in player) or inside a
+// frame, at the input system's turn (an input script); the watcher is told which.
+//
 // Lifetime: the recogniser of the current world is made on first use and goes with that world;
 // a handler registered with an owner is dropped once the owner is destroyed.
 
@@ -87,6 +93,16 @@ enum class GestureEvent {
 struct TouchPoint {
     int finger = 0;
     Vector2 position{0, 0};  ///< [pixels (x, y)]
+};
+
+/// One raw input as it reaches the recogniser.
+struct RawInput {
+    enum class Kind { TouchDown, TouchMoves, TouchUp, CancelTouches, Wheel };
+    Kind kind = Kind::TouchDown;
+    /// TouchDown, TouchUp: the finger; TouchMoves: each finger that moved; Wheel: its position
+    /// (finger 0); CancelTouches: none.
+    std::vector<TouchPoint> touches;
+    float deltaPinch = 0;  ///< [pixels] Wheel only
 };
 
 /// What a handler is told about one gesture event.
@@ -158,6 +174,16 @@ public:
     static void Tap(const Vector2& screen);
     /// Fingers touching now.
     static int TouchCount();
+
+    /// Watches every raw input from now on (replacing the watcher; an empty one stops it),
+    /// before the recogniser takes it. `duringFrame` is true for an input that came inside a
+    /// frame, at the input system's turn, and false for one between frames.
+    using InputWatcher = std::function<void(const RawInput& input, bool duringFrame)>;
+    static void WatchInputs(InputWatcher watcher);
+    /// Takes `input` now, as if its source had sent it (the watcher sees it too).
+    static void Feed(const RawInput& input);
+    /// Takes `inputs`, in their order, at the input system's turn of the next frame.
+    static void FeedInNextFrame(std::vector<RawInput> inputs);
 
     /// Plays `script` from now on (replacing a script being played); its inputs come in at the
     /// frames their times fall in. See InputScript.h.

@@ -1,6 +1,9 @@
 #pragma once
 // Vector and rotation types of the engine interfaces and their functions (GLM, header-only:
-// glm::length, glm::distance, glm::dot, glm::normalize, ...).
+// glm::length, glm::distance, glm::dot, glm::normalize, ...). GLM's rotation functions that
+// take or give angles (glm::angleAxis, glm::slerp, the Euler extractions) round through the C
+// library's sine and arc tangent, which differ between builds: use the ones below, made of
+// PortableMath.
 //
 // World axes: y up, z forward, x right. A rotation of +a degrees about y turns the forward
 // axis toward +x (clockwise seen from above). Euler angles are degrees, applied z, then x,
@@ -49,6 +52,8 @@ bool SameBits(const T& a, const T& b) {
     return difference == 0;
 }
 
+/// Rotation by `radians` about the unit vector `axis`, turning as FromEuler does.
+Quaternion AngleAxis(float radians, const Vector3& axis);
 /// Rotation from Euler angles in degrees (z, then x, then y).
 Quaternion FromEuler(const Vector3& degrees);
 /// Euler angles in degrees, each in [0, 360), of a rotation.

@@ -40,6 +40,7 @@ class LocalAvoidance;
 class NavGraph;
 class NavigationService;
 class PathRequester;
+class StateVisitor;
 
 class PathFollower : public Component {
 public:
@@ -80,6 +81,9 @@ public:
     /// Puts the object at `position` (moved onto the mesh on the next step), stopped. With
     /// `clearPath` the current path and a pending request are dropped too.
     void Teleport(const Vector3& position, bool clearPath = true);
+    /// Walks the settings, the path's end, the re-planning clock, the velocity, the flags and
+    /// the place on the mesh with its corridor's next corner (StateVisitor.h).
+    void Walk(StateVisitor& state) const;
 
     void Load(const nlohmann::json& properties) override;
     void OnEnable() override;

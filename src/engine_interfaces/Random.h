@@ -13,12 +13,27 @@
 
 namespace engine {
 
+class StateVisitor;
+
 class Random {
 public:
+    /// Where the game sequence stands: its seed and the raw outputs drawn from it since.
+    struct State {
+        uint64_t seed = 0;
+        uint64_t draws = 0;
+        bool operator==(const State&) const = default;
+    };
+
     explicit Random(uint64_t seed = 0x5eed);
 
     /// Restarts the sequence from `seed`.
     void Seed(uint64_t seed);
+    State GetState() const { return {_seed, _draws}; }
+    /// Puts the sequence where `state` says: seeded again, then `state.draws` outputs skipped
+    /// (linear in the draws; a battle draws some thousands).
+    void SetState(const State& state);
+    /// Walks the seed and the draws, which together fix the generator's whole state.
+    void Walk(StateVisitor& state) const;
 
     /// Integer in [minInclusive, maxExclusive); equal bounds give the bound. A reversed range
     /// (max < min) draws from [max, min) so a bad table value can never hang or crash a draw.
@@ -40,7 +55,12 @@ public:
     static Random& Shared();
 
 private:
+    /// The next raw output of the game sequence, counted.
+    uint64_t _next();
+
     std::mt19937_64 _engine;
+    uint64_t _seed;
+    uint64_t _draws = 0;
     std::mt19937_64 _guidEngine;
 };
 

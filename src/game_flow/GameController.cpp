@@ -106,7 +106,10 @@ void GameController::Start() { LoadLogo(); }
 void GameController::_changeState(RunState state) {
     engine::Log::Debug("GameStage:" + std::string(RunStateName(CurrentState)) + "->" +
                        std::string(RunStateName(state)));
-    CurrentState = state;
+    const RunState from = std::exchange(CurrentState, state);
+    if (_stateListener) {
+        _stateListener(from, state);
+    }
 }
 
 void GameController::LoadLogo() {

@@ -86,6 +86,11 @@ public:
         _battleLoader = std::move(loader);
         _battleHeart = std::move(heart);
     }
+    /// Called after every state change with the old and the new state (a replay recorder
+    /// starts at a battle's loading and ends at its result); empty: none. One at a time.
+    void SetStateListener(std::function<void(RunState from, RunState to)> listener) {
+        _stateListener = std::move(listener);
+    }
 
 protected:
     void InAwake() override;
@@ -104,4 +109,5 @@ private:
     BattleRefusal _battleRefusal;
     std::function<void(const StageInfo&)> _battleLoader;
     std::function<void(float)> _battleHeart;
+    std::function<void(RunState, RunState)> _stateListener;
 };

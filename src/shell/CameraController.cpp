@@ -5,11 +5,11 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/PortableMath.h"
 #include "game_flow/GameController.h"
 #include "tables/StageInfo.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -42,8 +42,8 @@ void CameraController::InAwake() {
     _currentRotationX = (90 - GetTransform().EulerAngles().x) * kDegreesToRadians;
     _fieldView = _camera ? _camera->FieldOfView() : _fieldView;
     const float halfView = _fieldView / 2 * kDegreesToRadians;
-    _tanTapAB = std::tan(halfView + _currentRotationX);
-    _tanSideAB = std::tan(halfView);
+    _tanTapAB = engine::portable::Tan(halfView + _currentRotationX);
+    _tanSideAB = engine::portable::Tan(halfView);
     _pinchScale = 0.1f;
     engine::GameObject* blank = Owner().FindByPath(_blankCameraPath);
     BlankCamera = blank ? blank->GetComponent<engine::Camera>() : nullptr;
@@ -153,11 +153,11 @@ void CameraController::_screenScale(const engine::Gesture& gesture) {
 
 void CameraController::_scaleCloser(float p, float theta, engine::Vector3& position) {
     const float oy = position.y;
-    float c = oy - p * std::cos(theta);
-    float d = p * std::sin(theta);
+    float c = oy - p * engine::portable::Cos(theta);
+    float d = p * engine::portable::Sin(theta);
     if (c < _scaleMinY) {
         c = _scaleMinY;
-        d = (oy - _scaleMinY) * std::tan(theta);
+        d = (oy - _scaleMinY) * engine::portable::Tan(theta);
     }
     _mapEdge.Top += _tanTapAB * (oy - c);
     _mapEdge.Bottom += d;
@@ -169,11 +169,11 @@ void CameraController::_scaleCloser(float p, float theta, engine::Vector3& posit
 
 void CameraController::_scaleFarther(float p, float theta, engine::Vector3& position) {
     const float oy = position.y;
-    float c = oy - p * std::cos(theta);
-    float d = p * std::sin(theta);
+    float c = oy - p * engine::portable::Cos(theta);
+    float d = p * engine::portable::Sin(theta);
     if (c > _scaleMaxY) {
         c = _scaleMaxY;
-        d = (oy - _scaleMaxY) * std::tan(theta);
+        d = (oy - _scaleMaxY) * engine::portable::Tan(theta);
     }
     _mapEdge.Top -= _tanTapAB * (c - oy);
     const float z = std::min(position.z + d, _mapEdge.Top);

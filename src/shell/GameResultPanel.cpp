@@ -3,6 +3,7 @@
 #include "battle/BattleController.h"
 #include "shell/AudioController.h"
 #include "shell/PropertyReader.h"
+#include "shell/ReplayKeeper.h"
 #include "shell/UIController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/StageInfo.h"
@@ -36,6 +37,9 @@ void GameResultPanel::Awake() {
     if (ContinueButton) {
         ContinueButton->AddListener([this] { _gameResultContinue(); });
     }
+    if (SaveReplayButton) {
+        SaveReplayButton->AddListener([this] { _saveReplay(); });
+    }
 }
 
 void GameResultPanel::_findWidgets() {
@@ -50,6 +54,7 @@ void GameResultPanel::_findWidgets() {
     TimeValue = FindWidget<engine::Text>(root, "TimeValue", kOwner);
     CoinValue = FindWidget<engine::Text>(root, "CoinValue", kOwner);
     ContinueButton = FindWidget<engine::Button>(root, "ContinueButton", kOwner);
+    SaveReplayButton = FindWidget<engine::Button>(root, "SaveReplayButton", kOwner);
     Star.clear();
     for (int level = 1; level <= kStarGroups; ++level) {
         Star.push_back(FindWidgetObject(root, "Stars/Star" + std::to_string(level), kOwner));
@@ -71,7 +76,29 @@ void GameResultPanel::_gameResultContinue() {
     BattleController::One->BattleOver();
 }
 
+void GameResultPanel::_saveReplay() {
+    if (AudioController::One) {
+        AudioController::One->PlayButton();
+    }
+    std::string name;
+    const bool saved = _replayKeeper != nullptr && _replayKeeper->SaveLastReplay(name);
+    _showSaveReplay(saved);
+    UIController::One->ShowGameTips(saved ? ReplaySaved + name : ReplayNotSaved);
+}
+
+void GameResultPanel::_showSaveReplay(bool saved) {
+    if (!SaveReplayButton) {
+        return;
+    }
+    ShowWidget(SaveReplayButton, _replayKeeper != nullptr);
+    SaveReplayButton->SetInteractable(!saved);
+    if (auto* image = SaveReplayButton->Owner().GetComponent<engine::Image>()) {
+        image->SetMaterial(saved ? UIController::One->ImageGreyMaterial : nullptr);
+    }
+}
+
 void GameResultPanel::Show(bool win, const StageInfo& stageInfo, float time, int tank, int defender) {
+    _showSaveReplay(false);
     for (engine::GameObject* group : Star) {
         ShowWidget(group, false);
     }

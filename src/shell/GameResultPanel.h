@@ -8,6 +8,11 @@
 // "Header/Title", "StageName", "StageWar" (Texts), "Stars/Star1" .. "Stars/Star3" (star groups,
 // one per stage level), "TankCount", "BuildingCount", "TimeValue", "CoinValue" (Texts),
 // "ContinueButton" (Button).
+//
+// With a replay keeper, the "SaveReplayButton" (Button and Image) beside the continue button
+// saves the battle's replay and a tip names the file; once it has saved, it turns grey and takes
+// no more presses until the next result, so one battle is saved once. Without a keeper it stays
+// hidden.
 
 #include "engine_interfaces/Component.h"
 #include "engine_interfaces/UI.h"
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class ReplayKeeper;
 class StageInfo;
 
 class GameResultPanel : public engine::Component {
@@ -36,6 +42,7 @@ public:
     engine::Text* TimeValue = nullptr;
     engine::Text* CoinValue = nullptr;
     engine::Button* ContinueButton = nullptr;
+    engine::Button* SaveReplayButton = nullptr;
     std::shared_ptr<const engine::Sprite> Victory;
     std::shared_ptr<const engine::Sprite> Failed;
 
@@ -43,6 +50,12 @@ public:
     /// enemy infantry, armoured vehicles and tanks; defender: other destroyed enemy units.
     /// A stage level outside the star groups shows none.
     void Show(bool win, const StageInfo& stageInfo, float time, int tank, int defender);
+    /// The keeper of the replays (not owned; it must outlive the panel); null: none.
+    void SetReplayKeeper(ReplayKeeper* keeper) { _replayKeeper = keeper; }
+
+    /// The tips of the save button.
+    static inline const std::string ReplaySaved = "录像已保存 ";
+    static inline const std::string ReplayNotSaved = "录像保存失败";
 
     /// "hh:mm:ss" with two digits at least per part (hours above 99 keep every digit).
     /// [in] totalSeconds ≥ 0; a negative time shows as 00:00:00.
@@ -55,9 +68,14 @@ public:
 private:
     void _findWidgets();
     void _gameResultContinue();
+    void _saveReplay();
+    /// The save button shown with a keeper, in colour and pressable (`saved` false), or grey
+    /// and not.
+    void _showSaveReplay(bool saved);
     /// The grey material on the header and every image of `group`, or none.
     void _setGrey(engine::GameObject* group, bool grey);
 
     std::string _victoryPath = AssetPaths::ResultVictory;
     std::string _failedPath = AssetPaths::ResultFailed;
+    ReplayKeeper* _replayKeeper = nullptr;
 };

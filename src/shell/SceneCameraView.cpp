@@ -4,6 +4,7 @@
 #include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Physics.h"
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Time.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ void SceneCameraView::_pinch(const engine::Gesture& gesture) {
     isPinching = true;
     if (mainCamera) {
         const float s = gesture.deltaPinch * engine::Time::DeltaTime() * 3;
-        const float h = s * std::tan(mainCamera->FieldOfView() / 2 * kDegreesToRadians) * 2;
+        const float h = s * engine::portable::Tan(mainCamera->FieldOfView() / 2 * kDegreesToRadians) * 2;
         const float w = h * mainCamera->Aspect();
         const float a = w * (gesture.position.x / static_cast<float>(mainCamera->PixelWidth()) - 0.5f);
         const float b = h * (gesture.position.y / static_cast<float>(mainCamera->PixelHeight()) - 0.5f);
@@ -235,7 +236,7 @@ void SceneCameraView::_swipe(const engine::Gesture& gesture) {
     lerpMoveTarget = {0, 0, 0};
     lerpMove = false;
     const float r = _panDistance(gesture.position);
-    const float t = std::tan(mainCamera->FieldOfView() / 2 * kDegreesToRadians);
+    const float t = engine::portable::Tan(mainCamera->FieldOfView() / 2 * kDegreesToRadians);
     const engine::Vector3 pan{
         mainCamera->Aspect() * r * t *
             (gesture.deltaPosition.x * -3 / static_cast<float>(mainCamera->PixelWidth())),

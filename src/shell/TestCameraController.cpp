@@ -3,8 +3,7 @@
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
-
-#include <cmath>
+#include "engine_interfaces/PortableMath.h"
 
 namespace {
 
@@ -32,10 +31,10 @@ void TestCameraController::_tap(const engine::Gesture& /*gesture*/) {
         return;
     }
     const float halfView = camera->FieldOfView() / 2 * kDegreesToRadians;
-    const float c = kStepDown * std::tan(halfView) * camera->Aspect();
+    const float c = kStepDown * engine::portable::Tan(halfView) * camera->Aspect();
     engine::Transform& transform = camera->GetTransform();
     const engine::Vector3 position = transform.Position();
-    transform.SetPosition(
-        {position.x - c, position.y - kStepDown, position.z + kStepDown * std::tan(halfView + kTilt)});
+    transform.SetPosition({position.x - c, position.y - kStepDown,
+                           position.z + kStepDown * engine::portable::Tan(halfView + kTilt)});
     engine::Log::Debug("cx = " + engine::FormatFloat(c));
 }

@@ -175,6 +175,7 @@ void NetLoader::InAwake() {
     Process = 0;
     Total = kTableCount;
     _loadProblems.clear();
+    _tableSetHash = engine::kBytesHashStart;
 }
 
 std::vector<TableProblem> NetLoader::CheckTables(const InfoManager& registry) const {
@@ -222,12 +223,25 @@ void NetLoader::_readLocalTable(const Table& table) {
 }
 
 void NetLoader::_loadTable(const Table& table, std::string_view text) {
+    _hashTable(table, &text);
     const TableReading reading(*table.Name, text, _loadProblems);
     (this->*table.Load)(text);
 }
 
+void NetLoader::_hashTable(const Table& table, const std::string_view* text) {
+    _tableSetHash = engine::HashBytes(*table.Name, _tableSetHash);
+    // The length keeps a table's end apart from the next one's name; a table that did not load
+    // has none.
+    const std::string length = text != nullptr ? std::to_string(text->size()) : "-";
+    _tableSetHash = engine::HashBytes(std::string_view(length.c_str(), length.size() + 1), _tableSetHash);
+    if (text != nullptr) {
+        _tableSetHash = engine::HashBytes(*text, _tableSetHash);
+    }
+}
+
 void NetLoader::_reportMissingTable(const Table& table, const std::string& source,
                                     const std::string& reason) {
+    _hashTable(table, nullptr);
     TableProblem problem;
     problem.Table = *table.Name;
     problem.Message = *table.Name + ".txt did not load from " + source + ": " + reason;

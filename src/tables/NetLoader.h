@@ -6,6 +6,7 @@
 
 #include "engine_interfaces/HttpClient.h"
 #include "engine_interfaces/Routine.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "game_flow/BaseController.h"
 #include "tables/TableProblem.h"
 
@@ -86,6 +87,10 @@ public:
     /// Everything wrong with the tables as loaded: LoadProblems(), then the broken links that
     /// `registry`.Validate() finds (a table that did not arrive explains the links into it).
     std::vector<TableProblem> CheckTables(const InfoManager& registry) const;
+    /// A 64-bit hash (FNV-1a) of the tables loaded so far, in load order: each table's name and
+    /// whole text, or its name alone, marked, when it did not load. Two runs with equal hashes
+    /// played on the same tables.
+    uint64_t TableSetHash() const { return _tableSetHash; }
 
     engine::Routine _loadFromLocal();
     engine::Routine _loadFromServer();
@@ -137,7 +142,10 @@ private:
     void _loadTable(const Table& table, std::string_view text);
     /// Files a table that did not arrive from `source` because of `reason`.
     void _reportMissingTable(const Table& table, const std::string& source, const std::string& reason);
+    /// Folds one table into TableSetHash(); no text: the table did not load.
+    void _hashTable(const Table& table, const std::string_view* text);
 
     engine::HttpClient* _http = nullptr;
     std::vector<TableProblem> _loadProblems;
+    uint64_t _tableSetHash = engine::kBytesHashStart;
 };

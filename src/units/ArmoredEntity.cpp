@@ -1,5 +1,6 @@
 #include "units/ArmoredEntity.h"
 
+#include "engine_interfaces/StateVisitor.h"
 #include "units/UnitTurn.h"
 
 void ArmoredEntity::AimTarget() {
@@ -26,6 +27,11 @@ void ArmoredEntity::MoveTo(engine::Vector3 target) {
     }
     RemoveFireTarget();
     MovableEntity::MoveTo(target);
+}
+
+void ArmoredEntity::Walk(engine::StateVisitor& state) const {
+    MovableEntity::Walk(state);
+    state.Field(_aim);
 }
 
 bool ArmoredEntity::_standsStill() const {

@@ -16,6 +16,7 @@ public:
     bool NeedAim() const override;
     /// Kills an aiming turn, drops the fire target, then starts the leg.
     void MoveTo(engine::Vector3 target) override;
+    void Walk(engine::StateVisitor& state) const override;
 
 protected:
     void _turnKilled() override;

@@ -3,7 +3,9 @@
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Templates.h"
+#include "tables/StageInfo.h"
 #include "tables/TroopEffectInfo.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitContext.h"
@@ -44,6 +46,13 @@ void BaseEntity::DamageAfter() {
     }
     units::WithSounds(*this, [](AudioController& audio, const TroopSoundInfo& sounds,
                                 AudioController::SourceList sources) { audio.PlayWeak(sounds, sources); });
+}
+
+void BaseEntity::Walk(engine::StateVisitor& state) const {
+    TroopEntity::Walk(state);
+    state.RecordLink(_stageInfo);
+    state.Field(_fullHP);
+    state.Field(_lookState);
 }
 
 void BaseEntity::Dead() {

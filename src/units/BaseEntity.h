@@ -35,6 +35,7 @@ public:
     int GetSpace() const override;
     /// The first damage that leaves it below half of its full hit points shows it damaged.
     void DamageAfter() override;
+    void Walk(engine::StateVisitor& state) const override;
 
 private:
     /// Replaces the main part by the scene template `name` at local position zero.

@@ -1,6 +1,7 @@
 #include "units/BulletMove.h"
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "units/TroopEntity.h"
 #include "units/UnitContext.h"
 
@@ -44,6 +45,20 @@ void BulletMove::FixedUpdate(float fixedDeltaTime) {
         transform.SetPosition(position + step);
         _lastDis = distance;
     }
+}
+
+void BulletMove::Walk(engine::StateVisitor& state) const {
+    TroopEntity::WalkLink(state, _attacker.Get());
+    TroopEntity::WalkLink(state, _defender.Get());
+    state.Field(Owner().GetTransform().Position());
+    state.Field(_endPoint);
+    state.Field(_dir);
+    state.Field(_speed);
+    state.Field(_lastDis);
+    state.Field(_move);
+    state.Field(_boom);
+    state.Field(_hit);
+    state.Field(_bulletType);
 }
 
 int BulletMove::StruckSide(const TroopEntity& defender, const engine::Vector3& attackerPosition) {

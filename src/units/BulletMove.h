@@ -12,6 +12,9 @@
 #include "engine_interfaces/Math.h"
 #include "engine_interfaces/Object.h"
 
+namespace engine {
+class StateVisitor;
+}
 class TroopEntity;
 
 class BulletMove : public engine::Component {
@@ -44,6 +47,8 @@ public:
     bool IsHit() const { return _hit; }
 
     void FixedUpdate(float fixedDeltaTime) override;
+    /// Walks both ends of the shot, where it is, where it goes and what it will do there.
+    void Walk(engine::StateVisitor& state) const;
 
 private:
     void _impact();

@@ -6,6 +6,7 @@
 #include "engine_interfaces/BehaviorTree.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/PathFollower.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Templates.h"
 #include "game_flow/AssetPaths.h"
 #include "tables/TroopInfo.h"
@@ -109,6 +110,15 @@ bool DefenderEntity::IgnoreAim() const {
 
 float DefenderEntity::GetPrepareRadius() const {
     return _info->Radius;
+}
+
+void DefenderEntity::Walk(engine::StateVisitor& state) const {
+    TroopEntity::Walk(state);
+    state.Field(_aim);
+    state.Field(_turretTurn.IsActive());
+    state.Field(static_cast<bool>(_buidingObject));
+    state.Field(_buildingEndTime);
+    WalkTree(state, _behaviorTree);
 }
 
 void DefenderEntity::AimTarget() {

@@ -35,6 +35,8 @@ public:
     void StopAll() override;
     /// True while building if the record's ProduceIgnoreHit is set: enemies do not acquire it.
     bool IgnoreAim() const override;
+    /// The unit's fields, then the aim, the construction and the tree's run.
+    void Walk(engine::StateVisitor& state) const override;
 
     /// The production button that ordered the building (its progress follows construction).
     void SetTroopItem(TroopItem* item);

@@ -7,6 +7,7 @@
 #include "engine_interfaces/Particles.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Tween.h"
 #include "game_flow/AssetPaths.h"
 #include "tables/TroopEffectInfo.h"
@@ -115,6 +116,23 @@ engine::Routine MovableEntity::_coStopAll() {
     co_await engine::NextFrame{};
     _stopTravelling();
     PlayIdleAnimation();
+}
+
+void MovableEntity::Walk(engine::StateVisitor& state) const {
+    TroopEntity::Walk(state);
+    state.Field(_moveTarget);
+    state.Field(_targetPath);
+    state.Field(_rotationing);
+    state.Field(_bodyTurn.IsActive());
+    state.Field(_currentPath != nullptr);
+    if (_currentPath) {
+        state.Field(_currentPath->corners);
+    }
+    state.Field(_seeker != nullptr && !_seeker->IsDone());
+    if (_moveAi) {
+        _moveAi->Walk(state);
+    }
+    WalkTree(state, _behaviorTree);
 }
 
 void MovableEntity::SetFireTarget(TroopEntity* target) {

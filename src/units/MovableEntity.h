@@ -43,6 +43,9 @@ public:
     void CancelSelectAfter() override;
     void Dead() override;
     void StopAll() override;
+    /// The unit's fields, then the leg, the waypoints, the turn, the path, the follower and the
+    /// behaviour tree's run.
+    void Walk(engine::StateVisitor& state) const override;
 
     // --- combat overrides: how fights halt and resume the unit ---
     void SetFireTarget(TroopEntity* target) override;

@@ -1,5 +1,6 @@
 #include "units/TankEntity.h"
 
+#include "engine_interfaces/StateVisitor.h"
 #include "tables/TroopInfo.h"
 #include "units/UnitTurn.h"
 
@@ -21,4 +22,10 @@ void TankEntity::RemoveFireTargetAfter() {
     if (GetGo(1) && GetGo(0)) {
         UnitTurn::TurnBack(*GetGo(0), _turretTurn);
     }
+}
+
+void TankEntity::Walk(engine::StateVisitor& state) const {
+    MovableEntity::Walk(state);
+    state.Field(_aim);
+    state.Field(_turretTurn.IsActive());
 }

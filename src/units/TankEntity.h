@@ -12,6 +12,7 @@ public:
     bool NeedAim() const override;
     /// Drives on if halted short of a destination, then turns the turret back.
     void RemoveFireTargetAfter() override;
+    void Walk(engine::StateVisitor& state) const override;
 
 private:
     bool _aim = false;

@@ -6,6 +6,7 @@
 #include "engine_interfaces/Layers.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Prefetch.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Templates.h"
 #include "game_flow/GameController.h"
 #include "game_flow/SceneMarkers.h"
@@ -411,6 +412,54 @@ int TroopEntity::GetHitBoxLayer() const {
 const std::string& TroopEntity::GetHitBoxLayerName() const {
     static const std::string kNone;
     return _hitBox != nullptr ? engine::Layers::LayerToName(_hitBox->Layer()) : kNone;
+}
+
+void TroopEntity::Walk(engine::StateVisitor& state) const {
+    state.Field(_battleNumber);
+    state.RecordLink(_info);
+    state.RecordLink(_nextInfo);
+    state.RecordLink(_attackInfo);
+    state.RecordLink(_hitInfo);
+    state.RecordLink(_effectInfo);
+    state.RecordLink(_clipsInfo);
+    state.Field(_my);
+    state.Field(_dead);
+    state.Field(_selected);
+    state.Field(_currentHP);
+    WalkLink(state, _fireTarget.Get());
+    WalkLink(state, _manualFireTarget.Get());
+    WalkLink(state, _lastAttacker.Get());
+    state.Field(_lastFireTime);
+    state.Field(_fireCount);
+    state.Field(_gapCount);
+    state.Field(_deadClipsLength);
+    state.Field(_startUpdateTime);
+    state.Field(_endUpdateTime);
+    state.Field(_killTotalSpace);
+    state.Field(_endIgnoreTime);
+    state.Field(_endKeepRestoreTime);
+    state.Field(_lastKeepRestoreValue);
+    state.Field(_keepRestoreValuePerSecond);
+    state.Field(_endAttackAdditionTime);
+    state.Field(_attackAdditionRate);
+    const engine::Transform& placement = Owner().GetTransform();
+    state.Field(placement.Position());
+    state.Field(placement.Rotation());
+    // The main part turns on its own when it is a turret.
+    state.Field(_go != nullptr ? _go->GetTransform().LocalRotation() : engine::Quaternion());
+    state.Field(GetHitBoxLayer());
+    WalkRoutines(state);
+}
+
+void TroopEntity::WalkLink(engine::StateVisitor& state, const TroopEntity* unit) {
+    state.Field(unit != nullptr ? unit->_battleNumber : -1);
+}
+
+void TroopEntity::WalkLinks(engine::StateVisitor& state, const std::vector<TroopEntity*>& units) {
+    state.Field(units.size());
+    for (const TroopEntity* unit : units) {
+        WalkLink(state, unit);
+    }
 }
 
 int TroopEntity::GetID() const {

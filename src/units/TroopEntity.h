@@ -41,6 +41,7 @@ namespace engine {
 class Animator;
 class AnimationClip;
 class MeshRenderer;
+class StateVisitor;
 class Transform;
 }  // namespace engine
 
@@ -148,6 +149,20 @@ public:
     /// Current layer of the hit volume object, as number and as name (-1 / "" without one).
     int GetHitBoxLayer() const;
     const std::string& GetHitBoxLayerName() const;
+    /// The unit's place in the order units joined its battle, from 1; 0 before it joins. Other
+    /// units' state names it by this number, which is the same in every run of the battle.
+    int GetBattleNumber() const { return _battleNumber; }
+    void SetBattleNumber(int number) { _battleNumber = number; }
+
+    /// Walks the fields that decide how the unit goes on: records, hit points, targets, shot
+    /// pacing, buffs, experience, upgrade clock and placement (StateVisitor.h). The kinds walk
+    /// their own fields after these.
+    virtual void Walk(engine::StateVisitor& state) const;
+    /// A link to a unit as walked: its battle number; -1 for none (a handle to a unit destroyed
+    /// since reads as none).
+    static void WalkLink(engine::StateVisitor& state, const TroopEntity* unit);
+    /// A list of units as walked: its length, then each unit's battle number, in list order.
+    static void WalkLinks(engine::StateVisitor& state, const std::vector<TroopEntity*>& units);
 
     // ---- records ----
 
@@ -215,10 +230,6 @@ public:
     /// Damage of a shot striking side `posIndex` (0 front, 1 side, other back) of this unit's
     /// current fire target, with the attack factor and boost when the attack row names it.
     int GetFireDamageValue(int posIndex) const;
-    /// Damage of a shot striking side `posIndex` before any target's attack factor: the
-    /// record's damage plus the boost while one runs. What the unit panel shows as its attack,
-    /// so that the number does not jump each time the unit turns to another kind of target.
-    int GetOwnDamageValue(int posIndex) const;
     /// MyBulletLayer for the player's side, EnemyTeamLayer otherwise.
     int GetBulletLayer() const;
 
@@ -375,4 +386,5 @@ protected:
     float _keepRestoreValuePerSecond = 0;
     float _endAttackAdditionTime = -1;
     float _attackAdditionRate = 0;
+    int _battleNumber = 0;
 };

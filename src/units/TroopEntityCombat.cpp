@@ -272,12 +272,6 @@ bool TroopEntity::_checkHit() const {
     return chance != nullptr && engine::Random::Shared().Range(0, 100) <= *chance;
 }
 
-int TroopEntity::GetOwnDamageValue(int posIndex) const {
-    const TroopInfo& info = _record();
-    const int base = posIndex == 0 ? info.DamageFront : posIndex == 1 ? info.DamageSide : info.DamageBack;
-    return base + _damageAddition(base);
-}
-
 int TroopEntity::GetFireDamageValue(int posIndex) const {
     const TroopInfo& info = _record();
     int base = posIndex == 0 ? info.DamageFront : posIndex == 1 ? info.DamageSide : info.DamageBack;

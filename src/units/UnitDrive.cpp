@@ -5,6 +5,7 @@
 #include "engine_interfaces/LocalAvoidance.h"
 #include "engine_interfaces/PathFollower.h"
 #include "engine_interfaces/PathRequester.h"
+#include "engine_interfaces/StateVisitor.h"
 
 void DetachUnitDrive(engine::GameObject& unit) {
     if (auto* tree = unit.GetComponent<engine::BehaviorTree>()) {
@@ -22,4 +23,9 @@ void DetachUnitDrive(engine::GameObject& unit) {
     if (auto* avoidance = unit.GetComponent<engine::LocalAvoidance>()) {
         avoidance->SetEnabled(false);
     }
+}
+
+void WalkTree(engine::StateVisitor& state, const engine::BehaviorTree* tree) {
+    state.Field(tree != nullptr && tree->IsBehaviorEnabled());
+    state.Field(tree != nullptr ? tree->ExecutionStatus() : engine::TaskStatus::Inactive);
 }

@@ -29,15 +29,15 @@ struct BinaryRun {
 };
 
 // Runs the binary with `arguments` and a data directory of the run's own, unless the arguments
-// name one.
-BinaryRun RunBinary(const std::string& arguments) {
+// name one; `environment` ("NAME=value ...") is set for it alone.
+BinaryRun RunBinary(const std::string& arguments, const std::string& environment = "") {
     const testing_support::TempDirectory scratch;
     const std::filesystem::path errorFile = scratch.Path() / "stderr";
     const std::string data = arguments.find("--data-dir") == std::string::npos
                                  ? " --data-dir " + (scratch.Path() / "data").string()
                                  : "";
     const std::string command =
-        std::string(ARMORFRONT_BINARY) + " " + arguments + data + " 2>" + errorFile.string();
+        environment + " " + ARMORFRONT_BINARY + " " + arguments + data + " 2>" + errorFile.string();
     BinaryRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -244,6 +244,9 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
     EXPECT_EQ(report["trained"].size(), 0u);
 }
 
+const std::filesystem::path kPinnedReport =
+    std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() / "tests/app/SimulateStage0Seed1Auto.json";
+
 // The whole report of one battle of the built-in player, checked by hand: the first stage
 // (ID 1, 36 enemy space) won after about 245 s, every kind but the anti-tank gun trained. A
 // rule, a table or the battle screen's layout (the built-in player taps through it) changed on
@@ -252,9 +255,17 @@ TEST(CommandLine, SimulateIsRepeatableAndAnIdlePlayerLoses) {
 TEST(CommandLine, SimulateGivesThePinnedReportOfOneBattle) {
     const BinaryRun run = RunBinary("simulate --stage 0 --seed 1 --player auto");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::filesystem::path pinned = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS).parent_path() /
-                                         "tests/app/SimulateStage0Seed1Auto.json";
-    EXPECT_EQ(run.output, testing_support::ReadFile(pinned));
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
+}
+
+// The battle's maths is the game's own, so another C library's rounding (here: each inexact
+// sine, arc tangent, power or logarithm an ulp off) leaves the report as it is, to the byte.
+TEST(CommandLine, SimulateGivesThePinnedReportWhateverTheCLibraryRounds) {
+    const BinaryRun run =
+        RunBinary("simulate --stage 0 --seed 1 --player auto", "LD_PRELOAD=" ARMORFRONT_NUDGED_C_MATHS);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ASSERT_EQ(run.errors, "nudged C maths loaded\n");
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
 }
 
 TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
@@ -365,6 +376,143 @@ TEST(CommandLine, AutoPlayerPlaysTheSameBattleEveryTimeAndUnlikeIdle) {
     ASSERT_EQ(first.exitCode, 0);
     EXPECT_EQ(first.output, second.output);
     EXPECT_NE(first.output, idle.output) << "the player did nothing";
+}
+
+namespace {
+
+/// Adds `add` to the whole number in cell `column` (from 0) of the row whose first cell is `id`.
+void AddToCell(std::string& text, const std::string& id, size_t column, int add) {
+    size_t cell = text.find("\n" + id + ",") + 1;
+    for (size_t comma = 0; comma < column; ++comma) {
+        cell = text.find(',', cell) + 1;
+    }
+    const size_t end = text.find(',', cell);
+    text.replace(cell, end - cell, std::to_string(std::stoi(text.substr(cell, end - cell)) + add));
+}
+
+/// The "hash STEP HASH" lines of a replay file.
+std::vector<std::string> StepHashes(const std::filesystem::path& replay) {
+    std::istringstream lines(testing_support::ReadFile(replay));
+    std::vector<std::string> hashes;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("hash ", 0) == 0) {
+            hashes.push_back(line);
+        }
+    }
+    return hashes;
+}
+
+}  // namespace
+
+TEST(CommandLine, ReplayPlaysARecordedBattleAgainToTheSameReport) {
+    const testing_support::TempDirectory scratch;
+    scratch.Write("script.json",
+                  R"([{"t": 3, "tap": [540, 300]}, {"t": 4, "drag": [[540, 900], [300, 900]], "seconds": 0.5},
+                      {"t": 6, "pinch": [540, 960], "scale": 1.3, "seconds": 0.3}, {"t": 8, "tap": [150, 250]}])");
+    // The built-in player taps between frames; a script's inputs come inside them.
+    for (const std::string& player : {std::string("auto"), (scratch.Path() / "script.json").string()}) {
+        const std::filesystem::path replay = scratch.Path() / "battle.replay";
+        const BinaryRun recorded =
+            RunBinary("--record " + replay.string() +
+                      " simulate --stage 1 --seed 3 --max-seconds 60 --player " + player);
+        ASSERT_EQ(recorded.exitCode, 0) << recorded.errors;
+        EXPECT_EQ(recorded.output,
+                  RunBinary("simulate --stage 1 --seed 3 --max-seconds 60 --player " + player).output)
+            << "recording changes nothing";
+        const std::string text = testing_support::ReadFile(replay);
+        EXPECT_NE(text.find("\ninput "), std::string::npos) << player;
+        const size_t end = text.find("\nend ");
+        ASSERT_NE(end, std::string::npos);
+        const long long steps = std::stoll(text.substr(text.find(' ', end + 5) + 1));
+        EXPECT_GT(steps, 2900);
+        EXPECT_EQ(static_cast<long long>(StepHashes(replay).size()), steps / 50) << "one hash a second";
+
+        const BinaryRun replayed = RunBinary("replay " + replay.string());
+        EXPECT_EQ(replayed.exitCode, 0) << replayed.errors;
+        EXPECT_EQ(replayed.output, recorded.output) << player;
+    }
+    const std::string nowhere = (scratch.Path() / "no-folder" / "battle.replay").string();
+    const BinaryRun unwritten = RunBinary("--record " + nowhere + " simulate --stage 1 --max-seconds 5");
+    EXPECT_EQ(unwritten.exitCode, 1);
+    EXPECT_NE(unwritten.output, "") << "the battle is reported all the same";
+    EXPECT_EQ(unwritten.errors, "armorfront simulate: the replay was not written: cannot write " + nowhere +
+                                    ": No such file or directory\n");
+}
+
+TEST(CommandLine, ReplayOnAnEditedTableNamesTheFirstFixedStepWhereTheyPart) {
+    // One more hit point for the light tank, which the built-in player trains after a while.
+    const EditedTables tougherTank([](const std::string& name, std::string& text) {
+        if (name == "troop.txt") {
+            AddToCell(text, "310", 29, 1);
+        }
+    });
+    const testing_support::TempDirectory scratch;
+    const std::string battle = " simulate --stage 0 --seed 1 --max-seconds 90 --player auto";
+    const std::filesystem::path shipped = scratch.Path() / "shipped.replay";
+    const std::filesystem::path edited = scratch.Path() / "edited.replay";
+    ASSERT_EQ(RunBinary("--record " + shipped.string() + battle).exitCode, 0);
+    ASSERT_EQ(RunBinary("--record " + edited.string() + battle + tougherTank.Source()).exitCode, 0);
+    // The same inputs play the same battle until the edit first matters.
+    const std::vector<std::string> before = StepHashes(shipped);
+    const std::vector<std::string> after = StepHashes(edited);
+    const auto parted = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+    ASSERT_NE(parted.first, before.end()) << "the edit never mattered";
+    const std::string step = parted.first->substr(5, parted.first->find(' ', 5) - 5);
+    ASSERT_NE(step, "50") << "parted at once: pick a value that matters later";
+
+    const BinaryRun replayed = RunBinary("replay " + shipped.string() + tougherTank.Source());
+    EXPECT_EQ(replayed.exitCode, 1);
+    EXPECT_EQ(replayed.errors.rfind("armorfront replay: the battle parts from the recording at fixed step " +
+                                        step + " (state hash ",
+                                    0),
+              0u)
+        << replayed.errors;
+    EXPECT_NE(replayed.errors.find("; these tables differ from the recording's\n"), std::string::npos);
+    EXPECT_EQ(std::count(replayed.errors.begin(), replayed.errors.end(), '\n'), 1) << replayed.errors;
+}
+
+TEST(CommandLine, ReplayRefusesAFileItCannotPlayInOneLine) {
+    const testing_support::TempDirectory scratch;
+    const std::filesystem::path replay = scratch.Path() / "stage3.replay";
+    ASSERT_EQ(RunBinary("--record " + replay.string() + " simulate --stage 2 --max-seconds 5").exitCode, 0);
+    const std::string text = testing_support::ReadFile(replay);
+    std::string digitChanged = text;
+    digitChanged[digitChanged.find("\nframes ") + 8] ^= 1;
+    std::string otherVersion = text;
+    otherVersion.replace(0, otherVersion.find('\n'), "armorfront-replay 2");
+    scratch.Write("truncated", text.substr(0, text.size() / 2));
+    scratch.Write("version", otherVersion);
+    scratch.Write("garbage",
+                  "\x7f"
+                  "ELF\x02\x01\x01 not a replay at all\n");
+    scratch.Write("damaged", digitChanged);
+    const EditedTables oneStage([](const std::string& name, std::string& text) {
+        if (name == "stage.txt") {
+            text.erase(text.find('\n', text.find('\n') + 1) + 1);  // the header and stage 1
+        }
+    });
+    const std::string folder = scratch.Path().string() + "/";
+    const struct {
+        std::string arguments;
+        std::string said;
+    } cases[] = {
+        {folder + "truncated", folder + "truncated: it is cut short"},
+        {folder + "version", folder + "version: it has format version 2; this build reads version 1"},
+        {folder + "garbage", folder + "garbage: it is not an armorfront replay"},
+        {folder + "damaged", folder + "damaged: it is damaged (its check sum does not match its contents)"},
+        {folder + "missing", folder + "missing: no such file"},
+        {replay.string() + oneStage.Source(),
+         "the recorded stage 2 is not among the 1 normal stages of these tables (it was recorded with "
+         "another "
+         "table set)"},
+    };
+    for (const auto& c : cases) {
+        const BinaryRun run = RunBinary("replay " + c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.errors.rfind("armorfront replay: " + c.said, 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.output, "") << c.arguments;
+    }
 }
 
 TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingItFails) {

@@ -266,27 +266,25 @@ TEST_F(BattleHudTest, TheEndlessTopShowsTheFundsAndPopulationBesideTheWaves) {
     EXPECT_TRUE(Shown("RunningPanel/BaseHealth")) << "the base's bar is in both tops";
 }
 
-TEST_F(BattleHudTest, TheAttackShownIsTheUnitsOwnWhateverItsTargetWithTheBoostMarkedWhileItRuns) {
+TEST_F(BattleHudTest, TheAttackShownIsAShotAtTheCurrentTargetWithTheBoostMarkedWhileItRuns) {
     const_cast<TroopInfo&>(Troop(kTank)).DamageBack = 10;
     const_cast<TroopInfo&>(Troop(kTank)).AttackID = 1;  // 1.5 times against infantry
     StartBattle();
     TroopEntity* tank = Spawn(kTank, true, {6, 0, 0});
     Select(tank);
-    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10");
-    // Against infantry its shots do 1.5 times as much; the panel does not jump with the target.
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10") << "no target: the record's damage";
     tank->SetFireTarget(Spawn(kInfantry, false, {6, 0, 8}));
-    ASSERT_EQ(tank->GetFireDamageValue(2), 15);
-    Steps(1);
-    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10");
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "15") << "1.5 times against infantry";
     EXPECT_FALSE(Shown(kSelect + "TroopEntityBoost"));
 
     BaseManager::One->AttackAddition(0.3f, 2);
     Steps(1);
-    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "13");
+    // 1.5 x (10 + 3) = 19.5, which rounds to the even 20.
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "20");
     EXPECT_TRUE(Shown(kSelect + "TroopEntityBoost"));
     EXPECT_EQ(TextOf(kSelect + "TroopEntityBoost/Value"), "+30%");
     RunSeconds(2.1f);
-    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "10") << "the boost is over";
+    EXPECT_EQ(TextOf(kSelect + "TroopEntityAttackValue"), "15") << "the boost is over";
     EXPECT_FALSE(Shown(kSelect + "TroopEntityBoost"));
 }
 

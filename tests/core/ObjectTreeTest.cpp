@@ -283,3 +283,30 @@ TEST(ObjectTree, HandlesStayTrueAcrossThousandsOfObjectsAndReusedSlots) {
     }
     EXPECT_EQ(wrong, 0);
 }
+
+TEST(ObjectTree, NamesLeaveThePoolWithTheirLastBearer) {
+    engine::World world;
+    const size_t before = GameObject::PooledNameCount();
+    GameObject* body = GameObject::Create("Body");
+    GameObject* twin = GameObject::Create("Body");
+    std::vector<GameObject*> numbered;
+    for (int i = 0; i < 100; ++i) {
+        numbered.push_back(GameObject::Create("entity_" + std::to_string(i)));
+    }
+    EXPECT_EQ(GameObject::PooledNameCount(), before + 101) << "a shared name is pooled once";
+
+    for (GameObject* object : numbered) {
+        GameObject::DestroyNow(object);
+    }
+    EXPECT_EQ(GameObject::PooledNameCount(), before + 1);
+
+    GameObject::DestroyNow(body);
+    EXPECT_EQ(twin->Name(), "Body") << "the name stays while another object bears it";
+    twin->SetName("Body");
+    EXPECT_EQ(twin->Name(), "Body") << "renaming to the same name keeps it";
+    twin->SetName("Hull");
+    EXPECT_EQ(twin->Name(), "Hull");
+    EXPECT_EQ(GameObject::PooledNameCount(), before + 1) << "the old name left with its last bearer";
+    GameObject::DestroyNow(twin);
+    EXPECT_EQ(GameObject::PooledNameCount(), before);
+}

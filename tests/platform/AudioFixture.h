@@ -20,7 +20,7 @@
 class AudioFixture : public ::testing::Test {
 protected:
     AudioFixture() : _previousRoot(engine::Resources::Shared().Root()) {
-        auto backend = std::make_unique<engine::HeadlessAudioBackend>();
+        auto backend = std::make_unique<engine::HeadlessAudioBackend>(/*recordEvents=*/true);
         audio = backend.get();
         engine::Audio::SetBackend(std::move(backend));
         engine::Resources::SetShared(assets.Path());

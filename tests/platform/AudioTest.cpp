@@ -315,3 +315,20 @@ TEST_F(ShortSoundPlayerTest, RateAndLoopsSetHowLongAStreamSounds) {
 }
 
 }  // namespace
+
+TEST(HeadlessAudioBackend, WithoutAReaderSoundsAreTimedButNotRecorded) {
+    engine::World world;
+    engine::HeadlessAudioBackend backend;
+    const int chunk = backend.LoadChunk("boom.wav", testing_support::WavOfSeconds(1.0));
+    const int channel = backend.OpenChannel();
+    backend.Play(channel, chunk, false, 1);
+    backend.PlayOneShot(channel, chunk, 1);
+    ASSERT_TRUE(backend.OpenStreamPool(4));
+    EXPECT_GT(backend.PlayOnStream(chunk, 1, 1, 0, 0, 1), 0);
+    backend.Stop(channel);
+    backend.Play(channel, chunk, false, 1);
+
+    EXPECT_TRUE(backend.IsBusy(channel));
+    EXPECT_EQ(backend.BusyStreams(), 1);
+    EXPECT_TRUE(backend.Events().empty()) << "a battle plays thousands of sounds; nobody reads them";
+}

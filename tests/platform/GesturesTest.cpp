@@ -1,6 +1,7 @@
 // The gesture recogniser: picking by layer, taps, drags against swipes, pinches, buttons that
 // keep their touches from the battlefield, and handler lifetimes.
 
+#include "engine_interfaces/InputScript.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Canvas.h"
@@ -12,6 +13,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -293,6 +296,47 @@ TEST_F(GesturesTest, CancelledTouchesEndTheirMotionWithoutATapAndBadPositionsAre
     EXPECT_EQ(Kinds(), (std::vector<GestureEvent>{GestureEvent::DragStart, GestureEvent::Drag,
                                                   GestureEvent::DragEnd, GestureEvent::TwoFingerTouchUp}));
     EXPECT_TRUE(log.Contains("Gestures: touch down at a non-finite screen position refused"));
+}
+
+TEST_F(GesturesTest, WatchedInputsFedAgainWhereTheyCameMakeTheSameGestures) {
+    struct Watched {
+        engine::RawInput input;
+        bool duringFrame;
+    };
+    std::vector<Watched> watched;
+    Gestures::WatchInputs([&](const engine::RawInput& input, bool duringFrame) {
+        watched.push_back({input, duringFrame});
+    });
+    Stroke(ScreenOf(gesture_test::kUnitBox), ScreenOf(gesture_test::kOpenGround), 3);
+    Gestures::Wheel(ScreenOf(gesture_test::kOpenGround), 40);
+    engine::InputScript script;
+    script.AddTap(0, ScreenOf(gesture_test::kUnitBox));
+    Gestures::PlayScript(script);
+    world.StepFrame(0.02);
+    Gestures::WatchInputs({});
+    ASSERT_EQ(watched.size(), 8u) << "down, 3 moves, up, wheel, the script's down and up";
+    for (size_t i = 0; i < watched.size(); ++i) {
+        EXPECT_EQ(watched[i].duringFrame, i >= 6) << "only the script's come inside the frame";
+    }
+
+    const std::vector<engine::Gesture> first = std::exchange(events, {});
+    std::vector<engine::RawInput> nextFrame;
+    for (const Watched& input : watched) {
+        if (input.duringFrame) {
+            nextFrame.push_back(input.input);
+        } else {
+            Gestures::Feed(input.input);
+        }
+    }
+    Gestures::FeedInNextFrame(nextFrame);
+    EXPECT_EQ(events.size(), first.size() - 1) << "the script's tap waits for the frame";
+    world.StepFrame(0.02);
+    ASSERT_EQ(events.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(events[i].event, first[i].event) << i;
+        EXPECT_EQ(events[i].position, first[i].position) << i;
+        EXPECT_EQ(NameOf(events[i].PickedObject()), NameOf(first[i].PickedObject())) << i;
+    }
 }
 
 }  // namespace

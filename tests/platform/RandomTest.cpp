@@ -80,6 +80,25 @@ TEST(RandomTest, SeedRestartsTheSequence) {
     }
 }
 
+TEST(RandomTest, AStateTakenGoesOnWithTheSameDrawsWhereverItIsPut) {
+    Random played(42);
+    // Integer and float draws alike take raw outputs of the sequence.
+    for (int i = 0; i < 300; ++i) {
+        played.Range(0, i % 2 ? 7 : 2147483647);
+        played.Value();
+    }
+    const Random::State state = played.GetState();
+    EXPECT_EQ(state.seed, 42u);
+    EXPECT_GE(state.draws, 600u);
+    Random restored(1);
+    restored.Range(0, 10);  // anywhere in another sequence
+    restored.SetState(state);
+    EXPECT_EQ(restored.GetState(), state);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(restored.Range(-1000, 1000), played.Range(-1000, 1000)) << "draw " << i;
+    }
+}
+
 TEST(RandomTest, FloatDrawsAreInclusiveOnBothEnds) {
     Random random(3);
     EXPECT_EQ(random.Range(1.5f, 1.5f), 1.5f);

@@ -17,6 +17,7 @@
 #include "shell/CanvasScalerUtil.h"
 #include "shell/GameResultPanel.h"
 #include "shell/ParticlePlay.h"
+#include "shell/ReplayKeeper.h"
 #include "shell/ShowFPS.h"
 #include "shell/StoryController.h"
 #include "shell/UIController.h"
@@ -267,6 +268,49 @@ TEST_F(ShellScreensTest, AWonBattleSaysSoShowsItsStarsInColourTheBonusAndContinu
     ASSERT_TRUE(world.RunUntil([] { return engine::SceneManager::FindScene("TinyField") == nullptr; }, 100));
     EXPECT_EQ(GameController::One->CurrentState, RunState::BattleStage);
     EXPECT_TRUE(Shown("StageSelectPanel"));
+}
+
+/// Keeps replays in memory: counts the saves, or refuses every one.
+class TestReplayKeeper : public ReplayKeeper {
+public:
+    bool SaveLastReplay(std::string& name) override {
+        name = refuse ? "" : "replay-" + std::to_string(++saves) + ".txt";
+        return !refuse;
+    }
+    int saves = 0;
+    bool refuse = false;
+};
+
+TEST_F(ShellScreensTest, TheResultSavesItsReplayOnceThroughTheKeeperAndATipNamesTheFile) {
+    StartBattle();
+    Shell().ShowGameResult(true, &Stage(1), 10, 0, 0);
+    Frames(160);
+    EXPECT_FALSE(Shown("GameResultPanel/SaveReplayButton")) << "no keeper, no button";
+
+    TestReplayKeeper keeper;
+    keeper.refuse = true;
+    Shell().GameResultPanel->SetReplayKeeper(&keeper);
+    Shell().ShowGameResult(true, &Stage(1), 10, 0, 0);
+    Frames(160);
+    Click("GameResultPanel/SaveReplayButton");
+    ASSERT_FALSE(Tips().empty());
+    EXPECT_EQ(Tips().back()->FindChild("Content")->GetComponent<engine::Text>()->GetText(), "录像保存失败");
+    EXPECT_TRUE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable()) << "try again";
+
+    keeper.refuse = false;
+    Click("GameResultPanel/SaveReplayButton");
+    EXPECT_EQ(keeper.saves, 1);
+    EXPECT_EQ(Tips().back()->FindChild("Content")->GetComponent<engine::Text>()->GetText(),
+              "录像已保存 replay-1.txt");
+    EXPECT_FALSE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable()) << "saved once";
+    EXPECT_TRUE(Grey("GameResultPanel/SaveReplayButton"));
+
+    Shell().ShowGameResult(false, &Stage(1), 10, 0, 0);
+    Frames(160);
+    EXPECT_TRUE(Widget<engine::Button>("GameResultPanel/SaveReplayButton")->Interactable())
+        << "the next result";
+    EXPECT_FALSE(Grey("GameResultPanel/SaveReplayButton"));
+    Shell().GameResultPanel->SetReplayKeeper(nullptr);
 }
 
 }  // namespace

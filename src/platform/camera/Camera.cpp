@@ -3,6 +3,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Templates.h"
 #include "platform/core/World.h"
 
@@ -88,7 +89,7 @@ float Camera::Aspect() const {
 }
 
 float Camera::_tanHalf(float fieldOfView) {
-    return std::tan(fieldOfView * 0.5f * kDegreesToRadians);
+    return portable::Tan(fieldOfView * 0.5f * kDegreesToRadians);
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const {

@@ -38,4 +38,8 @@ void Component::StopRoutine(RoutineId id) { World::Current().StopRoutine(id); }
 
 void Component::StopAllRoutines() { World::Current().StopRoutinesOf(this); }
 
+void Component::WalkRoutines(StateVisitor& state) const {
+    World::Current().WalkRoutinesOf(this, state);
+}
+
 }  // namespace engine

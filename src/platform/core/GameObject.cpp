@@ -40,16 +40,69 @@ void NoteVisibilityChange(const GameObject& object) {
 
 GameObject::GameObject(std::string name) : _name(_intern(std::move(name))) {}
 
-const std::string* GameObject::_intern(std::string name) {
-    // Never destroyed: objects that outlive static destruction (a world held by a static) may
-    // still read their names.
-    static auto* pool = new std::unordered_set<std::string>();
-    return &*pool->insert(std::move(name)).first;
+namespace {
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+template <class Pooled>
+struct NameEqual {
+    using is_transparent = void;
+    static std::string_view View(std::string_view name) { return name; }
+    static std::string_view View(const Pooled& name) { return name.text; }
+    bool operator()(const auto& left, const auto& right) const { return View(left) == View(right); }
+};
+
+}  // namespace
+
+// The names of the objects alive. Never destroyed: objects that outlive static destruction (a
+// world held by a static) may still read and release their names.
+struct GameObject::NamePool {
+    struct Hash : NameHash {
+        using NameHash::operator();
+        size_t operator()(const PooledName& name) const { return NameHash::operator()(name.text); }
+    };
+    std::unordered_set<PooledName, Hash, NameEqual<PooledName>> names;
+
+    static NamePool& Shared() {
+        static auto* pool = new NamePool();
+        return *pool;
+    }
+};
+
+const GameObject::PooledName* GameObject::_intern(std::string name) {
+    auto& names = NamePool::Shared().names;
+    auto found = names.find(std::string_view(name));
+    if (found == names.end()) {
+        found = names.insert(PooledName{std::move(name)}).first;
+    }
+    ++found->bearers;
+    return &*found;
+}
+
+void GameObject::_release(const PooledName* name) {
+    if (--name->bearers == 0) {
+        auto& names = NamePool::Shared().names;
+        names.erase(names.find(std::string_view(name->text)));
+    }
+}
+
+size_t GameObject::PooledNameCount() {
+    return NamePool::Shared().names.size();
+}
+
+void GameObject::SetName(std::string name) {
+    const PooledName* previous = _name;
+    _name = _intern(std::move(name));
+    _release(previous);
 }
 
 GameObject::~GameObject() {
     _children.clear();
     _components.clear();
+    _release(_name);
 }
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
@@ -228,7 +281,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     }
     for (const GameObject* node = parent; node; node = node->_parent) {
         if (node == this) {
-            Log::Error("SetParent: " + *_name + " cannot become a child of its own descendant");
+            Log::Error("SetParent: " + _name->text + " cannot become a child of its own descendant");
             return;
         }
     }
@@ -254,7 +307,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
 
 GameObject* GameObject::FindChild(std::string_view name) const {
     for (const auto& child : _children) {
-        if (*child->_name == name) {
+        if (child->_name->text == name) {
             return child.get();
         }
     }

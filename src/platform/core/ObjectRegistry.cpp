@@ -24,6 +24,7 @@ ObjectId ObjectRegistry::Register(Object* object) {
         generation = 1;
     }
     _slot(index) = reinterpret_cast<uintptr_t>(object);
+    ++_live;
     return {index, generation};
 }
 
@@ -34,6 +35,7 @@ void ObjectRegistry::Unregister(ObjectId id) {
     const uint32_t next = id.generation == UINT32_MAX ? 1 : id.generation + 1;
     _slot(id.index) = _freeSlot(next, _firstFree);
     _firstFree = id.index;
+    --_live;
 }
 
 }  // namespace engine

@@ -37,6 +37,8 @@ public:
         Object* object = reinterpret_cast<Object*>(static_cast<uintptr_t>(slot));
         return object->Id().generation == id.generation ? object : nullptr;
     }
+    /// Objects registered now.
+    size_t LiveCount() const { return _live; }
 
 private:
     static constexpr uint64_t kFree = 1;
@@ -54,6 +56,7 @@ private:
     std::vector<std::unique_ptr<uint64_t[]>> _pages;
     uint32_t _count = 0;      ///< slots handed out so far, free ones included
     uint32_t _firstFree = 0;  ///< 0: none
+    size_t _live = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine_interfaces/Random.h"
 
+#include "engine_interfaces/StateVisitor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -24,10 +26,11 @@ std::mt19937_64 EntropySeededEngine() {
     return std::mt19937_64(seeds);
 }
 
-// Uniform integer in [0, span) for 1 <= span <= 2^32. Outputs below `threshold` are rejected so
-// that the accepted range [threshold, 2^64) is a whole multiple of `span`; the remainder of an
-// accepted output is then exactly uniform.
-uint64_t UniformBelow(std::mt19937_64& engine, uint64_t span) {
+// Uniform integer in [0, span) for 1 <= span <= 2^32 from the raw outputs `engine()`. Outputs
+// below `threshold` are rejected so that the accepted range [threshold, 2^64) is a whole multiple
+// of `span`; the remainder of an accepted output is then exactly uniform.
+template <class Engine>
+uint64_t UniformBelow(Engine&& engine, uint64_t span) {
     const uint64_t threshold = (0 - span) % span;  // 2^64 mod span
     uint64_t draw = engine();
     while (draw < threshold) {
@@ -37,17 +40,35 @@ uint64_t UniformBelow(std::mt19937_64& engine, uint64_t span) {
 }
 
 // Uniform double in [0, 1], both ends reachable: the top 53 bits over 2^53 - 1.
-double UnitInclusive(std::mt19937_64& engine) {
+double UnitInclusive(uint64_t output) {
     constexpr double kLargest = static_cast<double>((uint64_t{1} << 53) - 1);
-    return static_cast<double>(engine() >> 11) / kLargest;
+    return static_cast<double>(output >> 11) / kLargest;
 }
 
 }  // namespace
 
-Random::Random(uint64_t seed) : _engine(seed), _guidEngine(EntropySeededEngine()) {}
+Random::Random(uint64_t seed) : _engine(seed), _seed(seed), _guidEngine(EntropySeededEngine()) {}
 
 void Random::Seed(uint64_t seed) {
     _engine.seed(seed);
+    _seed = seed;
+    _draws = 0;
+}
+
+void Random::SetState(const State& state) {
+    Seed(state.seed);
+    _engine.discard(state.draws);
+    _draws = state.draws;
+}
+
+void Random::Walk(StateVisitor& state) const {
+    state.Field(_seed);
+    state.Field(_draws);
+}
+
+uint64_t Random::_next() {
+    ++_draws;
+    return _engine();
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
@@ -57,13 +78,13 @@ int Random::Range(int minInclusive, int maxExclusive) {
         return low;
     }
     const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low);
-    return static_cast<int>(low + static_cast<int64_t>(UniformBelow(_engine, span)));
+    return static_cast<int>(low + static_cast<int64_t>(UniformBelow([this] { return _next(); }, span)));
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
     const float low = std::min(minInclusive, maxInclusive);
     const float high = std::max(minInclusive, maxInclusive);
-    const double value = low + (static_cast<double>(high) - low) * UnitInclusive(_engine);
+    const double value = low + (static_cast<double>(high) - low) * UnitInclusive(_next());
     // Rounding to float may step just past an end; the contract keeps draws inside.
     return std::clamp(static_cast<float>(value), low, high);
 }

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "engine_interfaces/Templates.h"
 
 #include <algorithm>
@@ -340,6 +341,27 @@ void World::StopRoutinesOf(const Component* owner) {
             entry.handle.destroy();
             entry.handle = {};
         }
+    }
+}
+
+void World::WalkRoutinesOf(const Component* owner, StateVisitor& state) const {
+    for (const auto& entry : _routines) {
+        if (entry.owner != owner || !entry.handle || entry.stopRequested) {
+            continue;
+        }
+        // The name by its characters: a library's string hash may differ between builds.
+        state.Field(entry.name.size());
+        for (const char c : entry.name) {
+            state.Field(c);
+        }
+        Routine::Handle innermost = entry.handle;
+        while (innermost.promise().child) {
+            innermost = innermost.promise().child;
+        }
+        const WaitState& wait = innermost.promise().wait;
+        state.Field(wait.kind);
+        state.Field(wait.until);
+        state.Field(wait.frame);
     }
 }
 

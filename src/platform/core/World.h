@@ -20,6 +20,8 @@
 
 namespace engine {
 
+class StateVisitor;
+
 struct Clock {
     double scaledTime = 0;    ///< [s] scaled time at the current frame
     double fixedTime = 0;     ///< [s] scaled time of the last fixed step
@@ -65,6 +67,8 @@ public:
     ObjectId RegisterObject(Object* object) { return _objects.Register(object); }
     void UnregisterObject(ObjectId id) { _objects.Unregister(id); }
     Object* FindObject(ObjectId id) const { return _objects.Find(id); }
+    /// Objects (game objects and components) alive in this world.
+    size_t LiveObjectCount() const { return _objects.LiveCount(); }
 
     void AdoptRoot(std::unique_ptr<GameObject> root, Scene& scene);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject* root);
@@ -87,6 +91,8 @@ public:
     RoutineId StartRoutine(Component* owner, Routine routine, std::string_view name);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Component* owner);
+    /// See Component::WalkRoutines.
+    void WalkRoutinesOf(const Component* owner, StateVisitor& state) const;
     /// Names of the routines waiting now, for debug listings.
     std::vector<std::string> RoutineNames() const;
 

@@ -112,10 +112,12 @@ void HeadlessAudioBackend::Play(int channel, int chunk, bool loop, float volume)
     found->second.clip = {chunk, loop ? kForever : now + sound->length};
     found->second.oneShots.clear();
     found->second.volume = Volume01(volume);
-    AudioEvent event = _channelEvent(AudioEvent::Kind::Play, channel, sound);
-    event.loop = loop;
-    event.volume = found->second.volume;
-    _events.push_back(std::move(event));
+    if (_recording) {
+        AudioEvent event = _channelEvent(AudioEvent::Kind::Play, channel, sound);
+        event.loop = loop;
+        event.volume = found->second.volume;
+        _events.push_back(std::move(event));
+    }
 }
 
 void HeadlessAudioBackend::PlayOneShot(int channel, int chunk, float volume) {
@@ -127,9 +129,11 @@ void HeadlessAudioBackend::PlayOneShot(int channel, int chunk, float volume) {
     const double now = Now();
     std::erase_if(found->second.oneShots, [now](const Sounding& shot) { return !Sounds(shot.end, now); });
     found->second.oneShots.push_back({chunk, now + sound->length});
-    AudioEvent event = _channelEvent(AudioEvent::Kind::OneShot, channel, sound);
-    event.volume = Volume01(volume);
-    _events.push_back(std::move(event));
+    if (_recording) {
+        AudioEvent event = _channelEvent(AudioEvent::Kind::OneShot, channel, sound);
+        event.volume = Volume01(volume);
+        _events.push_back(std::move(event));
+    }
 }
 
 void HeadlessAudioBackend::SetVolume(int channel, float volume) {
@@ -146,7 +150,9 @@ void HeadlessAudioBackend::Stop(int channel) {
     }
     found->second.clip = {};
     found->second.oneShots.clear();
-    _events.push_back(_channelEvent(AudioEvent::Kind::Stop, channel, nullptr));
+    if (_recording) {
+        _events.push_back(_channelEvent(AudioEvent::Kind::Stop, channel, nullptr));
+    }
 }
 
 bool HeadlessAudioBackend::IsBusy(int channel) const {
@@ -221,7 +227,9 @@ int HeadlessAudioBackend::PlayOnStream(int chunk, float leftVolume, float rightV
     const double end = loops < 0 ? kForever : now + sound->length * (loops + 1.0) / clampedRate;
     const int id = _nextStream++;
     _streams.push_back({id, priority, {chunk, end}});
-
+    if (!_recording) {
+        return id;
+    }
     AudioEvent event;
     event.kind = AudioEvent::Kind::Stream;
     event.file = sound->file;

@@ -1,7 +1,9 @@
 #pragma once
-// The audio backend of headless runs: plays nothing, records every sound that would play (for
-// tests and simulations) and keeps channels and streams busy for as long as their sounds would
-// last, on the real (unscaled) clock of the current world, which is virtual in headless runs.
+// The audio backend of headless runs: plays nothing, keeps channels and streams busy for as long
+// as their sounds would last, on the real (unscaled) clock of the current world, which is
+// virtual in headless runs, and, when asked (tests), records every sound started or stopped.
+// Without a reader the record would grow by thousands of events a battle, so it is off by
+// default.
 //
 // Lengths come from the files' headers (WAV, Ogg Vorbis); nothing is decoded.
 
@@ -36,6 +38,9 @@ struct AudioEvent {
 
 class HeadlessAudioBackend : public AudioBackend {
 public:
+    /// With `recordEvents`, Events() lists every sound from now on.
+    explicit HeadlessAudioBackend(bool recordEvents = false) : _recording(recordEvents) {}
+
     int LoadChunk(const std::filesystem::path& file, std::string_view bytes) override;
     void FreeChunk(int chunk) override;
     float ChunkLength(int chunk) const override;
@@ -53,7 +58,7 @@ public:
     int PlayOnStream(int chunk, float leftVolume, float rightVolume, int priority, int loops,
                      float rate) override;
 
-    /// Every sound started or stopped, in order.
+    /// Every sound started or stopped, in order, while events are recorded; empty otherwise.
     const std::vector<AudioEvent>& Events() const { return _events; }
     void ClearEvents() { _events.clear(); }
     /// Streams still sounding now; -1 while no pool is open.
@@ -93,6 +98,7 @@ private:
     int _nextChunk = 1;
     int _nextChannel = 1;
     int _nextStream = 1;
+    bool _recording;
     std::vector<AudioEvent> _events;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/Log.h"
 #include "engine_interfaces/Physics.h"
 #include "engine_interfaces/Time.h"
 #include "engine_interfaces/ui/Button.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -99,13 +103,49 @@ GameObject* GestureRecognizer::Pick(const Vector2& screen, Vector3* point) const
 
 // --- touches --------------------------------------------------------------------------------
 
+void GestureRecognizer::Take(const RawInput& input) {
+    const std::vector<TouchPoint>& touches = input.touches;
+    const bool oneFinger = input.kind == RawInput::Kind::TouchDown || input.kind == RawInput::Kind::TouchUp ||
+                           input.kind == RawInput::Kind::Wheel;
+    if (oneFinger && touches.size() != 1) {
+        Log::Error("Gestures: an input of one finger came with " + std::to_string(touches.size()) +
+                   "; it is refused");
+        return;
+    }
+    if (_watcher) {
+        _watcher(input, _inFrame);
+    }
+    switch (input.kind) {
+        case RawInput::Kind::TouchDown:
+            _touchDown(touches.front().finger, touches.front().position);
+            break;
+        case RawInput::Kind::TouchMoves:
+            _touchMoves(touches);
+            break;
+        case RawInput::Kind::TouchUp:
+            _touchUp(touches.front().finger, touches.front().position);
+            break;
+        case RawInput::Kind::CancelTouches:
+            _cancelTouches();
+            break;
+        case RawInput::Kind::Wheel:
+            _wheel(touches.front().position, input.deltaPinch);
+            break;
+    }
+}
+
+void GestureRecognizer::FeedInNextFrame(std::vector<RawInput> inputs) {
+    _nextFrameInputs.insert(_nextFrameInputs.end(), std::make_move_iterator(inputs.begin()),
+                            std::make_move_iterator(inputs.end()));
+}
+
 GestureRecognizer::Finger* GestureRecognizer::_find(std::vector<Finger>& fingers, int id) {
     auto found =
         std::find_if(fingers.begin(), fingers.end(), [id](const Finger& finger) { return finger.id == id; });
     return found == fingers.end() ? nullptr : &*found;
 }
 
-void GestureRecognizer::TouchDown(int finger, const Vector2& screen) {
+void GestureRecognizer::_touchDown(int finger, const Vector2& screen) {
     if (_find(_fingers, finger) || _find(_widgetFingers, finger)) {
         return;
     }
@@ -133,7 +173,7 @@ void GestureRecognizer::TouchDown(int finger, const Vector2& screen) {
     }
 }
 
-void GestureRecognizer::TouchMoves(const std::vector<TouchPoint>& moves) {
+void GestureRecognizer::_touchMoves(const std::vector<TouchPoint>& moves) {
     bool moved = false;
     for (const TouchPoint& move : moves) {
         if (Finger* touch = _find(_widgetFingers, move.finger)) {
@@ -153,7 +193,7 @@ void GestureRecognizer::TouchMoves(const std::vector<TouchPoint>& moves) {
     }
 }
 
-void GestureRecognizer::TouchUp(int finger, const Vector2& screen) {
+void GestureRecognizer::_touchUp(int finger, const Vector2& screen) {
     for (size_t i = 0; i < _widgetFingers.size(); ++i) {
         if (_widgetFingers[i].id == finger) {
             _liftWidgetFinger(i, screen);
@@ -168,7 +208,7 @@ void GestureRecognizer::TouchUp(int finger, const Vector2& screen) {
     }
 }
 
-void GestureRecognizer::CancelTouches() {
+void GestureRecognizer::_cancelTouches() {
     const Phase phase = _phase;
     _fingers.clear();
     _widgetFingers.clear();
@@ -180,7 +220,7 @@ void GestureRecognizer::CancelTouches() {
     }
 }
 
-void GestureRecognizer::Wheel(const Vector2& screen, float deltaPinch) {
+void GestureRecognizer::_wheel(const Vector2& screen, float deltaPinch) {
     if (FindTouchTargetAt(screen).Taken()) {
         return;
     }
@@ -230,7 +270,7 @@ void GestureRecognizer::_liftWidgetFinger(size_t index, const Vector2& screen) {
 
 void GestureRecognizer::_liftGestureFinger(size_t index, const Vector2& screen) {
     const int id = _fingers[index].id;
-    TouchMoves({{id, screen}});
+    _touchMoves({{id, screen}});
     // A handler of that last move may have lifted every finger (CancelTouches).
     auto found = std::find_if(_fingers.begin(), _fingers.end(),
                               [id](const Finger& finger) { return finger.id == id; });
@@ -341,7 +381,14 @@ Gesture GestureRecognizer::_gesture(GestureEvent event, const Vector2& position,
 }
 
 void GestureRecognizer::FrameUpdate(float /*deltaTime*/) {
+    _inFrame = true;
     _scriptPlayer.Update();
+    // Taken from the member first: an input's handler may feed more for the next frame.
+    const std::vector<RawInput> inputs = std::exchange(_nextFrameInputs, {});
+    for (const RawInput& input : inputs) {
+        Take(input);
+    }
+    _inFrame = false;
 }
 
 }  // namespace engine

@@ -31,14 +31,15 @@ public:
     void SetPickableLayers(std::vector<int> layers) { _pickableLayers = std::move(layers); }
     GameObject* Pick(const Vector2& screen, Vector3* point) const;
 
-    void TouchDown(int finger, const Vector2& screen);
-    void TouchMoves(const std::vector<TouchPoint>& moves);
-    void TouchUp(int finger, const Vector2& screen);
-    void CancelTouches();
-    void Wheel(const Vector2& screen, float deltaPinch);
+    /// Shows `input` to the watcher, then recognises it.
+    void Take(const RawInput& input);
     int TouchCount() const { return static_cast<int>(_fingers.size() + _widgetFingers.size()); }
 
+    void WatchInputs(Gestures::InputWatcher watcher) { _watcher = std::move(watcher); }
+    void FeedInNextFrame(std::vector<RawInput> inputs);
+
     InputScriptPlayer& ScriptPlayer() { return _scriptPlayer; }
+    /// The script's inputs due by now, then the ones fed for this frame.
     void FrameUpdate(float deltaTime) override;
 
 private:
@@ -62,6 +63,11 @@ private:
         bool removed = false;
     };
 
+    void _touchDown(int finger, const Vector2& screen);
+    void _touchMoves(const std::vector<TouchPoint>& moves);
+    void _touchUp(int finger, const Vector2& screen);
+    void _cancelTouches();
+    void _wheel(const Vector2& screen, float deltaPinch);
     Finger* _find(std::vector<Finger>& fingers, int id);
     void _startOneFinger(const Finger& finger);
     void _startTwoFingers();
@@ -97,6 +103,9 @@ private:
     Vector3 _pickedPoint{0, 0, 0};
 
     InputScriptPlayer _scriptPlayer;
+    Gestures::InputWatcher _watcher;
+    std::vector<RawInput> _nextFrameInputs;
+    bool _inFrame = false;  ///< inside FrameUpdate: inputs now come at the input system's turn
 };
 
 }  // namespace engine

@@ -86,7 +86,7 @@ Button* Gestures::ButtonAt(const Vector2& screen) {
 
 void Gestures::TouchDown(int finger, const Vector2& screen) {
     if (IsFinite(screen, "touch down")) {
-        Recognizer().TouchDown(finger, screen);
+        Recognizer().Take({RawInput::Kind::TouchDown, {{finger, screen}}});
     }
 }
 
@@ -100,24 +100,24 @@ void Gestures::TouchMoves(const std::vector<TouchPoint>& moves) {
             return;
         }
     }
-    Recognizer().TouchMoves(moves);
+    Recognizer().Take({RawInput::Kind::TouchMoves, moves});
 }
 
 void Gestures::TouchUp(int finger, const Vector2& screen) {
     if (IsFinite(screen, "touch up")) {
-        Recognizer().TouchUp(finger, screen);
+        Recognizer().Take({RawInput::Kind::TouchUp, {{finger, screen}}});
     }
 }
 
 void Gestures::CancelTouches() {
-    Recognizer().CancelTouches();
+    Recognizer().Take({RawInput::Kind::CancelTouches, {}});
 }
 
 void Gestures::Wheel(const Vector2& screen, float deltaPinch) {
     if (!IsFinite(screen, "wheel") || !IsFinite({deltaPinch, 0}, "wheel step")) {
         return;
     }
-    Recognizer().Wheel(screen, deltaPinch);
+    Recognizer().Take({RawInput::Kind::Wheel, {{0, screen}}, deltaPinch});
 }
 
 void Gestures::Tap(const Vector2& screen) {
@@ -140,12 +140,28 @@ void Gestures::StopScript() {
     GestureRecognizer& recognizer = Recognizer();
     if (recognizer.ScriptPlayer().IsPlaying()) {
         recognizer.ScriptPlayer().Stop();
-        recognizer.CancelTouches();
+        CancelTouches();
     }
 }
 
 bool Gestures::IsPlayingScript() {
     return Recognizer().ScriptPlayer().IsPlaying();
+}
+
+void Gestures::WatchInputs(InputWatcher watcher) {
+    if (watcher) {
+        Recognizer().WatchInputs(std::move(watcher));
+    } else if (GestureRecognizer* recognizer = SystemHost<GestureRecognizer>::Find()) {
+        recognizer->WatchInputs({});
+    }
+}
+
+void Gestures::Feed(const RawInput& input) {
+    Recognizer().Take(input);
+}
+
+void Gestures::FeedInNextFrame(std::vector<RawInput> inputs) {
+    Recognizer().FeedInNextFrame(std::move(inputs));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Navigation.h"
 #include "engine_interfaces/Path.h"
+#include "engine_interfaces/StateVisitor.h"
 
 #include <DetourCommon.h>
 
@@ -38,6 +39,20 @@ FollowerAgent::FollowerAgent() {
     _corridor.emplace();
     _corridor->init(kInitialCorridor);
     _corridorCapacity = kInitialCorridor;
+}
+
+void FollowerAgent::Walk(StateVisitor& state) const {
+    state.Field(_generation != 0);
+    state.Field(position);
+    state.Field(velocity);
+    state.Field(desiredVelocity);
+    state.Field(moving);
+    state.Field(_corridor->getPathCount());
+    state.Field(_corner.valid);
+    state.Field(_corner.exists);
+    state.Field(_corner.isEnd);
+    state.Field(_corner.corner);
+    state.Field(_corner.from);
 }
 
 bool FollowerAgent::Place(const NavGraph& graph, uint32_t generation, const Vector3& where) {

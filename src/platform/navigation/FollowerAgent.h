@@ -18,6 +18,7 @@
 namespace engine {
 
 struct Path;
+class StateVisitor;
 
 /// Avoidance settings of an agent for one step, from its LocalAvoidance.
 struct AvoidanceSettings {
@@ -63,6 +64,8 @@ public:
     /// (6 floats) of segment `s`.
     int WallCount() const { return _wallCount; }
     const float* Wall(int s) const { return _walls.getSegment(s); }
+    /// Walks where the agent stands and goes, whether it is placed, and the corner it steers to.
+    void Walk(StateVisitor& state) const;
     /// Asks for what a step reads of the agent itself to be brought into the cache.
     void Prefetch() const { PrefetchSpan(this, kHotLines * 64); }
 

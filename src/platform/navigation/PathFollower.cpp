@@ -3,8 +3,11 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/LocalAvoidance.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/Math.h"
 #include "engine_interfaces/PathRequester.h"
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Prefetch.h"
+#include "engine_interfaces/StateVisitor.h"
 #include "platform/navigation/ComponentFields.h"
 #include "platform/navigation/FollowerAgent.h"
 #include "platform/navigation/NavigationService.h"
@@ -102,6 +105,27 @@ void PathFollower::Teleport(const Vector3& position, bool clearPath) {
         _awaitingPath = false;
     }
     _updateReached();
+}
+
+void PathFollower::Walk(StateVisitor& state) const {
+    state.Field(maxSpeed);
+    state.Field(rotationSpeed);
+    state.Field(maxAcceleration);
+    state.Field(radius);
+    state.Field(wallForce);
+    state.Field(wallDistance);
+    state.Field(endReachedDistance);
+    state.Field(repathRate);
+    state.Field(canMove);
+    state.Field(canSearch);
+    state.Field(destination);
+    state.Field(_path != nullptr);
+    state.Field(_path != nullptr ? _pathEnd : InfinityVector());
+    state.Field(_velocity);
+    state.Field(_sinceRepath);
+    state.Field(_reachedEnd);
+    state.Field(_awaitingPath);
+    _agent->Walk(state);
 }
 
 void PathFollower::_forgetGraph() {
@@ -249,14 +273,15 @@ float PathFollower::_turnToward(const Vector3& direction, float deltaTime) {
     }
     forward = glm::normalize(forward);
     // Signed angle about the up axis from the heading to the direction; +yaw turns z toward +x.
-    const float left = std::atan2(forward.z * direction.x - forward.x * direction.z, glm::dot(forward, direction));
+    const float left =
+        portable::Atan2(forward.z * direction.x - forward.x * direction.z, glm::dot(forward, direction));
     const float maxTurn = glm::radians(rotationSpeed) * deltaTime;
     const float turn = std::clamp(left, -maxTurn, maxTurn);
     if (turn != 0) {
-        transform.SetRotation(glm::angleAxis(turn, Vector3(0, 1, 0)) * transform.Rotation());
+        transform.SetRotation(AngleAxis(turn, Vector3(0, 1, 0)) * transform.Rotation());
     }
     // Turned all the way: the angle left is exactly 0, whose cosine is 1.
-    return turn == left ? 1.0f : std::cos(left - turn);
+    return turn == left ? 1.0f : portable::Cos(left - turn);
 }
 
 void PathFollower::_apply() {

@@ -1,5 +1,7 @@
 #include "platform/navigation/VelocitySampler.h"
 
+#include "engine_interfaces/PortableMath.h"
+
 #include <DetourCommon.h>
 
 #include <cfloat>
@@ -118,10 +120,9 @@ void VelocitySampler::_prepare(const float* position, float radius, const float*
 int VelocitySampler::_pattern(const float* desired, int divisions, int rings, float* pattern) {
     const float division = (1.0f / divisions) * kPi * 2;
     if (_turn.divisions != divisions) {
-        // sincosf, as Detour's build computes them.
         _turn.divisions = divisions;
-        sincosf(division, &_turn.sine, &_turn.cosine);
-        sincosf(division * 0.5f, &_turn.halfSine, &_turn.halfCosine);
+        portable::SinCos(division, _turn.sine, _turn.cosine);
+        portable::SinCos(division * 0.5f, _turn.halfSine, _turn.halfCosine);
     }
     // The desired direction, and the same turned by half a division.
     float directions[6];

@@ -11,7 +11,8 @@
 // not depend on the best sample so far is worked out for four samples at once (four-lane vector
 // instructions); only Detour's early outs, which do, are then taken sample after sample. (With an even number
 // of pattern divisions Detour samples a velocity it never wrote; the crowd uses odd ones only, and here that
-// sample is the one it meant.)
+// sample is the one it meant.) The turn of the pattern comes from PortableMath, not from the C library's
+// sincosf as in Detour's build, so that every build samples alike; both round these angles the same.
 
 #include <DetourObstacleAvoidance.h>
 

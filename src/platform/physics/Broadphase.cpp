@@ -129,6 +129,17 @@ void Broadphase::Erase(ColliderBody& body) {
     _entries.pop_back();
     _filings.pop_back();
     _rayTargets.pop_back();
+    if (_entries.empty()) {
+        _forgetCells();
+    }
+}
+
+void Broadphase::_forgetCells() {
+    // The last body left (a battle's map was unloaded): the next map's bodies may lie anywhere,
+    // and the cells of this one would otherwise stay for the rest of the run.
+    std::vector<TableEntry>().swap(_table);
+    std::vector<Cell>().swap(_cells);
+    _occupied = kNoCells;
 }
 
 void Broadphase::_file(uint32_t number) {

@@ -106,6 +106,8 @@ private:
     /// The cell at (x, z), made when missing.
     Cell& _cellAt(int x, int z);
     void _growTable();
+    /// Drops every cell, once no body is filed.
+    void _forgetCells();
     /// False when the ray surely misses `bounds` grown by `slack` within `reach`.
     static bool _rayMayMeet(const Ray& ray, const Vector3& inverseDirection, const Bounds& bounds, float slack,
                             float reach);
@@ -122,8 +124,9 @@ private:
     std::vector<Filing> _filings;        ///< same numbering as `_entries`
     std::vector<RayTarget> _rayTargets;  ///< same numbering as `_entries`
     std::vector<Slot> _large;
-    // A cell once made stays (empty when its bodies leave): a battle keeps using the same few
-    // hundred cells. `_table` maps a cell key to its place in `_cells`, kNoCell where empty.
+    // A cell once made stays (empty when its bodies leave) while any body is filed: a battle
+    // keeps using the same few hundred cells. `_table` maps a cell key to its place in `_cells`,
+    // kNoCell where empty.
     static constexpr uint32_t kNoCell = 0xffffffffu;
     struct TableEntry {
         uint64_t key;

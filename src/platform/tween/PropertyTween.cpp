@@ -1,9 +1,9 @@
 #include "platform/tween/PropertyTween.h"
 
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Prefetch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -213,14 +213,14 @@ void PropertyTween::_beginTurn() {
     if (delta.w < 0) {
         delta = -delta;  // the short way round
     }
-    const float half = std::acos(std::clamp(delta.w, -1.0f, 1.0f));
-    const float sine = std::sin(half);
+    const float half = portable::Acos(std::clamp(delta.w, -1.0f, 1.0f));
+    const float sine = portable::Sin(half);
     _turnDegrees = glm::degrees(2 * half);
     _turnAxis = sine > 1e-6f ? Vector3(delta.x, delta.y, delta.z) / sine : Vector3(0, 1, 0);
 }
 
 Quaternion PropertyTween::_turned(float amount) const {
-    return _startRotation * glm::angleAxis(glm::radians(_turnDegrees * amount), _turnAxis);
+    return _startRotation * AngleAxis(glm::radians(_turnDegrees * amount), _turnAxis);
 }
 
 Vector4 PropertyTween::_mix(const Vector4& current, float amount) const {

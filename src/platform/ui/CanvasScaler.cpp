@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/ui/LayoutRect.h"
 #include "platform/ui/WidgetJson.h"
 
@@ -35,10 +36,10 @@ float CanvasScaler::ScaleFactor(const Vector2& screen) const {
         return _lastFactor;
     }
     // Blending in logarithms treats a ratio and its inverse alike.
-    const float widthLog = std::log2(screen.x / _referenceResolution.x);
-    const float heightLog = std::log2(screen.y / _referenceResolution.y);
+    const float widthLog = portable::Log2(screen.x / _referenceResolution.x);
+    const float heightLog = portable::Log2(screen.y / _referenceResolution.y);
     _lastScreen = screen;
-    _lastFactor = std::exp2(widthLog + (heightLog - widthLog) * _match);
+    _lastFactor = portable::Exp2(widthLog + (heightLog - widthLog) * _match);
     return _lastFactor;
 }
 

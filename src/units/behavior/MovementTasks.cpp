@@ -1,11 +1,11 @@
 #include "units/behavior/MovementTasks.h"
 
 #include "battle/BattleController.h"
+#include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Random.h"
 #include "units/MovableEntity.h"
 #include "units/TroopIndex.h"
 
-#include <cmath>
 #include <numbers>
 
 namespace {
@@ -64,8 +64,10 @@ engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEnti
     for (int draw = 0; draw < kMaxSpotDraws && blocker && blocker != _entity; ++draw) {
         const float angle = engine::Random::Shared().Range(0.0f, 2.0f * std::numbers::pi_v<float>);
         const float reach = 2 * blocker->GetRadius() + kSpotGap;
-        point = blocker->GetPosition() +
-                engine::Vector3(reach * std::sin(angle), point.y, reach * std::cos(angle));
+        float sine = 0;
+        float cosine = 1;
+        engine::portable::SinCos(angle, sine, cosine);
+        point = blocker->GetPosition() + engine::Vector3(reach * sine, point.y, reach * cosine);
         blocker = Occupant(point, *BattleController::One);
     }
     return point;
