@@ -138,6 +138,13 @@ TEST_F(NavigationGraphTest, GraphsThatDetourCannotUseSafelyAreRefused) {
              tile[detailMeshes + offsetof(dtPolyDetail, triCount)] = 0;
          }),
          "polygon 0 has an empty detail mesh"},
+        {"detail triangles without a boundary edge", changed([&](auto&, unsigned char* tile) {
+             unsigned char* triangles = tile + bvNodes - dtAlign4(4 * header.detailTriCount);
+             for (int i = 0; i < header.detailTriCount; ++i) {
+                 triangles[4 * i + 3] = 0;  // the edge flags
+             }
+         }),
+         "polygon 0 has a detail mesh with no edge on its boundary"},
         {"a tree leaf past the polygons", changed([&](auto&, unsigned char* tile) {
              std::memcpy(tile + bvNodes + offsetof(dtBVNode, i), &header.polyCount, sizeof(int));
          }),

@@ -266,15 +266,20 @@ private:
             static_cast<int64_t>(detail.triBase) + detail.triCount > _header.detailTriCount) {
             return "has a detail mesh past the detail data";
         }
+        bool boundary = false;
         for (int t = 0; t < detail.triCount; ++t) {
             const unsigned char* corners = _tile.data() + _detailTris + (detail.triBase + t) * 4;
             for (int k = 0; k < 3; ++k) {
                 if (corners[k] >= poly.vertCount + detail.vertCount) {
                     return "has a detail triangle with corner " + std::to_string(corners[k]);
                 }
+                boundary =
+                    boundary || (dtGetDetailTriEdgeFlags(corners[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
             }
         }
-        return "";
+        // A point off the polygon is moved to the nearest edge on its boundary: with none,
+        // Detour would read through a null pointer.
+        return boundary ? "" : "has a detail mesh with no edge on its boundary";
     }
 
     template <class T>
