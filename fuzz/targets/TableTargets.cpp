@@ -25,8 +25,10 @@ public:
     }
 
     void Run(std::string_view input) override {
-        _tables.Forget(_index);
         _tables.Load(_index, input);
+        // Each input frees what it made: the fuzzer then checks for leaks only where there
+        // may be one, rather than after every input that read more records than the last.
+        _tables.Forget(_index);
     }
 
 private:
@@ -54,7 +56,8 @@ std::string HeaderLines(const std::string& name, const std::string& text) {
 /// The picked table's readers then meet the others' failed lookups, and the default records
 /// where a table has them. As no other table holds a record, each input only has to put the
 /// last input's table back to its header lines and read its own: the registry is then what
-/// reading all 23 tables in their order would give.
+/// reading all 23 tables in their order would give. The input puts its table back to its
+/// header lines when done, so that it frees what it made (see TableReaderTarget).
 class LoaderTarget : public FuzzTarget {
 public:
     LoaderTarget() {
@@ -68,19 +71,18 @@ public:
         if (input.empty()) {
             return;
         }
-        _tables.Forget(_picked);
-        _tables.Load(_picked, _headers[_picked]);
-        _picked = static_cast<unsigned char>(input[0]) % NetLoader::kTableCount;
-        _tables.Forget(_picked);
-        _tables.Load(_picked, input.substr(1));
+        const int picked = static_cast<unsigned char>(input[0]) % NetLoader::kTableCount;
+        _tables.Forget(picked);
+        _tables.Load(picked, input.substr(1));
         _tables.Registry().Validate();
         DumpInfos(_tables.Registry(), NetLoader::kTableCount + 1);
+        _tables.Forget(picked);
+        _tables.Load(picked, _headers[picked]);
     }
 
 private:
     TableWorld _tables;
     std::vector<std::string> _headers;
-    int _picked = 0;  ///< the table the last input stood in for
 };
 
 std::vector<std::string> LoaderSeeds() {
