@@ -39,9 +39,12 @@ struct Unit : engine::Component {
 // A condition on the unit: succeeds on every n-th tick (port "every", read once at wake).
 class UnitCheck : public engine::BehaviorCondition {
 public:
+    static std::vector<engine::BehaviorPort> ProvidedPorts() {
+        return {engine::BehaviorPort::Input("every", engine::PortType::Int, "1")};
+    }
     void OnAwake() override {
         _unit = Owner().GetComponent<Unit>();
-        _every = static_cast<int>(GetNumberPort("every").value_or(1));
+        _every = GetInput<int>("every").value_or(1);
     }
     engine::TaskStatus Tick() override {
         return ++_unit->frame % _every == 0 ? engine::TaskStatus::Success : engine::TaskStatus::Failure;

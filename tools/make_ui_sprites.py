@@ -748,6 +748,58 @@ def speed_icon():
         p.polygon([(x, 14), (x + 22, 32), (x, 50)], GOLD)
     return p
 
+def tile_frame():
+    """The glow round the chosen stage tile (a tile is drawn at half its size, as panels are)."""
+    p = Picture(170, 70)
+    glow = rgba("#FFE27A")
+    p.shape((0, 0, 170, 70), lambda x, y: abs(rounded_box(x, y, 85, 35, 83, 33, 15)) - 2.2, glow)
+    return p
+
+
+def fade_band():
+    """A dark band that fades out towards its top, to set words over a picture."""
+    p = Picture(16, 128)
+    p.vertical_gradient(rgba("#0E1A24", 0.0), rgba("#0E1A24", 0.94))
+    for y in range(p.h):  # ease in: the picture shows through the upper part longer
+        t = y / (p.h - 1)
+        a = int(round(255 * 0.94 * min(1.0, 1.6 * t) ** 1.5))
+        for x in range(p.w):
+            p.px[(y * p.w + x) * 4 + 3] = a
+    return p
+
+
+def check_icon():
+    p = Picture(64, 64)
+    p.circle(32, 32, 30, rgba("#2E6B36"))
+    p.circle(32, 32, 26, rgba("#4CAF50"))
+    p.line(19, 33, 28, 42, 7, LIGHT)
+    p.line(28, 42, 45, 23, 7, LIGHT)
+    return p
+
+
+def lock_icon():
+    p = Picture(64, 64)
+    grey = rgba("#9AA3AD")
+    p.shape((14, 4, 50, 40), lambda x, y: abs(math.hypot(x - 32, y - 26) - 12) - 4 if y < 30 else 99, grey)
+    p.rect(16, 26, 20, 34, grey)
+    p.rect(44, 26, 48, 34, grey)
+    p.round_rect(10, 28, 54, 60, 7, grey)
+    p.circle(32, 41, 5, INK)
+    p.rect(30, 42, 34, 52, INK)
+    return p
+
+
+def tap_icon():
+    """A fingertip touching the screen, with the ripple of the touch."""
+    p = Picture(64, 64)
+    p.ring(26, 24, 20, 3, rgba("#F2C94C", 0.55))
+    p.ring(26, 24, 12, 3, rgba("#F2C94C", 0.85))
+    p.round_rect(20, 20, 33, 60, 6.5, LIGHT)
+    p.round_rect(33, 34, 45, 60, 6, LIGHT)
+    p.round_rect(44, 38, 55, 60, 5.5, LIGHT)
+    p.round_rect(20, 46, 55, 63, 8, LIGHT)
+    return p
+
 # ---------------------------------------------------------------------------------------------
 # The catalogue
 
@@ -846,6 +898,15 @@ def fixed_sprites():
         "Panel_Story": lambda: panel("#14212CF0", 510, 280, 20),
         "Panel_Result": lambda: panel("#1B2A36F2", 470, 660, 28),
         "Tip_BG": lambda: panel("#14212CE0", 310, 48, 22, "#B8463C"),
+        "Band_Fade": fade_band,
+        "Hint_BG": lambda: panel("#102231EC", 310, 56, 22, "#F2C94C"),
+        "Stage_Tile": lambda: panel("#1B2A36E8", 170, 70, 15, "#3C6FA8"),
+        "Stage_Tile_Next": lambda: panel("#3A3418F0", 170, 70, 15, "#F2C94C"),
+        "Stage_Tile_Locked": lambda: panel("#1A1F24C8", 170, 70, 15, "#3E454C"),
+        "Stage_Tile_Frame": tile_frame,
+        "Icon_Check": check_icon,
+        "Icon_Lock": lock_icon,
+        "Icon_Tap": tap_icon,
         "Mask_Dark": lambda: small_bar("#000000A0", 64, 64, 0),
         "Count_BG": lambda: small_bar("#B8463C", 44, 36, 17),
         "Icon_Coin": coin_icon,

@@ -11,6 +11,7 @@
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/ui/Button.h"
 #include "engine_interfaces/ui/Image.h"
+#include "engine_interfaces/ui/Text.h"
 #include "shell/WidgetLookup.h"
 #include "tables/SupportInfo.h"
 #include "tables/TroopInfo.h"
@@ -56,6 +57,15 @@ constexpr float kOrderRest = 20;
 constexpr float kFocusFirePeriod = 5;
 constexpr int kFocusFireUnits = 3;
 constexpr float kUpgradePeriod = 6;
+// [s] how often the field is looked over for enemies that stopped coming on, and how long one
+// must have stood within kStragglerDrift of one place to be one.
+constexpr float kHuntPeriod = 5;
+constexpr float kStragglerSeconds = 20;
+constexpr float kStragglerDrift = 2;
+// Units sent after one straggler; the rest stay home. Only the last few enemies are hunted:
+// a group out in the field is left to come on to the defence.
+constexpr int kHuntUnits = 6;
+constexpr size_t kMostStragglers = 3;
 // Funds kept after an upgrade, so that an upgrade never stops the production.
 constexpr int kUpgradeReserve = 150;
 // Hit point fractions under which a unit or the base counts as hurt.
@@ -168,6 +178,13 @@ bool ConfirmAllowed() {
     return face != nullptr && face->GetSprite() != hud.DisableConfirmSprite;
 }
 
+// The HUD's count of the enemy's population still to come reads 0: every enemy troop is on
+// the field (a normal battle; the endless mode hides the count).
+bool EnemyAllSent() {
+    const engine::Text* remain = BattleUIController::One->EnemySpaceRemainText;
+    return remain && remain->Owner().ActiveInHierarchy() && remain->GetText() == "0";
+}
+
 bool UpgradeButtonActive() {
     const BattleUIController& hud = *BattleUIController::One;
     const engine::Image* face = hud.UpdateButton ? hud.UpdateButton->Owner().GetComponent<engine::Image>() : nullptr;
@@ -190,7 +207,8 @@ void AutoPlayer::Frame() {
 
 bool AutoPlayer::_act() {
     return _continueBombardment() || _continuePlacement() || _continuePress() || _continueOrder() ||
-           _callSupports() || _placeDefence() || _train() || _sendToForts() || _focusFire() || _upgradeVeteran();
+           _callSupports() || _placeDefence() || _train() || _sendToForts() || _focusFire() ||
+           _huntStragglers() || _upgradeVeteran();
 }
 
 // ---- work under way ----
@@ -576,15 +594,75 @@ bool AutoPlayer::_focusFire() {
             shooters.push_back(unit);
         }
     }
-    for (int i = 0; i < kFocusFireUnits && !shooters.empty(); ++i) {
-        TroopEntity* unit = NearestTo(shooters, threat->GetPosition());
-        shooters.erase(std::find(shooters.begin(), shooters.end(), unit));
+    _orderAttacks(std::move(shooters), *threat, kFocusFireUnits);
+    return _continueOrder();
+}
+
+void AutoPlayer::_orderAttacks(std::vector<TroopEntity*> candidates, TroopEntity& target, int count) {
+    for (int i = 0; i < count && !candidates.empty(); ++i) {
+        TroopEntity* unit = NearestTo(candidates, target.GetPosition());
+        candidates.erase(std::find(candidates.begin(), candidates.end(), unit));
         UnitOrder order;
         order.kind = UnitOrder::Kind::Attack;
         order.unit = unit;
-        order.target = threat;
+        order.target = &target;
         _queueOrder(order);
     }
+}
+
+std::vector<TroopEntity*> AutoPlayer::_standingEnemies() {
+    std::map<uint64_t, Standing> seen;
+    std::vector<TroopEntity*> standing;
+    for (TroopEntity* enemy : Enemies()) {
+        const uint64_t key = Key(*enemy);
+        const auto known = _enemyStanding.find(key);
+        Standing place{enemy->GetPosition(), _now()};
+        if (known != _enemyStanding.end() &&
+            glm::distance(known->second.place, place.place) <= kStragglerDrift) {
+            place = known->second;
+        }
+        if (_now() - place.since >= kStragglerSeconds) {
+            standing.push_back(enemy);
+        }
+        seen.emplace(key, place);
+    }
+    _enemyStanding = std::move(seen);  // the dead are forgotten
+    return standing;
+}
+
+bool AutoPlayer::_huntStragglers() {
+    if (_now() < _nextHunt) {
+        return false;
+    }
+    _nextHunt = _now() + kHuntPeriod;
+    // Before the enemy has sent everything, the army's place is at home.
+    const std::vector<TroopEntity*> standing = _standingEnemies();
+    if (!EnemyAllSent() || _enemyStanding.size() > kMostStragglers) {
+        return false;
+    }
+    const engine::Vector3 home = BaseManager::One->GetBasePosition();
+    std::vector<TroopEntity*> stragglers;
+    for (TroopEntity* enemy : standing) {
+        // Nearer ones are the focused fire's; one that fires has found its fight.
+        if (glm::distance(enemy->GetPosition(), home) > kThreatRadius && enemy->GetFireTarget() == nullptr) {
+            stragglers.push_back(enemy);
+        }
+    }
+    TroopEntity* straggler = NearestTo(stragglers, home);
+    if (straggler == nullptr) {
+        return false;
+    }
+    // Those already after it, or about to be, count toward the party.
+    const std::vector<TroopEntity*> army = OwnUnits(true);
+    const auto after = [straggler](const TroopEntity* unit) {
+        return unit->GetManualFireTarget() == straggler;
+    };
+    const auto ordered = [straggler](const UnitOrder& order) { return order.target.Get() == straggler; };
+    const int party = static_cast<int>(std::count_if(army.begin(), army.end(), after) +
+                                       std::count_if(_orders.begin(), _orders.end(), ordered));
+    std::vector<TroopEntity*> hunters = _restingUnits(kOrderRest);
+    std::erase_if(hunters, after);
+    _orderAttacks(std::move(hunters), *straggler, kHuntUnits - party);
     return _continueOrder();
 }
 

@@ -9,8 +9,9 @@
 // for a base under fire, repairs for a hurt army, a bombardment on a cluster of enemies, funds
 // or population when short); place defence buildings on the enemy's road in front of the
 // base; keep the income busy with a mix of infantry, armour and tanks; send pairs of units to
-// take the forts; turn the fire of the units nearby on the enemy closest to the base; upgrade
-// veterans. It decides from the battle clock and the game state alone, so the same battle
+// take the forts; turn the fire of the units nearby on the enemy closest to the base; once the
+// enemy has sent all its troops, go after those that stand out in the field instead of coming
+// on; upgrade veterans. It decides from the battle clock and the game state alone, so the same battle
 // gives the same gestures.
 
 #include "app/BattleSimulation.h"
@@ -64,6 +65,7 @@ private:
     bool _train();
     bool _sendToForts();
     bool _focusFire();
+    bool _huntStragglers();
     bool _upgradeVeteran();
 
     /// Whether support `info` should be called now; for a bombardment also where.
@@ -73,9 +75,14 @@ private:
     TroopItem* _bestTrainable(int tab, float& score) const;
     /// [world] the spot for defence building `index` (and its alternatives by `attempt`).
     engine::Vector3 _defenceSpot(int index, int attempt) const;
+    /// Notes where each living enemy stands; returns those that have stood in one place for
+    /// kStragglerSeconds.
+    std::vector<TroopEntity*> _standingEnemies();
     /// Mobile units of the player that no order has touched for `restSeconds`.
     std::vector<TroopEntity*> _restingUnits(float restSeconds) const;
     void _queueOrder(UnitOrder order);
+    /// Orders the `count` units of `candidates` nearest to `target` to attack it.
+    void _orderAttacks(std::vector<TroopEntity*> candidates, TroopEntity& target, int count);
     /// Taps the back button or the panel button until the troop list shows; true when it
     /// already does (no gesture made).
     bool _troopListShown(bool& tapped) const;
@@ -85,6 +92,7 @@ private:
     float _nextGesture = 0;  ///< [s of battle time]
     float _nextFocusFire = 0;
     float _nextUpgrade = 0;
+    float _nextHunt = 0;
     float _nextPlacement = 0;
     std::deque<UnitOrder> _orders;
     bool _pressing = false;
@@ -96,4 +104,10 @@ private:
     engine::Vector3 _bombardPoint{0, 0, 0};
     std::map<uint64_t, float> _lastOrder;  ///< unit id -> battle time of its latest order
     std::map<int, int> _ordered;           ///< troop record type -> units ordered of it
+    /// Where an enemy was last seen to have moved to, and since when it stands there.
+    struct Standing {
+        engine::Vector3 place{0, 0, 0};
+        float since = 0;  ///< [s of battle time]
+    };
+    std::map<uint64_t, Standing> _enemyStanding;  ///< enemy unit id -> where it stands
 };

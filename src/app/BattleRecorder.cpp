@@ -74,7 +74,7 @@ void BattleRecorder::_begin(bool endless) {
     _replay.seed = random.seed;
     _replay.randomDraws = random.draws;
     _replay.endless = endless;
-    _replay.stageIndex = PlayerData::One->GetCurrentStageIndex();
+    _replay.stageIndex = PlayerData::One->GetPlayStageIndex();  // a cleared stage chosen again, too
     _screenWidth = engine::Application::ScreenWidth();
     _screenHeight = engine::Application::ScreenHeight();
     _replay.screenWidth = _screenWidth;

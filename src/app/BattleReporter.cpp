@@ -47,6 +47,12 @@ bool BattleReporter::BattleEnded() {
     return state == RunState::NormalBattleResult || state == RunState::EndlessBattleResult;
 }
 
+int BattleReporter::StageIndex(const StageInfo* stage) {
+    const auto& stages = InfoManager::One->NormalStageList;
+    const auto found = std::find(stages.begin(), stages.end(), stage);
+    return found == stages.end() ? -1 : static_cast<int>(found - stages.begin());
+}
+
 void BattleReporter::NoteTrainedUnits() {
     for (TroopEntity* unit : BattleController::One->GetAllToops()) {
         if (!unit->IsMy() || unit->GetInfo() == nullptr ||
@@ -65,9 +71,7 @@ SimulationReport BattleReporter::Report(bool endless, uint64_t seed) const {
     const BattleController& battle = *BattleController::One;
     SimulationReport report;
     report.stage = battle.GetStageInfo() ? battle.GetStageInfo()->ID : 0;
-    const auto& stages = InfoManager::One->NormalStageList;
-    const auto played = std::find(stages.begin(), stages.end(), battle.GetStageInfo());
-    report.stageIndex = played == stages.end() ? -1 : static_cast<int>(played - stages.begin());
+    report.stageIndex = StageIndex(battle.GetStageInfo());
     report.mode = endless ? "endless" : "normal";
     report.seed = seed;
     if (!BattleEnded()) {

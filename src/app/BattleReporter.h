@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+class StageInfo;
+
 struct SimulationReport {
     int stage = 0;        ///< the stage record's ID
     int stageIndex = -1;  ///< its position in the normal stage list; -1 when it is not there
@@ -38,6 +40,8 @@ public:
 
     /// The battle has reached its result (victory or defeat shown).
     static bool BattleEnded();
+    /// The place of `stage` in the normal stage list; -1 when it is not there.
+    static int StageIndex(const StageInfo* stage);
 
 private:
     std::map<int, int> _trained;

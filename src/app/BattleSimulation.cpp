@@ -2,12 +2,15 @@
 
 #include "app/AutoPlayer.h"
 #include "app/BattleRecorder.h"
+#include "app/BattleTimeline.h"
 #include "app/HeadlessBattle.h"
 
 #include "battle/BattleController.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/InputScript.h"
 
+#include <cstring>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -57,17 +60,42 @@ bool BattleSimulation::Run(SimulationReport& report) {
     if (!_options.record.empty()) {
         recorder.emplace(game);
     }
+    std::ofstream timelineFile;
+    std::optional<BattleTimeline> timeline;
+    if (!_options.timeline.empty()) {
+        std::ostream* out = &std::cout;
+        if (_options.timeline != "-") {
+            timelineFile.open(_options.timeline, std::ios::binary);
+            if (!timelineFile) {
+                std::cerr << "armorfront simulate: cannot write the timeline " << _options.timeline << ": "
+                          << std::strerror(errno) << "\n";
+                return false;
+            }
+            out = &timelineFile;
+        }
+        timeline.emplace(game.World(), *out,
+                         TimelineHeader{_options.label, _options.player, _options.game.seed.value_or(0),
+                                        _options.endless});
+    }
     if (!_startBattle(battle)) {
         return false;
     }
     _playUntilResult(game, player.get());
     report = _reporter.Report(_options.endless, _options.game.seed.value_or(0));
+    if (timeline) {
+        timeline->Finish(report);
+        if (timelineFile.is_open() && !timelineFile) {
+            std::cerr << "armorfront simulate: the timeline " << _options.timeline
+                      << " was not written whole\n";
+            _outputLost = true;
+        }
+    }
     if (recorder) {
         recorder->Finish(report);
         std::string error;
         if (!recorder->LastReplay()->Save(_options.record, error)) {
             std::cerr << "armorfront simulate: the replay was not written: " << error << "\n";
-            _replayLost = true;
+            _outputLost = true;
         }
     }
     return true;
@@ -106,16 +134,16 @@ int RunSimulate(SimulationOptions options) {
     }
     SimulationReport report;
     bool ran = false;
-    bool replayLost = false;
+    bool outputLost = false;
     {
         const ScratchDataDirectory scratch(options.game, "simulate");
         BattleSimulation simulation(options);
         ran = simulation.Run(report);
-        replayLost = simulation.ReplayLost();
+        outputLost = simulation.OutputLost();
     }
     if (!ran) {
         return 1;
     }
     std::cout << report.ToJson() << "\n";
-    return replayLost ? 1 : 0;
+    return outputLost ? 1 : 0;
 }

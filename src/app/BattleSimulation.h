@@ -20,6 +20,10 @@ struct SimulationOptions {
     std::string player = "idle";  ///< "auto", "idle" or the path of a JSON input script
     double maxSeconds = 1800;     ///< [s] of battle clock
     std::filesystem::path record;  ///< where to write the battle's replay; empty: nowhere
+    /// Where to write the battle's timeline (BattleTimeline.h): a file, "-" for standard
+    /// output (the report's line then follows the timeline's); empty: nowhere.
+    std::string timeline;
+    std::string label;  ///< written into the timeline's battle record
 };
 
 /// Something that plays the battle for the player, once per frame, through the same buttons and
@@ -36,9 +40,9 @@ public:
     /// Plays the battle (and writes its replay when asked to); false (with a message on
     /// standard error) when it could not start, such as when the game refused it.
     bool Run(SimulationReport& report);
-    /// The replay asked for could not be written (said on standard error); the battle was
-    /// played and reported all the same.
-    bool ReplayLost() const { return _replayLost; }
+    /// The replay or the timeline asked for could not be written (said on standard error); the
+    /// battle was played and reported all the same.
+    bool OutputLost() const { return _outputLost; }
 
 private:
     bool _startBattle(HeadlessBattle& battle);
@@ -46,7 +50,7 @@ private:
 
     SimulationOptions _options;
     BattleReporter _reporter;
-    bool _replayLost = false;
+    bool _outputLost = false;
 };
 
 /// Entry point of the command; returns the exit code.

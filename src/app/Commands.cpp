@@ -19,17 +19,6 @@ namespace {
 // A guard only: loading from a table server keeps to its own deadline ("TableLoadTimeoutMs").
 constexpr double kMaxLoadingSeconds = 900;
 
-bool LoadTables(GameApp& game) {
-    game.BuildTableLoaders();
-    NetLoader::One->LoadInfos();
-    const int finalProcess = NetLoader::Release ? NetLoader::kTableCount + 1 : NetLoader::kTableCount;
-    if (!game.RunHeadlessUntil([&] { return NetLoader::One->Process >= finalProcess; }, kMaxLoadingSeconds)) {
-        std::cerr << "armorfront: the tables did not finish loading\n";
-        return false;
-    }
-    return true;
-}
-
 void PrintRegistryCounts(const InfoManager& infos) {
     const std::vector<std::pair<const char*, int>> counts = {
         {"StageDic", infos.StageDic.Count()},
@@ -81,6 +70,17 @@ void ReportMissingTables(const NetLoader& loader) {
 }
 
 }  // namespace
+
+bool LoadTables(GameApp& game) {
+    game.BuildTableLoaders();
+    NetLoader::One->LoadInfos();
+    const int finalProcess = NetLoader::Release ? NetLoader::kTableCount + 1 : NetLoader::kTableCount;
+    if (!game.RunHeadlessUntil([&] { return NetLoader::One->Process >= finalProcess; }, kMaxLoadingSeconds)) {
+        std::cerr << "armorfront: the tables did not finish loading\n";
+        return false;
+    }
+    return true;
+}
 
 int RunHeadless(const GameOptions& options) {
     GameApp game(options);

@@ -5,6 +5,9 @@
 
 #include <string>
 
+/// Builds the table loaders of `game` and loads its tables into the registry; false (said on
+/// standard error) when they did not finish loading.
+bool LoadTables(GameApp& game);
 /// Start-up to the home screen without a window; prints the state changes and the number of
 /// records in each registry map.
 int RunHeadless(const GameOptions& options);

@@ -8,6 +8,7 @@
 #include "battle_ui/BattleDrawPlane.h"
 #include "battle_ui/BattleUIController.h"
 #include "battle_ui/DrawCircle.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "battle_ui/HeadTips.h"
 #include "battle_ui/StripScrollHint.h"
 #include "battle_ui/TroopCircle.h"
@@ -35,10 +36,13 @@
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
 #include "shell/HomeBackScene.h"
+#include "shell/LoadingTip.h"
 #include "shell/ParticlePlay.h"
 #include "shell/PauseMenu.h"
 #include "shell/SceneCameraView.h"
 #include "shell/ShowFPS.h"
+#include "shell/StageProgressCard.h"
+#include "shell/StageSelectList.h"
 #include "shell/StoryController.h"
 #include "shell/SupportItem.h"
 #include "shell/SupportUIController.h"
@@ -74,6 +78,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<CameraController>("CameraController");
     ComponentRegistry::Register<SceneCameraView>("SceneCameraView");
     ComponentRegistry::Register<HomeBackScene>("HomeBackScene");
+    ComponentRegistry::Register<StageProgressCard>("StageProgressCard");
+    ComponentRegistry::Register<LoadingTip>("LoadingTip");
+    ComponentRegistry::Register<StageSelectList>("StageSelectList");
     ComponentRegistry::Register<TestCameraController>("TestCameraController");
     ComponentRegistry::Register<BattleController>("BattleController");
     ComponentRegistry::Register<BaseManager>("BaseManager");
@@ -91,6 +98,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<BattleUIController>("BattleUIController");
     ComponentRegistry::Register<TroopListController>("TroopListController");
     ComponentRegistry::Register<TroopItem>("TroopItem");
+    ComponentRegistry::Register<FirstPlayHints>("FirstPlayHints");
     ComponentRegistry::Register<StripScrollHint>("StripScrollHint");
     ComponentRegistry::Register<HeadTips>("HeadTips");
     ComponentRegistry::Register<BattleDrawPlane>("BattleDrawPlane");

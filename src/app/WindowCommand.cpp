@@ -6,6 +6,7 @@
 #include "engine_interfaces/Application.h"
 #include "engine_interfaces/Audio.h"
 #include "platform/sdl/MixerAudioBackend.h"
+#include "platform/sdl/PortraitArea.h"
 #include "platform/sdl/WorldDrawer.h"
 #include "shell/GameResultPanel.h"
 #include "shell/ShowFPS.h"
@@ -37,7 +38,8 @@ int PlayInWindow(const GameOptions& options, const WindowOptions& settings, engi
     ShowFPS::ShowByCommandLine(settings.showFps);
     GameApp game(options);
     // The canvas reads the screen size when the main scene builds it.
-    engine::Application::SetScreenSize(window.Width(), window.Height());
+    const engine::PortraitArea screen = engine::PortraitArea::Of(window.Width(), window.Height());
+    engine::Application::SetScreenSize(screen.width, screen.height);
     if (!game.BuildMainScene()) {
         std::cerr << "armorfront: the main scene could not be built\n";
         return 1;

@@ -1,10 +1,12 @@
 // armorfront: plays the game, and serves designers and tests with table tools and a table
 // server. See README.md for the options.
 
+#include "app/BalanceLab.h"
 #include "app/BattleReplay.h"
 #include "app/BattleSimulation.h"
 #include "app/Commands.h"
 #include "app/CountingAllocator.h"
+#include "app/ParseErrorText.h"
 #include "app/SoakCommand.h"
 #include "app/WindowCommand.h"
 
@@ -13,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -132,6 +135,11 @@ int main(int argc, char** argv) {
     simulate->add_option("--player", simulation.player, "auto (the built-in player), idle, or a JSON file of timed inputs");
     simulate->add_option("--max-seconds", simulation.maxSeconds, "stop after this much battle time")
         ->check(CLI::Validator(CheckSeconds, "SECONDS"));
+    auto* timelineOption =
+        simulate->add_option("--timeline", simulation.timeline,
+                             "write the battle as it goes, as JSON lines, to this file (-: standard output)");
+    simulate->add_option("--label", simulation.label, "text the timeline's battle record carries")
+        ->needs(timelineOption);
     auto* simulateSource = simulate->add_option("--source", tableSource, "read <table>.txt files from this folder")
                                ->check(CLI::ExistingDirectory);
     simulateSource->excludes(simulate->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
@@ -150,7 +158,46 @@ int main(int argc, char** argv) {
     replaySource->excludes(
         replay->add_option("--table-server", options.tableServer, "fetch the tables from this base address"));
 
-    CLI11_PARSE(app, argc, argv);
+    CLI::App* balance = app.add_subcommand(
+        "balance",
+        "play many battles of chosen stages in parallel and write a report page of win rates and more");
+    BalanceOptions balancing;
+    balancing.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    balance->add_option("--stages", balancing.stages,
+                        "places in the normal stage list, such as 0,2,5-7 (default: all)");
+    balance->add_option("--seeds", balancing.seeds, "play seeds 1 to N of each stage and player (default 10)")
+        ->check(CLI::Range(1, 100000));
+    balance->add_option("--jobs", balancing.jobs, "battles played at once (default: the number of cores)")
+        ->check(CLI::Range(1, 1024));
+    auto* balanceSource =
+        balance->add_option("--source", tableSource, "read <table>.txt files from this folder")
+            ->check(CLI::ExistingDirectory);
+    balanceSource->excludes(balance->add_option("--table-server", options.tableServer,
+                                                "fetch the tables from this base address"));
+    balance
+        ->add_option("--compare", balancing.compare,
+                     "a second tables folder, played and shown beside the first")
+        ->check(CLI::ExistingDirectory);
+    auto* balanceOut = balance->add_option("--out", balancing.out, "folder of the report (DIR/index.html)");
+    auto* planFlag =
+        balance->add_flag("--plan", balancing.plan, "print one simulate command per battle and play nothing");
+    auto* fromResults =
+        balance
+            ->add_option("--from-results", balancing.fromResults,
+                         "make the report from the outputs of a plan's commands in this folder")
+            ->check(CLI::ExistingDirectory);
+    planFlag->excludes(fromResults);
+    planFlag->excludes(balanceOut);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(error);  // --help
+        }
+        std::cerr << ParseErrorText(app, error) << "\nRun with --help for more information.\n";
+        return error.get_exit_code();
+    }
     options.dataDirectory = dataDirectory;
     options.assetRoot = assetRoot;
     options.tableSource = tableSource;
@@ -158,7 +205,7 @@ int main(int argc, char** argv) {
         options.seed = seed;
     }
 
-    if (*recordOption && (*tables || *serve || *bake || *replay || *soak)) {
+    if (*recordOption && (*tables || *serve || *bake || *replay || *soak || *balance)) {
         std::cerr << "armorfront: --record records battles: it goes with the window game or simulate\n";
         return 2;
     }
@@ -189,6 +236,15 @@ int main(int argc, char** argv) {
     }
     if (*bake) {
         return RunBakeNavMesh(options, bakeScene);
+    }
+    if (*balance) {
+        if (!balancing.plan && balancing.out.empty()) {
+            std::cerr << "armorfront balance: --out DIR is needed: the folder the report is written to\n";
+            return 2;
+        }
+        balancing.game = options;
+        balancing.binary = argv[0];
+        return RunBalance(balancing);
     }
     if (headless) {
         return RunHeadless(options);

@@ -2,6 +2,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Random.h"
@@ -101,6 +102,9 @@ void BarracksManager::ProduceToops(int space) {
     std::vector<const TroopInfo*> troops = ProduceInfo->GetTroops(space);
     engine::Log::Debug("prodiuce space = " + std::to_string(space) +
                        " , troops = " + std::to_string(troops.size()));
+    if (BattleObserver* observer = BattleController::Observer()) {
+        observer->WaveOrdered(space, static_cast<int>(troops.size()));
+    }
     _deliveries.push_back({std::move(troops)});
     BattleController::One->StartRoutine(_coProduce(std::prev(_deliveries.end())), "_coProduce");
 }

@@ -5,6 +5,7 @@
 #include "battle/BattleController.h"
 #include "battle_ui/BattleDrawPlane.h"
 #include "battle_ui/BattleUIController.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
 #include "engine_interfaces/Log.h"
@@ -48,6 +49,7 @@ void BaseManager::_playerTap(const engine::Gesture& gesture) {
     if (const SupportInfo* support = _prepareSupportInfo) {
         SupportAttack(*support, {gesture.position.x, gesture.position.y, 0});
         _prepareSupportInfo = nullptr;
+        FirstPlayHints::Done(FirstPlayHint::TargetSupport);
         return;
     }
     const engine::GameObject* picked = gesture.PickedObject();
@@ -156,6 +158,7 @@ void BaseManager::_move2Target(const engine::Vector2& screenPos) {
     }
     movable->SetNextTarget(point);
     movable->FireMoveEvent();
+    FirstPlayHints::Done(FirstPlayHint::MoveUnit);
     BattleDrawPlane::One->DestroyDraw();
     BattleDrawPlane::One->DrawTargetPoint(point);
     _playTapEffect(point);

@@ -3,6 +3,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle/SupportController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/Math.h"
@@ -73,6 +74,9 @@ void BaseManager::SupportAttack(const SupportInfo& supportInfo, const engine::Ve
     const engine::Vector3 point = _getWorldPos(engine::Vector2(screenPos.x, screenPos.y));
     if (!engine::IsInfinity(point)) {
         StartRoutine(_coSupportAttack(&supportInfo, point), "_coSupportAttack");
+        if (BattleObserver* observer = BattleController::Observer()) {
+            observer->SupportCalled(supportInfo);
+        }
     }
     SupportController::One->CallAttackSupport();
 }

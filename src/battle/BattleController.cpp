@@ -2,6 +2,7 @@
 
 #include "battle/BarracksManager.h"
 #include "battle/BaseManager.h"
+#include "battle/BattleObserver.h"
 #include "battle/EndlessBarracksManager.h"
 #include "battle/SupportController.h"
 #include "battle/TimeSequenceController.h"
@@ -268,11 +269,15 @@ void BattleController::_applyTimeScale() const {
 void BattleController::AddTroops(TroopEntity* entity) {
     _allTroops.push_back(entity);
     entity->SetBattleNumber(++_joinedUnits);
+    if (_observer != nullptr) {
+        _observer->UnitJoined(*entity);
+    }
 }
 
 void BattleController::RemoveTroop(TroopEntity* troop) {
     auto found = std::find(_allTroops.begin(), _allTroops.end(), troop);
-    if (found != _allTroops.end()) {
+    const bool registered = found != _allTroops.end();
+    if (registered) {
         _allTroops.erase(found);
     }
     if (troop->IsMy()) {
@@ -292,6 +297,9 @@ void BattleController::RemoveTroop(TroopEntity* troop) {
         if (_allTroops[i]->GetFireTarget() == troop) {
             _allTroops[i]->FireTargetDead();
         }
+    }
+    if (registered && _observer != nullptr) {
+        _observer->UnitDestroyed(*troop, troop->GetLastAttacker());
     }
     _keepRemains(troop);
 }
@@ -460,11 +468,8 @@ void BattleController::BattleSuccess() {
     }
     engine::Log::Debug("BattleSuccess.....");
     const int stageCount = static_cast<int>(InfoManager::One->NormalStageList.size());
-    int next = PlayerData::One->GetCurrentStageIndex() + 1;
-    if (next >= stageCount) {
-        next = 0;
-    }
-    PlayerData::One->SetCurrentStageIndex(next);
+    PlayerData::One->RecordVictory(PlayerData::One->GetPlayStageIndex(), stageCount,
+                                   _currentStageInfo ? _currentStageInfo->Bonus : 0);
     UIController::One->ShowGameResult(true, _currentStageInfo, GetBattlePass(), _destroyTankCount,
                                       _destroyDenfenderCount);
     _battleOver();

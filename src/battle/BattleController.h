@@ -30,6 +30,7 @@ class StageInfo;
 class TroopInfo;
 class TroopEntity;
 class BarracksManager;
+class BattleObserver;
 namespace engine {
 class StateVisitor;
 }
@@ -62,6 +63,12 @@ public:
     /// The enemy side, made on first use by the run state (normal or endless); null in a state
     /// that is neither a normal nor an endless battle state.
     BarracksManager* GetBarracksManager();
+
+    /// The watcher told what happens in the battles from now on (not owned; null: none). It
+    /// only looks: a battle runs the same with or without one.
+    void SetObserver(BattleObserver* observer) { _observer = observer; }
+    /// The watcher of the battle controller, or null (also when there is no battle controller).
+    static BattleObserver* Observer() { return One != nullptr ? One->_observer : nullptr; }
 
     /// Registers a unit of either side and gives it the next battle number.
     void AddTroops(TroopEntity* entity);
@@ -171,4 +178,5 @@ private:
     float _battleSpeed = kNormalSpeed;
     int _joinedUnits = 0;  ///< units registered in this battle: the last battle number given
     long long _drivenSteps = 0;
+    BattleObserver* _observer = nullptr;
 };

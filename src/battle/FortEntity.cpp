@@ -2,6 +2,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle_ui/BattleUIController.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/StateVisitor.h"
@@ -106,6 +107,9 @@ void FortEntity::_holdTimeCallback() {
     _keepEffect = _placeEffect(_info->KeepEffectInfo);
     BaseManager::One->AddEarning(_info->Resources);
     BaseManager::One->AddStageSpaceLimit(_info->SpaceLimit);
+    if (BattleObserver* observer = BattleController::Observer()) {
+        observer->FortTaken(*this);
+    }
 }
 
 void FortEntity::_lostCallback() {
@@ -126,6 +130,9 @@ void FortEntity::_lostCallback() {
     _scopeEffect = _placeEffect(_info->ScopeEffectInfo);
     BaseManager::One->SubEarning(_info->Resources);
     BaseManager::One->SubStageSpaceLimit(_info->SpaceLimit);
+    if (BattleObserver* observer = BattleController::Observer()) {
+        observer->FortLost(*this);
+    }
 }
 
 int FortEntity::GetResource() const {

@@ -2,6 +2,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/StateVisitor.h"
@@ -58,6 +59,11 @@ void SupportController::CallSupport(const SupportInfo& info) {
             break;
         default:
             break;  // STIDRandom and unknown types only cool down
+    }
+    // A bombardment takes effect once its target is given (BaseManager::SupportAttack).
+    BattleObserver* observer = BattleController::Observer();
+    if (observer != nullptr && info.TID != STIDCallSupport) {
+        observer->SupportCalled(info);
     }
 }
 

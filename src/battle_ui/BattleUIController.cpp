@@ -3,6 +3,7 @@
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
 #include "battle/FortEntity.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "battle_ui/HeadTips.h"
 #include "battle_ui/TroopItem.h"
 #include "battle_ui/TroopListController.h"
@@ -539,7 +540,10 @@ void BattleUIController::Heart(float deltaTime) {
     if (BaseManager::One) {
         // The boost of the shown unit starts and ends without telling the HUD.
         SetAttackValue(BaseManager::One->GetSelectedEntity());
-        ShowWidget(TargetHint, BaseManager::One->GetPrepareSupportInfo() != nullptr);
+        // On a first battle the hint banner says it instead.
+        const bool hinted =
+            FirstPlayHints::One && FirstPlayHints::One->Shown() == FirstPlayHint::TargetSupport;
+        ShowWidget(TargetHint, BaseManager::One->GetPrepareSupportInfo() != nullptr && !hinted);
     }
     if (TroopListController::One) {
         TroopListController::One->ShowAffordability();

@@ -5,6 +5,7 @@
 #include "battle/SupportController.h"
 #include "battle/TimeSequenceController.h"
 #include "battle_ui/BattleUIController.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Log.h"
 #include "engine_interfaces/StateVisitor.h"
@@ -225,6 +226,7 @@ void TroopItem::_produce() {
     _startRun();
     BaseManager::One->ProduceCharge(_info->ID, _traning());
     StartProduceTickDefault();
+    FirstPlayHints::Done(FirstPlayHint::TrainUnit);
 }
 
 void TroopItem::_callSupport() {

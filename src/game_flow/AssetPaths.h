@@ -62,6 +62,13 @@ public:
     /// Result screen pictures (sprite paths).
     static inline const std::string ResultVictory = Sprites + "Result_Victory";
     static inline const std::string ResultFailed = Sprites + "Result_Failed";
+    /// Stage tiles of the stage selection: cleared, the next stage, locked, with the marks of
+    /// a cleared and a locked stage (under Sprites).
+    static inline const std::string StageTile = "Stage_Tile";
+    static inline const std::string StageTileNext = "Stage_Tile_Next";
+    static inline const std::string StageTileLocked = "Stage_Tile_Locked";
+    static inline const std::string ClearedMark = "Icon_Check";
+    static inline const std::string LockedMark = "Icon_Lock";
     /// Home music (under AudioClips).
     static inline const std::string HomeMusic = "bgm_home";
     /// Animator controllers of a unit's first, second and third part (under AnimatorControllers).

@@ -236,7 +236,7 @@ engine::Routine GameController::_coLoadNormalRunScene() {
     StopMusic();
     engine::Log::Debug("load state = " + std::string(RunStateName(CurrentState)));
     const auto& stages = InfoManager::One->NormalStageList;
-    int index = PlayerData::One->GetCurrentStageIndex();
+    int index = PlayerData::One->GetPlayStageIndex();
     if (stages.empty()) {
         RefuseBattle(BattleRefusalReason::NoNormalStage, "no normal stage is loaded");
         co_return;

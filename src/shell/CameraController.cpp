@@ -2,6 +2,7 @@
 
 #include "battle/BaseManager.h"
 #include "battle_ui/BattleUIController.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "engine_interfaces/GameObject.h"
 #include "engine_interfaces/Json.h"
 #include "engine_interfaces/Log.h"
@@ -134,6 +135,9 @@ void CameraController::_screenSwipe(const engine::Gesture& gesture) {
         dz = _mapEdge.Bottom - position.z;
     }
     _cameraMoved({position.x + dx, position.y, position.z + dz});
+    if (dx != 0 || dz != 0) {
+        FirstPlayHints::Done(FirstPlayHint::LookAround);
+    }
 }
 
 void CameraController::_screenScale(const engine::Gesture& gesture) {

@@ -13,6 +13,7 @@
 #include "shell/CanvasScalerUtil.h"
 #include "shell/GameResultPanel.h"
 #include "shell/GameTips.h"
+#include "shell/LoadingTip.h"
 #include "shell/StoryController.h"
 #include "shell/WidgetLookup.h"
 #include "tables/InfoManager.h"
@@ -71,6 +72,7 @@ void UIController::_findWidgets() {
     PadLoadingImage = _widget<engine::Image>("LoadingPanel/PadLoadingImage");
     PhoneLoadingImage = _widget<engine::Image>("LoadingPanel/PhoneLoadingImage");
     _loadingBar = _widget<engine::ScrollBar>("LoadingPanel/LoadingBarFrame/LoadingBar");
+    _loadingTip = _widget<LoadingTip>("LoadingPanel/TipBand");
     HomePanel = _panel("HomePanel");
     LoadBattle = _panel("HomePanel/LoadBattle");
     HomeBackPad = _widget<engine::LayoutRect>("HomePanel/HomeBackPad");
@@ -145,6 +147,9 @@ void UIController::OpenLoadingPanel(bool home, const StageInfo* stage) {
     // The stage pictures belong to a battle load; the start-up screen shows its background.
     ShowWidget(PadLoadingImage, !home && isPad);
     ShowWidget(PhoneLoadingImage, !home && !isPad);
+    if (_loadingTip) {
+        _loadingTip->Show(home ? nullptr : stage);
+    }
     if (home) {
         ShowWidget(_loadingBar ? _loadingBar->Owner().Parent() : nullptr, false);
         return;

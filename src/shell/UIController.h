@@ -6,10 +6,10 @@
 // The panels are child objects of the controller's object (the canvas of the main scene),
 // found by name when it wakes: "LogoPanel" (with "LogoPhone" / "LogoPad"), "LoadingPanel"
 // (backgrounds "LoadingPad" / "LoadingPhone", pictures "PadLoadingImage" /
-// "PhoneLoadingImage", the bar "LoadingBarFrame/LoadingBar"), "HomePanel" ("HomeBackPad",
-// "HomeBackPhone", the entry button "LoadBattle"), "StageSelectPanel" ("StageBGPhone",
-// "StageSelect", "BackHome", "EndlessMode"), "RunningPanel", "StoryPanel", "GameResultPanel"
-// and "TipsLayer/TipsObj".
+// "PhoneLoadingImage", the bar "LoadingBarFrame/LoadingBar", the words "TipBand"),
+// "HomePanel" ("HomeBackPad", "HomeBackPhone", the entry button "LoadBattle"),
+// "StageSelectPanel" ("StageBGPhone", "StageSelect", "BackHome", "EndlessMode"),
+// "RunningPanel", "StoryPanel", "GameResultPanel" and "TipsLayer/TipsObj".
 //
 // Waits: the logo, the result and the story use the scaled game clock; the loading screen's
 // minimum times use unscaled real time.
@@ -27,6 +27,7 @@
 class StageInfo;
 class GameResultPanel;
 class GameTips;
+class LoadingTip;
 
 namespace engine {
 class Material;
@@ -45,6 +46,7 @@ public:
     engine::Image* PadLoadingImage = nullptr;
     engine::Image* PhoneLoadingImage = nullptr;
     engine::ScrollBar* _loadingBar = nullptr;  ///< its parent object is the bar's frame
+    LoadingTip* _loadingTip = nullptr;         ///< the stage's tip, or the start-up words
     engine::LayoutRect* HomeBackPad = nullptr;
     engine::LayoutRect* HomeBackPhone = nullptr;
     engine::GameObject* RunningPanel = nullptr;

@@ -4,6 +4,7 @@
 // it checks for null), never a crash.
 
 #include "engine_interfaces/GameObject.h"
+#include "engine_interfaces/ui/Text.h"
 
 #include <string_view>
 
@@ -40,6 +41,12 @@ inline void ShowWidget(engine::GameObject* object, bool shown) {
 inline void ShowWidget(const engine::Component* widget, bool shown) {
     if (widget) {
         widget->Owner().SetActive(shown);
+    }
+}
+/// Writes `value` into a text widget; null is ignored.
+inline void WriteText(engine::Text* text, std::string value) {
+    if (text) {
+        text->SetText(std::move(value));
     }
 }
 /// True when the widget's object is active in its own right (its active flag).

@@ -1,6 +1,7 @@
 #include "units/TroopEntity.h"
 
 #include "battle/BattleController.h"
+#include "battle/BattleObserver.h"
 #include "battle_ui/BattleDrawPlane.h"
 #include "battle_ui/TroopCircle.h"
 #include "engine_interfaces/Layers.h"
@@ -209,7 +210,12 @@ void TroopEntity::Damage(int value, TroopEntity* attacker) {
         return;
     }
     _lastAttacker = attacker;
+    const int before = _currentHP;
     _currentHP = std::max(0, _currentHP - value);
+    BattleObserver* observer = BattleController::Observer();
+    if (observer != nullptr && _currentHP < before) {
+        observer->UnitDamaged(*this, attacker, before - _currentHP);
+    }
     DamageAfter();
 }
 

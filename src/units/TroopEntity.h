@@ -91,6 +91,9 @@ public:
     /// No effect while invulnerable; otherwise remembers `attacker` (may be null), lowers hit
     /// points (never below 0) and calls DamageAfter(). Never kills by itself.
     virtual void Damage(int value, TroopEntity* attacker);
+    /// The attacker of the last Damage() taken (the one a kill pays); null when none, or when
+    /// that was a bombardment's shell.
+    TroopEntity* GetLastAttacker() const { return _lastAttacker.Get(); }
     virtual void DamageAfter() {}
     virtual void SetHp(int hp);
     /// Record HP.

@@ -6,9 +6,12 @@
 #include "app/HeadlessBattle.h"
 #include "app/TouchHand.h"
 #include "engine_interfaces/Application.h"
+#include "game_flow/GameController.h"
+#include "game_flow/PlayerData.h"
 #include "platform/TempDirectory.h"
 #include "shell/PauseMenu.h"
 #include "shell/StoryController.h"
+#include "tables/InfoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,26 @@ TEST(BattleRecorderTest, ABattleRestartedFromThePauseMenuIsRecordedFromItsRestar
     ASSERT_TRUE(BattleReplay(recorded, options).Run(verdict));
     EXPECT_TRUE(verdict.Agrees()) << "parted at step " << verdict.partedAt;
     EXPECT_EQ(verdict.report.ToJson(), report.ToJson());
+}
+
+TEST(BattleRecorderTest, AClearedStageChosenAgainIsRecordedAsTheStagePlayed) {
+    const testing_support::TempDirectory data;
+    GameOptions options;
+    options.dataDirectory = data.Path();
+    options.seed = 2;
+    GameApp game(options);
+    HeadlessBattle battle(game, "test");
+    ASSERT_TRUE(battle.ReachHome());
+    BattleRecorder recorder(game);
+    const int stages = static_cast<int>(InfoManager::One->NormalStageList.size());
+    PlayerData::One->RecordVictory(0, stages, 0);  // the first stage won: the second is next
+    ASSERT_TRUE(PlayerData::One->ChooseStage(0));
+    GameController::One->LoadNormalBattle();
+    for (int frame = 0; frame < 300; ++frame) {
+        game.StepFrame(1.0 / 60);
+    }
+    ASSERT_TRUE(recorder.Finish(BattleReporter().Report(false, 2)));
+    EXPECT_EQ(recorder.LastReplay()->stageIndex, 0);
 }
 
 }  // namespace

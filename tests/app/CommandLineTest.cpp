@@ -4,12 +4,14 @@
 
 #include "platform/TempDirectory.h"
 #include "platform/http/TableServer.h"
+#include "support/BinaryRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,39 +24,10 @@
 
 namespace {
 
-struct BinaryRun {
-    int exitCode;
-    std::string output;
-    std::string errors;  ///< standard error
-};
-
-// Runs the binary with `arguments` and a data directory of the run's own, unless the arguments
-// name one; `environment` ("NAME=value ...") is set for it alone.
-BinaryRun RunBinary(const std::string& arguments, const std::string& environment = "") {
-    const testing_support::TempDirectory scratch;
-    const std::filesystem::path errorFile = scratch.Path() / "stderr";
-    const std::string data = arguments.find("--data-dir") == std::string::npos
-                                 ? " --data-dir " + (scratch.Path() / "data").string()
-                                 : "";
-    const std::string command =
-        environment + " " + ARMORFRONT_BINARY + " " + arguments + data + " 2>" + errorFile.string();
-    BinaryRun run{-1, "", ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 65536> buffer;
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), read);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = testing_support::ReadFile(errorFile);
-    return run;
-}
-
-const std::filesystem::path kShippedTables = std::filesystem::path(ARMORFRONT_SOURCE_ASSETS) / "Infos";
+using testing_support::BinaryRun;
+using testing_support::EditedTables;
+using testing_support::kShippedTables;
+using testing_support::RunBinary;
 
 // Troop record ID -> kind, from the first two columns of the shipped troop table.
 std::map<int, int> ShippedTroopKinds() {
@@ -72,22 +45,6 @@ std::map<int, int> ShippedTroopKinds() {
     }
     return kinds;
 }
-
-/// A copy of the shipped tables in which `edit` may change each table's text, by file name.
-class EditedTables {
-public:
-    explicit EditedTables(const std::function<void(const std::string& name, std::string& text)>& edit) {
-        for (const auto& entry : std::filesystem::directory_iterator(kShippedTables)) {
-            std::string text = testing_support::ReadFile(entry.path());
-            edit(entry.path().filename().string(), text);
-            _folder.Write(entry.path().filename(), text);
-        }
-    }
-    std::string Source() const { return " --source " + _folder.Path().string(); }
-
-private:
-    testing_support::TempDirectory _folder;
-};
 
 /// Only the column names of `text`: a table without records.
 void KeepHeader(std::string& text) {
@@ -268,6 +225,127 @@ TEST(CommandLine, SimulateGivesThePinnedReportWhateverTheCLibraryRounds) {
     EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
 }
 
+namespace {
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> records;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        records.push_back(nlohmann::json::parse(line));
+    }
+    return records;
+}
+
+}  // namespace
+
+// The timeline of the pinned battle leaves the battle as it was, to its state hash, and what it
+// tells adds up to the battle's report.
+TEST(CommandLine, SimulateTimelineLeavesTheBattleAsItWasAndAddsUpToItsReport) {
+    const testing_support::TempDirectory folder;
+    const std::filesystem::path file = folder.Path() / "timeline.jsonl";
+    const std::string battle = "simulate --stage 0 --seed 1 --player auto --label sweep --timeline ";
+    const BinaryRun run = RunBinary(battle + file.string());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, testing_support::ReadFile(kPinnedReport));
+    const std::string timeline = testing_support::ReadFile(file);
+    EXPECT_EQ(RunBinary(battle + "-").output, timeline + run.output) << "-: the timeline, then the report";
+
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    const std::vector<nlohmann::json> records = JsonLines(timeline);
+    ASSERT_GT(records.size(), 2u);
+    nlohmann::json header = records.front();
+    EXPECT_EQ(header["tables"].get<std::string>().size(), 16u) << header;
+    header.erase("tables");
+    EXPECT_EQ(header,
+              nlohmann::json::parse(R"({"kind": "battle", "label": "sweep", "stage": 1, "name": "麦田初阵",
+        "stageIndex": 0, "mode": "normal", "seed": 1, "player": "auto"})"));
+    EXPECT_EQ(records.back(),
+              (nlohmann::json{{"kind", "end"}, {"t", report["battleTime"]}, {"result", "victory"}}));
+
+    std::map<int, int> trained;
+    std::map<std::string, int> kinds;
+    std::map<std::string, int> destroyed;  // by side
+    std::map<std::string, int> tallied;    // units of each side
+    std::map<std::string, int> talliedLost;
+    std::vector<double> samples;
+    nlohmann::json last;
+    double clock = 0;
+    for (const nlohmann::json& record : records) {
+        const std::string kind = record["kind"];
+        ++kinds[kind];
+        if (record.contains("t")) {
+            EXPECT_GE(record["t"].get<double>(), clock) << "in the order they came: " << record;
+            clock = record["t"];
+        }
+        if (kind == "trained") {
+            ++trained[record["unit"].get<int>()];
+        } else if (kind == "destroyed") {
+            ++destroyed[record["side"].get<std::string>()];
+            if (record["by"].is_object()) {
+                EXPECT_NE(record["by"]["side"], record["side"]) << record;
+            } else {
+                EXPECT_EQ(record["by"], "bombardment") << record;
+            }
+        } else if (kind == "sample") {
+            samples.push_back(record["t"]);
+            last = record;
+        } else if (kind == "tally") {
+            tallied[record["side"]] += record["units"].get<int>();
+            talliedLost[record["side"]] += record["lost"].get<int>();
+        }
+    }
+    std::map<int, int> reported;
+    for (const auto& entry : report["trained"]) {
+        reported[entry[0].get<int>()] = entry[1].get<int>();
+    }
+    EXPECT_EQ(trained, reported);
+    EXPECT_EQ(destroyed["enemy"],
+              report["destroyedTanks"].get<int>() + report["destroyedDefenders"].get<int>());
+    EXPECT_EQ(talliedLost["enemy"], destroyed["enemy"]);
+    EXPECT_EQ(talliedLost["player"], destroyed["player"]);
+    int trainedUnits = 0;
+    for (const auto& [id, units] : trained) {
+        trainedUnits += units;
+    }
+    EXPECT_EQ(tallied["player"], trainedUnits);
+    EXPECT_GT(kinds["support"], 0) << "the built-in player calls supports";
+    EXPECT_GT(kinds["fortTaken"], 0) << "and takes forts";
+    EXPECT_GT(kinds["wave"], 0);
+
+    ASSERT_GT(samples.size(), 2u);
+    EXPECT_LT(samples.front(), 1.0);
+    for (size_t i = 1; i + 1 < samples.size(); ++i) {
+        EXPECT_EQ(std::floor(samples[i]), std::floor(samples[i - 1]) + 1)
+            << "one sample a second, at " << samples[i];
+    }
+    EXPECT_EQ(last["t"], report["battleTime"]) << "the last sample is the end's";
+    EXPECT_EQ(last["funds"], report["funds"]);
+    EXPECT_EQ(last["enemyBudget"], 0) << "a battle is won once the budget is spent";
+    EXPECT_EQ(last["waves"], kinds["wave"]);
+}
+
+// Designers edit the trees in tree editors: saved as one writes them, they play the same battle.
+TEST(CommandLine, SimulatePlaysTheSameBattleWithTheTreesAsAnEditorSavesThem) {
+    const testing_support::TempDirectory edited;
+    const std::filesystem::path assets = edited.Path() / "assets";
+    std::filesystem::copy(ARMORFRONT_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
+    for (const char* shared : {"UnitBranches.xml", "GameNodes.xml"}) {
+        std::filesystem::remove(assets / "Behaviors" / shared);  // the saved files include nothing
+    }
+    const std::filesystem::path saved =
+        std::filesystem::path(ARMORFRONT_SOURCE_ROOT) / "tests/assets/EditorSaved";
+    for (const auto& file : std::filesystem::directory_iterator(saved)) {
+        std::filesystem::copy_file(file.path(), assets / "Behaviors" / file.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const std::string battle = "simulate --stage 2 --seed 5 --player auto";
+    const BinaryRun original = RunBinary(battle);
+    const BinaryRun resaved = RunBinary(battle + " --assets " + assets.string());
+    ASSERT_EQ(resaved.exitCode, 0) << resaved.errors;
+    EXPECT_NE(original.output.find("\"stateHash\""), std::string::npos);
+    EXPECT_EQ(resaved.output, original.output);
+}
+
 TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
     const EditedTables noStages([](const std::string& name, std::string& text) {
         if (name == "stage.txt") {
@@ -293,8 +371,12 @@ TEST(CommandLine, SimulateSaysWhyABattleCannotBePlayed) {
          "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not 12\n"},
         {"simulate --stage -1",
          "armorfront simulate: --stage must be 0 to 11 (12 normal stages are loaded), not -1\n"},
+        {"simulate --timeline /no-such-folder/timeline.jsonl",
+         "armorfront simulate: cannot write the timeline /no-such-folder/timeline.jsonl: No such file or "
+         "directory\n"},
         {"simulate --max-seconds -5",
-         "--max-seconds: expected a number of seconds above 0, such as 300, not \"-5\"\nRun with --help for "
+         "armorfront simulate: --max-seconds: expected a number of seconds above 0, such as 300, not "
+         "\"-5\"\nRun with --help for "
          "more "
          "information.\n"},
     };
@@ -536,4 +618,29 @@ TEST(CommandLine, ADataDirectoryThatTakesNoFileIsSaidOnceAndASimulationKeepingIt
     EXPECT_NE(simulate.exitCode, 0);
     EXPECT_EQ(simulate.output, "") << "no report of a battle whose progress would be lost";
     EXPECT_EQ(sayings(simulate.errors), 1) << simulate.errors;
+}
+
+TEST(CommandLine, ArgumentsThatDoNotFitSayWhereTheyBelongAndWhatTheCommandsAre) {
+    const struct {
+        const char* arguments;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"--stage 99", {"--stage belongs to simulate", "armorfront simulate --stage 99"}},
+        {"--port 9000", {"--port belongs to serve-tables"}},
+        {"--source /tmp", {"--source belongs to tables dump, tables validate, simulate"}},
+        {"tables frobnicate",
+         {"armorfront tables: \"frobnicate\" is not one of its commands, which are dump and validate"}},
+        {"tables", {"armorfront tables: it needs one of its commands: dump or validate"}},
+        {"frobnicate",
+         {"\"frobnicate\" is not a command; the commands are tables, serve-tables, bake-navmesh, simulate"}},
+        {"simulate --bogus 3", {"armorfront simulate: not expected: --bogus 3"}},
+    };
+    for (const auto& entry : cases) {
+        const BinaryRun run = RunBinary(entry.arguments);
+        EXPECT_NE(run.exitCode, 0) << entry.arguments;
+        EXPECT_EQ(run.output, "") << entry.arguments;
+        for (const char* words : entry.said) {
+            EXPECT_NE(run.errors.find(words), std::string::npos) << entry.arguments << ": " << run.errors;
+        }
+    }
 }

@@ -66,6 +66,42 @@ TEST_F(LifecycleTest, VictoryAdvancesTheStoredStageAndWrapsAfterTheLast) {
     EXPECT_EQ(StageIndex(), 0) << "after the last stage play starts again at the first";
 }
 
+TEST_F(LifecycleTest, AReplayedStageEarnsItsBonusAgainButNeverMovesTheNextStageBack) {
+    const auto stored = [](const std::string& key) {
+        return engine::Services::GetSettings().GetInt(key, -99);
+    };
+    const_cast<StageInfo&>(Stage(1)).Bonus = 100;
+    StartBattle();
+    battle().BattleSuccess();
+    LeaveBattle();
+    EXPECT_EQ(StageIndex(), 1);
+    EXPECT_FALSE(PlayerData::One->ChooseStage(2)) << "a stage beyond the next one stays locked";
+
+    ASSERT_TRUE(PlayerData::One->ChooseStage(0));
+    StartBattle();
+    EXPECT_EQ(battle().GetStageInfo(), &Stage(1)) << "the replay plays the chosen stage";
+    battle().BattleSuccess();
+    LeaveBattle();
+    EXPECT_EQ(stored(PlayerData::KeyCurrentStage), 1) << "the next stage stays where the first win put it";
+    EXPECT_EQ(stored(PlayerData::KeyClearedStages), 1);
+    EXPECT_EQ(stored(PlayerData::KeyCoins), 200) << "every win pays its bonus";
+
+    StartBattle();
+    EXPECT_EQ(battle().GetStageInfo(), &Stage(1)) << "until another stage is chosen the replay goes on";
+    battle().BattleFailure();
+    LeaveBattle();
+    ASSERT_TRUE(PlayerData::One->ChooseStage(1));
+    StartBattle();
+    EXPECT_EQ(battle().GetStageInfo(), &Stage(2));
+    ASSERT_TRUE(world.RunUntil([] { return engine::Time::TimeScale() == 0; }, 200));  // its opening story
+    battle().BattleMoveOn();
+    battle().BattleSuccess();
+    EXPECT_EQ(stored(PlayerData::KeyCurrentStage), 0)
+        << "winning the next stage moves on, round to the first";
+    EXPECT_EQ(stored(PlayerData::KeyClearedStages), 2);
+    EXPECT_TRUE(PlayerData::One->IsStageOpen(1)) << "after a round every stage stays open";
+}
+
 TEST_F(LifecycleTest, AStoredIndexOutsideTheListPlaysTheFirstStageAndAWinMovesOnFromIt) {
     for (const int stored : {-3, 2}) {  // the fixture's stages are 0 and 1
         SCOPED_TRACE(stored);

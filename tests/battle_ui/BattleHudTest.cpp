@@ -6,10 +6,12 @@
 #include "battle/FortEntity.h"
 #include "battle_ui/BattleAlarm.h"
 #include "battle_ui/BattleUIController.h"
+#include "battle_ui/FirstPlayHints.h"
 #include "battle_ui/ScreensFixture.h"
 #include "battle_ui/TroopItem.h"
 #include "engine_interfaces/Camera.h"
 #include "engine_interfaces/Gestures.h"
+#include "game_flow/PlayerData.h"
 #include "shell/CameraController.h"
 #include "shell/GameTips.h"
 #include "shell/UIController.h"
@@ -347,6 +349,8 @@ TEST_F(BattleHudTest, ATabOfACollapsedPanelBringsItUpAndTheHomeButtonFramesTheBa
 }
 
 TEST_F(BattleHudTest, ABombardmentWaitingForItsTargetAsksForATapOnTheMap) {
+    // Not a first bombardment, which the first-play hints teach in place of this line.
+    PlayerData::One->SetHintDone(static_cast<int>(FirstPlayHint::TargetSupport));
     StartBattle();
     EXPECT_FALSE(Shown("RunningPanel/TargetHint"));
     BaseManager::One->SupportAttackPrepare(Support(battle_test::kBombardment));

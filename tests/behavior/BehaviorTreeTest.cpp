@@ -46,9 +46,12 @@ Journal& TheJournal() {
 template <class Base>
 class Scripted : public Base {
 public:
+    static std::vector<engine::BehaviorPort> ProvidedPorts() {
+        return {engine::BehaviorPort::Input("id", engine::PortType::String, "?")};
+    }
     void OnAwake() override {
-        _line = this->Owner().Name() + ":" + std::string(this->GetStringPort("id").value_or("?"));
-        _id = std::string(this->GetStringPort("id").value_or("?"));
+        _id = this->template GetInput<std::string>("id").value_or("?");
+        _line = this->Owner().Name() + ":" + _id;
         _note("wake");
     }
     TaskStatus Tick() override {
@@ -95,19 +98,19 @@ public:
 struct PortReadings {
     std::optional<std::string> text;
     std::optional<double> weight;
-    std::optional<double> bad;
-    std::optional<double> missing;
     const GameObject* owner = nullptr;
 };
 PortReadings g_ports;
 
 class PortProbe : public BehaviorCondition {
 public:
+    static std::vector<engine::BehaviorPort> ProvidedPorts() {
+        return {engine::BehaviorPort::Input("text", engine::PortType::String),
+                engine::BehaviorPort::Input("weight", engine::PortType::Double, "1.5")};
+    }
     void OnAwake() override {
-        g_ports.text = GetStringPort("text");
-        g_ports.weight = GetNumberPort("weight");
-        g_ports.bad = GetNumberPort("bad");
-        g_ports.missing = GetNumberPort("missing");
+        g_ports.text = GetInput<std::string>("text");
+        g_ports.weight = GetInput<double>("weight");
         g_ports.owner = &Owner();
     }
     TaskStatus Tick() override { return TaskStatus::Success; }
@@ -444,13 +447,23 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
          "4: XML error: Start-end tags mismatch"},
         {"<root BTCPP_format=\"4\">\n<BehaviorTree ID=\"A\"><AlwaysSuccess/></BehaviorTree>\n"
          "<BehaviorTree ID=\"B\"><AlwaysSuccess/></BehaviorTree>\n</root>",
-         "", "1: <root> needs main_tree_to_execute when it holds 2 trees"},
+         "", "1: <root> needs main_tree_to_execute when it holds 2 trees and the caller names none"},
         {"<root BTCPP_format=\"4\" main_tree_to_execute=\"A\">\n<BehaviorTree ID=\"A\">\n<Sequence>\n"
          "<SubTree ID=\"A\"/>\n</Sequence>\n</BehaviorTree>\n</root>",
          "", "4: SubTree 'A' contains itself"},
         {"", "<Inverter>\n<AlwaysSuccess/>\n<AlwaysFailure/>\n</Inverter>",
          "3: Inverter needs exactly one child, has 2"},
         {"", "<Sequence/>", "3: Sequence needs at least one child"},
+        {"",
+         [] {
+             std::string opens, closes;
+             for (int i = 0; i < 250; ++i) {
+                 opens += "<ForceSuccess>";
+                 closes += "</ForceSuccess>";
+             }
+             return opens + "<AlwaysSuccess/>" + closes;
+         }(),
+         "3: the tree is more than 200 levels deep"},
         {"", "<Repeat num_cycles=\"x\"><AlwaysSuccess/></Repeat>",
          "3: num_cycles must be an integer, not 'x'"},
         {"", "<Repeat><AlwaysSuccess/></Repeat>", "3: Repeat needs num_cycles"},
@@ -458,7 +471,7 @@ TEST_F(InlineTreeTest, BadTreesAreRefusedWithFileAndLine) {
         {"", "<Parallel success_count=\"3\"><AlwaysSuccess/><AlwaysSuccess/></Parallel>",
          "3: Parallel counts must come to 1..2 for its children, not 3"},
         {"", "<WaitForEvent><AlwaysSuccess/></WaitForEvent>", "3: WaitForEvent needs an event name"},
-        {"", "<ScriptedTask id=\"a\" _skipIf=\"dead\"/>", "3: scripted attribute '_skipIf' is not supported"},
+        {"", "<ScriptedTask id=\"a\" speed=\"2\"/>", "3: 'ScriptedTask' has no port 'speed'"},
         {"", "<Action ID=\"ScriptedCheck\"/>", "3: 'ScriptedCheck' is a Condition, not an Action"},
         {"", "<Condition ID=\"Nothing\"/>", "3: unknown Condition type 'Nothing'"},
         {"", "<ScriptedTask><AlwaysSuccess/></ScriptedTask>",
@@ -509,15 +522,16 @@ TEST_F(InlineTreeTest, LeavesKeepTheirAlignmentAndGoWithTheirTree) {
 }
 
 TEST_F(InlineTreeTest, LeavesReadTheirPortsAndOwner) {
-    LogCapture log;
-    BehaviorTree* tree = MakeTree(Write("Ports", "<PortProbe text=\"hello\" weight=\"2.5\" bad=\"2x\"/>"));
+    BehaviorTree* tree = MakeTree(Write("Ports", "<PortProbe text=\"hello\" weight=\"2.5\"/>"));
     Frames(1);
     EXPECT_EQ(g_ports.text, "hello");
     EXPECT_EQ(g_ports.weight, 2.5);
-    EXPECT_FALSE(g_ports.bad.has_value());
-    EXPECT_FALSE(g_ports.missing.has_value());
     EXPECT_EQ(g_ports.owner, &tree->Owner());
-    EXPECT_TRUE(log.Contains("Behaviors/Ports.xml:3: port bad of PortProbe is not a number: '2x'"));
+
+    MakeTree(Write("Defaults", "<PortProbe text=\"\"/>"));
+    Frames(1);
+    EXPECT_EQ(g_ports.text, "");
+    EXPECT_EQ(g_ports.weight, 1.5);
 }
 
 }  // namespace

@@ -142,9 +142,22 @@ TEST_F(GameFlowTest, ProgressAndUserIdSurviveRestarts) {
         EXPECT_EQ(firstUser.find_first_not_of("0123456789abcdef"), std::string::npos);
         PlayerData::One->SetCurrentStageIndex(4);
     }
+    {
+        GameApp game(Options());
+        ASSERT_TRUE(game.BuildMainScene());
+        EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 4);
+        EXPECT_EQ(PlayerData::One->GetClearedStageCount(), 4)
+            << "a store without the count has won the stages before";
+        PlayerData::One->RecordVictory(4, 12, 150);
+        PlayerData::One->SetHintDone(3);
+    }
     GameApp game(Options());
     ASSERT_TRUE(game.BuildMainScene());
-    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 4);
+    EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 5);
+    EXPECT_EQ(PlayerData::One->GetClearedStageCount(), 5);
+    EXPECT_EQ(PlayerData::One->GetCoins(), 150);
+    EXPECT_TRUE(PlayerData::One->IsHintDone(3));
+    EXPECT_FALSE(PlayerData::One->IsHintDone(2));
     EXPECT_EQ(PlayerData::One->GetUserID(), firstUser);
 
     const std::string statistics = testing_support::ReadFile(data.Path() / "statistics.jsonl");

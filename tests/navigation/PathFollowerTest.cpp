@@ -135,6 +135,27 @@ TEST_F(PathFollowerTest, TheLastCentimetresAreCreptWithoutTurning) {
     EXPECT_NEAR(unit->GetTransform().EulerAngles().y, 0, 0.1f) << "no pirouette for the last stretch";
 }
 
+TEST_F(PathFollowerTest, AUnitComeToRestOnACornerOfItsPathDrivesOn) {
+    // Pushed about by the others, a unit can come to rest a few millimetres short of the
+    // corner it was driving to: that corner is as good as reached, and the next one leads on.
+    const Vector3 end(-24, 0, -10);  // through the south wall's gap
+    GameObject* scout = Unit("scout", {0, 0, -40});
+    Send(scout, end);
+    Steps(1);
+    ASSERT_TRUE(Follower(scout).CurrentPath());
+    const std::vector<Vector3> corners = Follower(scout).CurrentPath()->corners;
+    ASSERT_GE(corners.size(), 3u) << "the way bends at the gap";
+    GameObject::DestroyNow(scout);
+    const Vector3 wayIn = glm::normalize(corners[0] - corners[1]);
+    for (const float shortOf : {0.003f, 0.008f}) {
+        GameObject* unit = Unit("tank", corners[1] + wayIn * shortOf);
+        Steps(1);
+        Send(unit, end);
+        EXPECT_TRUE(Arrive(unit, 20)) << shortOf << " short of the corner";
+        GameObject::DestroyNow(unit);
+    }
+}
+
 TEST_F(PathFollowerTest, ReplansTowardItsDestinationAtItsRate) {
     GameObject* unit = Unit("chaser", {0, 0, -40});
     std::vector<Vector3> ends;

@@ -13,6 +13,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <functional>
 #include <string>
 
 namespace units_test {
@@ -36,11 +37,13 @@ protected:
         return unit;
     }
 
-    /// Ticks a tree made of the single leaf `leaf` on `object` once and answers its status.
-    TaskStatus Tick(engine::GameObject& object, const std::string& leaf) {
-        const std::string path = "Behaviors/Probe" + leaf;
+    /// Ticks a tree made of the single leaf `leaf` (with the attributes `ports`) on `object`
+    /// once and answers its status.
+    TaskStatus Tick(engine::GameObject& object, const std::string& leaf, const std::string& ports = "") {
+        const std::string path =
+            "Behaviors/Probe" + leaf + (ports.empty() ? "" : std::to_string(std::hash<std::string>()(ports)));
         YardAssets().Write(path + ".xml", "<root BTCPP_format=\"4\"><BehaviorTree ID=\"Probe\"><" + leaf +
-                                              "/></BehaviorTree></root>");
+                                              " " + ports + "/></BehaviorTree></root>");
         auto* probe = object.AddComponent<engine::BehaviorTree>();
         probe->startWhenEnabled = false;
         EXPECT_TRUE(probe->SetExternalBehavior(path)) << leaf;
@@ -50,7 +53,9 @@ protected:
         probe->DisableBehavior();
         return status;
     }
-    TaskStatus Tick(TroopEntity& unit, const std::string& leaf) { return Tick(unit.Owner(), leaf); }
+    TaskStatus Tick(TroopEntity& unit, const std::string& leaf, const std::string& ports = "") {
+        return Tick(unit.Owner(), leaf, ports);
+    }
 
     const TroopInfo* tankRecord = nullptr;
 };
@@ -84,6 +89,17 @@ TEST_F(BehaviorTasksTest, SimpleLeavesAnswerByTheirUnit) {
     for (const Case& c : cases) {
         EXPECT_EQ(Tick(*c.unit, c.leaf), c.expected) << c.leaf << (c.unit == mine ? " (mine)" : " (enemy)");
     }
+}
+
+TEST_F(BehaviorTasksTest, KindCheckMatchesTheUnitsKindByNumberOrName) {
+    TroopEntity* unit = QuietUnit({-10, 0, -20}, true);
+    const std::string kind = std::to_string(unit->GetBID());
+    EXPECT_EQ(Tick(*unit, "KindCheck", "kind=\"" + kind + "\""), TaskStatus::Success);
+    EXPECT_EQ(Tick(*unit, "KindCheck", "kind=\"BIDDefender\""), TaskStatus::Failure);
+    EXPECT_EQ(
+        Tick(*unit, "KindCheck", "kind=\"{kind}\" _skipIf=\"kind := BIDSolider + " + kind + "; false\""),
+        TaskStatus::Success)
+        << "the name in a script, the entry in the port";
 }
 
 TEST_F(BehaviorTasksTest, LeavesOnAnObjectWithoutAUnitNeverAct) {
@@ -188,6 +204,14 @@ TEST_F(MovingTaskTest, AnOccupiedDestinationMovesBesideTheOccupant) {
                 2 * occupant->GetRadius() + MovingTask::kSpotGap, 0.01f);
     EXPECT_EQ(spot.y, 0);
     EXPECT_EQ(battle->CheckVacancy(spot), nullptr);
+}
+
+TEST_F(MovingTaskTest, TheGapBesideTheOccupantIsAPortOfTheTree) {
+    TroopEntity* occupant = QuietUnit({10, 0, -20}, true);
+    MovableEntity* unit = OnItsWay({10.5f, 0, -20});
+    EXPECT_EQ(Tick(*unit, "MovingTask", "spot_gap=\"1.5\""), TaskStatus::Running);
+    EXPECT_NEAR(glm::distance(unit->GetMoveTarget(), occupant->GetPosition()),
+                2 * occupant->GetRadius() + 1.5f, 0.01f);
 }
 
 TEST_F(MovingTaskTest, TheVacancyTestReachesTheWidestUnitOfTheBattle) {

@@ -63,10 +63,9 @@ inline const testing_support::TempDirectory& YardAssets() {
         std::ostringstream out, err;
         engine::BakeNavMeshCommand("UnitsYard", root.Path(), out, err);
         EXPECT_EQ(err.str(), "");
-        for (const char* tree :
-             {"MyMovableBehavior", "EnemyMovableBehavior", "DefenderBehavior", "BattleBehavior"}) {
-            const std::string file = std::string("Behaviors/") + tree + ".xml";
-            root.Write(file, testing_support::ReadFile(kAssets / file));
+        for (const auto& tree : std::filesystem::directory_iterator(kAssets / "Behaviors")) {
+            const std::string file = "Behaviors/" + tree.path().filename().string();  // with their includes
+            root.Write(file, testing_support::ReadFile(tree.path()));
         }
         const std::string wrapper = "Prefabs/Running/Troops/EntityWraper.prefab.json";
         root.Write(wrapper, testing_support::ReadFile(kAssets / wrapper));

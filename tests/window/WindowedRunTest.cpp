@@ -163,7 +163,7 @@ TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
     }
     EditRow(assets / "Infos/attachment.txt", "1", nearBarracks);
 
-    // Home, then the stage selection's first button; the picture some 18 s into the battle.
+    // Home, then the stage selection's start button; the picture some 18 s into the battle.
     const std::filesystem::path file = folder.Path() / "battle.png";
     const std::string game = std::string(ARMORFRONT_BINARY) + " --window 540x960 --assets " +
                              assets.string() + " --data-dir " + folder.Path().string() + " --screenshot " +
@@ -172,7 +172,7 @@ TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
     const BinaryRun run =
         RunCommand("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=dummy sh -c '" + game +
                    " & pid=$!; w=$(xdotool search --sync --name \"^Armorfront$\" | head -1); sleep 8; " +
-                   click + "270 777 click 1; sleep 1.5; " + click + "270 427 click 1; wait $pid' 2>&1");
+                   click + "270 777 click 1; sleep 1.5; " + click + "150 821 click 1; wait $pid' 2>&1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(IMG_Load(file.c_str()), SDL_FreeSurface);
@@ -192,6 +192,20 @@ TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
     const double share = static_cast<double>(filled) / (right - left + 1);
     EXPECT_GT(share, 0.05) << "the base still stands";
     EXPECT_LT(share, 0.97) << "the base was hit, its bar is no longer full";
+}
+
+TEST(WindowedRun, WithoutASoundDeviceItSaysSoInOneLineOfItsOwn) {
+    std::unique_ptr<window_test::XvfbServer> server;
+    START_XVFB_OR_SKIP(server);
+    TempDirectory folder;
+    // A device name that no machine has makes the sound library fail wherever the test runs.
+    const BinaryRun run =
+        RunBinary("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=alsa AUDIODEV=armorfront-no-such-device",
+                  "--window 270x480 --screenshot " + (folder.Path() / "shot.png").string() + " --data-dir " +
+                      folder.Path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("playing without sound"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << run.output;
 }
 
 }  // namespace

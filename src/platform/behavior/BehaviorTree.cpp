@@ -41,10 +41,11 @@ BehaviorTree::~BehaviorTree() {
     }
 }
 
-bool BehaviorTree::SetExternalBehavior(const std::string& path) {
-    BehaviorTreeAsset::Loaded loaded = BehaviorTreeAsset::Load(path);
+bool BehaviorTree::SetExternalBehavior(const std::string& path, const std::string& mainTree) {
+    BehaviorTreeAsset::Loaded loaded = BehaviorTreeAsset::Load(path, mainTree);
     const std::shared_ptr<BehaviorTreeInstance> previous = std::move(_instance);
     _path = loaded.asset ? path : std::string();
+    _mainTree = loaded.asset ? mainTree : std::string();
     _loadError = loaded.error;
     if (loaded.asset) {
         _instance = BehaviorTreeInstance::Make(std::move(loaded.asset), Owner(), *this);
@@ -91,7 +92,15 @@ void BehaviorTree::Load(const nlohmann::json& properties) {
         Log::Error("BehaviorTree: \"asset\" must be a resource path string");
         return;
     }
-    SetExternalBehavior(properties["asset"].get<std::string>());
+    std::string mainTree;
+    if (properties.contains("mainTree")) {
+        if (!properties["mainTree"].is_string()) {
+            Log::Error("BehaviorTree: \"mainTree\" must be the ID of a tree of the asset");
+            return;
+        }
+        mainTree = properties["mainTree"].get<std::string>();
+    }
+    SetExternalBehavior(properties["asset"].get<std::string>(), mainTree);
 }
 
 void BehaviorTree::Awake() {
@@ -108,8 +117,8 @@ void BehaviorTree::OnDisable() {
     DisableBehavior();
 }
 
-std::string BehaviorTree::CheckAsset(const std::string& path) {
-    return BehaviorTreeAsset::Load(path).error;
+std::string BehaviorTree::CheckAsset(const std::string& path, const std::string& mainTree) {
+    return BehaviorTreeAsset::Load(path, mainTree).error;
 }
 
 void BehaviorTree::ClearAssetCache() {

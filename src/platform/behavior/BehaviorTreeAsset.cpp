@@ -23,12 +23,19 @@ uint32_t AlignUp(size_t offset, size_t align) {
 
 void BehaviorTreeAsset::LayOutRunState() {
     uint32_t counters = 0;
+    uint32_t timers = 0;
     for (BehaviorNode& node : nodes) {
+        const RunStateNeeds needs = NeedsOf(node.type);
         node.counter = counters;
-        counters += CountersOf(node.type);
+        node.timer = timers;
+        counters += needs.counters + needs.kept;
+        timers += needs.timers;
     }
-    layout.statuses = counters * static_cast<uint32_t>(sizeof(int32_t));
-    layout.events = layout.statuses + static_cast<uint32_t>(nodes.size());
+    layout.timers = AlignUp(counters * sizeof(int32_t), alignof(double));
+    layout.entries = AlignUp(layout.timers + timers * sizeof(double), alignof(BlackboardEntry));
+    layout.statuses = layout.entries + static_cast<uint32_t>(slots.size() * sizeof(BlackboardEntry));
+    layout.nodeFlags = layout.statuses + static_cast<uint32_t>(nodes.size());
+    layout.events = layout.nodeFlags + static_cast<uint32_t>(nodes.size());
     layout.leafFlags = layout.events + static_cast<uint32_t>(events.size());
     layout.leafPointers = AlignUp(layout.leafFlags + leaves.size(), alignof(BehaviorLeaf*));
     size_t end = layout.leafPointers + leaves.size() * sizeof(BehaviorLeaf*);
@@ -40,10 +47,10 @@ void BehaviorTreeAsset::LayOutRunState() {
     layout.size = static_cast<uint32_t>(end);
 }
 
-BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
+BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path, const std::string& mainTree) {
     const Resources& resources = Resources::Shared();
-    // The same path under another asset root is another tree.
-    const std::string key = resources.Root().string() + '\n' + path;
+    // The same path under another asset root is another tree, and so is another main tree.
+    const std::string key = resources.Root().string() + '\n' + path + '\n' + mainTree;
     if (auto cached = Cache().find(key); cached != Cache().end()) {
         return cached->second;
     }
@@ -54,7 +61,7 @@ BehaviorTreeAsset::Loaded BehaviorTreeAsset::Load(const std::string& path) {
     const std::string label = file->Path.lexically_relative(resources.Root()).generic_string();
     BehaviorTreeParser parser(file->Bytes, label);
     Loaded loaded{nullptr, ""};
-    loaded.asset = parser.Parse();
+    loaded.asset = parser.Parse(mainTree);
     loaded.error = parser.Error();
     Cache()[key] = loaded;
     return loaded;

@@ -25,6 +25,11 @@ constexpr float kCornerRefreshNear = 1.0f;
 // [world units] how much farther out than needed walls are gathered, and so how far the agent
 // goes before they are gathered again.
 constexpr float kWallLookahead = 1.0f;
+// Corners asked of the corridor to find the next one to drive to. The straight path it is
+// cut from begins with the agent's own position, and the corridor drops the leading corners
+// within a centimetre of the agent: that start, and a corner the agent has come to rest on.
+// Asked for fewer, an agent standing on a corner would find none left and stand for good.
+constexpr int kCornersAsked = 3;
 
 // Where a new path is put together before the corridor copies it: one buffer for all agents
 // (navigation runs on the main thread), so taking a path allocates nothing once it has grown.
@@ -127,10 +132,11 @@ bool FollowerAgent::NextCorner(const NavGraph& graph, Vector3& corner, bool& isE
                        (!_corner.exists ||
                         dtVdist2DSqr(&position.x, &_corner.corner.x) > kCornerRefreshNear * kCornerRefreshNear);
     if (!fresh) {
-        float corners[3 * 2];
-        unsigned char flags[2];
-        dtPolyRef polygons[2];
-        const int count = _corridor->findCorners(corners, flags, polygons, 2, &graph.Query(), &graph.Filter());
+        float corners[3 * kCornersAsked];
+        unsigned char flags[kCornersAsked];
+        dtPolyRef polygons[kCornersAsked];
+        const int count =
+            _corridor->findCorners(corners, flags, polygons, kCornersAsked, &graph.Query(), &graph.Filter());
         _corner.valid = true;
         _corner.exists = count > 0;
         _corner.isEnd = count > 0 && (flags[0] & DT_STRAIGHTPATH_END) != 0;

@@ -25,6 +25,7 @@ struct Renderer::State {
     RenderStats stats;
     int viewportWidth = 0;  ///< 0: the screen size
     int viewportHeight = 0;
+    int viewportLeft = 0;
 };
 
 namespace {
@@ -79,14 +80,16 @@ Renderer::Renderer(std::unique_ptr<State> state) : _state(std::move(state)) {}
 
 Renderer::~Renderer() = default;
 
-void Renderer::SetViewport(int widthPixels, int heightPixels) {
-    if (widthPixels < 1 || heightPixels < 1) {
+void Renderer::SetViewport(int widthPixels, int heightPixels, int leftPixels) {
+    if (widthPixels < 1 || heightPixels < 1 || leftPixels < 0) {
         Log::Error("Renderer: viewport " + std::to_string(widthPixels) + " x " +
-                   std::to_string(heightPixels) + " refused; both sides must be at least 1 pixel");
+                   std::to_string(heightPixels) + " from " + std::to_string(leftPixels) +
+                   " refused; both sides must be at least 1 pixel, the left edge at least 0");
         return;
     }
     _state->viewportWidth = widthPixels;
     _state->viewportHeight = heightPixels;
+    _state->viewportLeft = leftPixels;
 }
 
 void Renderer::DrawScene(World& world, const Camera& camera) {
@@ -94,7 +97,8 @@ void Renderer::DrawScene(World& world, const Camera& camera) {
     const int width = _state->viewportWidth > 0 ? _state->viewportWidth : app.screenWidth;
     const int height = _state->viewportHeight > 0 ? _state->viewportHeight : app.screenHeight;
     _state->collector.Collect(world, camera, Vector2(app.screenWidth, app.screenHeight));
-    _state->drawer->Draw(_state->collector, _state->meshes, _state->textures, width, height, _state->stats);
+    _state->drawer->Draw(_state->collector, _state->meshes, _state->textures, _state->viewportLeft, width,
+                         height, _state->stats);
 }
 
 const RenderStats& Renderer::Stats() const {

@@ -68,10 +68,12 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// [pixels] the size of the default framebuffer to draw into (the window's drawable size,
-    /// which a high-DPI window makes larger than its size in screen points). Until set, the
-    /// World's Application screen size is used. Values < 1 are refused (logged).
-    void SetViewport(int widthPixels, int heightPixels);
+    /// [pixels] the part of the default framebuffer to draw into: `widthPixels` x
+    /// `heightPixels` from `leftPixels` along its bottom edge (the game's part of the window's
+    /// drawable, which a high-DPI window makes larger than its size in screen points). Only that
+    /// part is cleared. Until set, the World's Application screen size is used. Sizes < 1 and
+    /// a negative left are refused (logged).
+    void SetViewport(int widthPixels, int heightPixels, int leftPixels = 0);
 
     /// Draws every active, enabled MeshRenderer, ParticleSystem and drawn LineRenderer of the
     /// world's loaded scenes and its persistent scene, as seen from `camera`.

@@ -121,17 +121,21 @@ void SceneDrawer::_setUpVertexArrays() {
 }
 
 void SceneDrawer::Draw(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures,
-                       int width, int height, RenderStats& stats) {
+                       int left, int width, int height, RenderStats& stats) {
     stats = {};
     _stats = &stats;
     _geometry->Update(meshes);
-    glViewport(0, 0, width, height);
+    glViewport(left, 0, width, height);
     const Vector4& clear = _options.clearColor;
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearStencil(0);
     glDepthMask(GL_TRUE);
     glStencilMask(0xff);
+    // A clear ignores the viewport: the scissor keeps it to the scene's part of the window.
+    glScissor(left, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 

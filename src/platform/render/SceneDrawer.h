@@ -26,9 +26,10 @@ public:
     SceneDrawer(const SceneDrawer&) = delete;
     SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-    /// Draws the gathered frame into the bound framebuffer over `width` × `height` pixels.
-    void Draw(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures, int width,
-              int height, RenderStats& stats);
+    /// Draws the gathered frame into the bound framebuffer over `width` × `height` pixels from
+    /// `left` along its bottom edge; the rest of the framebuffer is left as it is.
+    void Draw(const SceneCollector& scene, const MeshLibrary& meshes, const TextureCache& textures, int left,
+              int width, int height, RenderStats& stats);
 
 private:
     explicit SceneDrawer(const Renderer::Options& options);

@@ -2,6 +2,7 @@
 
 #include "engine_interfaces/Application.h"
 #include "platform/core/World.h"
+#include "platform/sdl/PortraitArea.h"
 #include "platform/sdl/Screenshot.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -141,7 +142,8 @@ void FrameLoop::_syncScreen() {
     if (width != _screenWidth || height != _screenHeight) {
         _screenWidth = width;
         _screenHeight = height;
-        Application::SetScreenSize(width, height);
+        const PortraitArea game = PortraitArea::Of(width, height);
+        Application::SetScreenSize(game.width, game.height);
         _input.SetWindowSize(width, height);
     }
     _window.SetKeepAwake(Application::NeverSleep());

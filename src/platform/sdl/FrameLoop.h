@@ -3,7 +3,8 @@
 // last frame took, draw, show, then wait out the rest of the frame the target frame rate allows.
 //
 // Around that it keeps the World in step with the window: the screen size follows the window
-// (resizing, F11 between window and full screen), whether the display may sleep follows
+// (resizing, F11 between window and full screen; the game's upright column of a wide window,
+// PortraitArea.h), whether the display may sleep follows
 // Application::NeverSleep, minimising the window pauses the game (World::NotifyPause: true,
 // and no frames run until it is restored: false), losing and regaining the keyboard focus is
 // told (World::NotifyFocus), Escape (and a phone's back key), Space and P going down are told

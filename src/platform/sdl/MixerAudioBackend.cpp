@@ -1,6 +1,7 @@
 #include "platform/sdl/MixerAudioBackend.h"
 
 #include "engine_interfaces/Log.h"
+#include "platform/sdl/AlsaErrorLog.h"
 #include "platform/sdl/PlaybackRate.h"
 
 #include <SDL.h>
@@ -37,6 +38,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         error = "the audio device is already open";
         return nullptr;
     }
+    RouteAlsaErrorsToLog();  // without a device the game says so in one line of its own
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;

@@ -7,21 +7,27 @@
 namespace engine {
 
 SdlInput::SdlInput(unsigned windowId, int width, int height)
-    : _windowId(windowId), _width(width), _height(height) {}
+    : _windowId(windowId), _width(width), _height(height), _area(PortraitArea::Of(width, height)) {}
 
 void SdlInput::SetWindowSize(int width, int height) {
     _width = width;
     _height = height;
+    _area = PortraitArea::Of(width, height);
 }
 
 Vector2 SdlInput::_fromWindow(float x, float y) const {
     // The centre of the point under the pointer, counted from the bottom row.
-    return {x + 0.5f, static_cast<float>(_height) - (y + 0.5f)};
+    return {x - static_cast<float>(_area.left) + 0.5f, static_cast<float>(_height) - (y + 0.5f)};
 }
 
 Vector2 SdlInput::_fromTouch(float x, float y) const {
     // Touch positions are fractions of the window, 0 at the top.
-    return {x * static_cast<float>(_width), (1.0f - y) * static_cast<float>(_height)};
+    return {x * static_cast<float>(_width) - static_cast<float>(_area.left),
+            (1.0f - y) * static_cast<float>(_height)};
+}
+
+bool SdlInput::_onGame(const Vector2& position) const {
+    return position.x >= 0 && position.x <= static_cast<float>(_area.width);
 }
 
 void SdlInput::_move(int finger, const Vector2& position) {
@@ -80,7 +86,7 @@ void SdlInput::_mouseButton(const SDL_MouseButtonEvent& button) {
     }
     Flush();  // moves before a press or release reach the recogniser first
     const Vector2 position = _fromWindow(static_cast<float>(button.x), static_cast<float>(button.y));
-    if (button.type == SDL_MOUSEBUTTONDOWN && !_mouseDown) {
+    if (button.type == SDL_MOUSEBUTTONDOWN && !_mouseDown && _onGame(position)) {
         _mouseDown = true;
         Gestures::TouchDown(kMouseFinger, position);
     } else if (button.type == SDL_MOUSEBUTTONUP && _mouseDown) {
@@ -93,10 +99,13 @@ void SdlInput::_wheel(const SDL_MouseWheelEvent& wheel) {
     if (wheel.windowID != _windowId || wheel.which == SDL_TOUCH_MOUSEID || wheel.preciseY == 0) {
         return;
     }
+    const Vector2 position = _fromWindow(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY));
+    if (!_onGame(position)) {
+        return;
+    }
     Flush();
     const float notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.preciseY : wheel.preciseY;
-    Gestures::Wheel(_fromWindow(static_cast<float>(wheel.mouseX), static_cast<float>(wheel.mouseY)),
-                    notches * kWheelPinchPixels);
+    Gestures::Wheel(position, notches * kWheelPinchPixels);
 }
 
 void SdlInput::_finger(const SDL_TouchFingerEvent& touch) {
@@ -115,6 +124,9 @@ void SdlInput::_finger(const SDL_TouchFingerEvent& touch) {
     }
     Flush();
     if (touch.type == SDL_FINGERDOWN) {
+        if (!_onGame(position)) {
+            return;
+        }
         auto [entry, added] = _fingers.try_emplace(key, _nextFinger);
         _nextFinger += added ? 1 : 0;
         Gestures::TouchDown(entry->second, position);

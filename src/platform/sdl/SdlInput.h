@@ -4,11 +4,14 @@
 // The left mouse button is one finger; the wheel is a pinch at the pointer (a notch up spreads,
 // kWheelPinchPixels per notch); finger events of a touch screen are fingers of their own. Event
 // positions, top-left origin in screen points, become screen pixels with the origin at the
-// bottom-left (y flipped), the space the recogniser and the widgets use. Finger moves that
+// bottom-left (y flipped), the space the recogniser and the widgets use; in a window wider
+// than the game (PortraitArea.h) they are counted from the game's column, and a finger that
+// comes down on a bar beside it touches nothing. Finger moves that
 // arrive in one poll reach the recogniser together (Gestures::TouchMoves), so two fingers
 // spreading evenly stay a pinch. Losing the focus lifts every finger without a tap.
 
 #include "engine_interfaces/Gestures.h"
+#include "platform/sdl/PortraitArea.h"
 
 #include <cstdint>
 #include <map>
@@ -42,6 +45,8 @@ public:
 private:
     Vector2 _fromWindow(float x, float y) const;
     Vector2 _fromTouch(float x, float y) const;
+    /// Whether a screen point lies in the game's column (not on a bar beside it).
+    bool _onGame(const Vector2& position) const;
     void _mouseButton(const SDL_MouseButtonEvent& button);
     void _wheel(const SDL_MouseWheelEvent& wheel);
     void _finger(const SDL_TouchFingerEvent& touch);
@@ -53,6 +58,7 @@ private:
     unsigned _windowId;
     int _width;
     int _height;
+    PortraitArea _area;  ///< the game's column of the window
     bool _mouseDown = false;
     std::map<std::pair<int64_t, int64_t>, int> _fingers;  ///< (touch device, finger) -> id
     int _nextFinger = kMouseFinger + 1;

@@ -3,6 +3,7 @@
 #include "engine_interfaces/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/ui/UiRenderer.h"
+#include "platform/sdl/PortraitArea.h"
 
 #include <epoxy/gl.h>
 
@@ -26,14 +27,15 @@ WorldDrawer::WorldDrawer(std::unique_ptr<Renderer> scene, std::unique_ptr<UiRend
 WorldDrawer::~WorldDrawer() = default;
 
 void WorldDrawer::Draw(World& world, int widthPixels, int heightPixels) {
-    _scene->SetViewport(widthPixels, heightPixels);
-    _ui->SetViewport(widthPixels, heightPixels);
+    const PortraitArea game = PortraitArea::Of(widthPixels, heightPixels);
+    _scene->SetViewport(game.width, game.height, game.left);
+    _ui->SetViewport(game.width, game.height, game.left);
+    // The bars, and the game's column when no camera draws the scene over it.
+    glViewport(0, 0, widthPixels, heightPixels);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (const Camera* camera = Camera::Main()) {
         _scene->DrawScene(world, *camera);
-    } else {
-        glViewport(0, 0, widthPixels, heightPixels);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     _ui->Draw(world);
 }

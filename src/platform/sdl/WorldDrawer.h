@@ -1,6 +1,7 @@
 #pragma once
 // Draws one frame of a World on the current GL context: the 3D scene through the main camera,
-// then the interface on top. With no main camera (start-up screens) the frame is cleared to
+// then the interface on top, in the game's upright column of the framebuffer (PortraitArea.h)
+// with black bars beside it. With no main camera (start-up screens) the frame is cleared to
 // black under the interface.
 
 #include <memory>

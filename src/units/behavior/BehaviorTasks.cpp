@@ -1,15 +1,23 @@
 #include "units/behavior/BehaviorTasks.h"
 
+#include "units/TroopEntity.h"
 #include "units/behavior/BattleTasks.h"
 #include "units/behavior/MovementTasks.h"
 #include "units/behavior/UnitTasks.h"
 
 void RegisterBehaviorTasks() {
     using engine::BehaviorRegistry;
+    // The unit kinds, for KindCheck and for scripts.
+    BehaviorRegistry::RegisterEnum("BIDSolider", TroopEntity::BIDSolider);
+    BehaviorRegistry::RegisterEnum("BIDArmored", TroopEntity::BIDArmored);
+    BehaviorRegistry::RegisterEnum("BIDTank", TroopEntity::BIDTank);
+    BehaviorRegistry::RegisterEnum("BIDDefender", TroopEntity::BIDDefender);
+
     BehaviorRegistry::Register<DeathCheck>("DeathCheck");
     BehaviorRegistry::Register<DeathTask>("DeathTask");
     BehaviorRegistry::Register<MyCheck>("MyCheck");
     BehaviorRegistry::Register<EnemyCheck>("EnemyCheck");
+    BehaviorRegistry::Register<KindCheck>("KindCheck");
     BehaviorRegistry::Register<EnemyInRangeCheck>("EnemyInRangeCheck");
     BehaviorRegistry::Register<NeedAimCheck>("NeedAimCheck");
     BehaviorRegistry::Register<AimTargetTask>("AimTargetTask");

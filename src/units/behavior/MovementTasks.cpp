@@ -1,6 +1,7 @@
 #include "units/behavior/MovementTasks.h"
 
 #include "battle/BattleController.h"
+#include "engine_interfaces/Log.h"
 #include "engine_interfaces/PortableMath.h"
 #include "engine_interfaces/Random.h"
 #include "units/MovableEntity.h"
@@ -38,6 +39,13 @@ engine::TaskStatus MoveTask::Tick() {
     return engine::TaskStatus::Success;
 }
 
+std::vector<engine::BehaviorPort> MovingTask::ProvidedPorts() {
+    return {engine::BehaviorPort::Input("spot_gap", engine::PortType::Double, engine::FormatFloat(kSpotGap),
+                                        "[world units] gap kept beside the unit on a taken destination"),
+            engine::BehaviorPort::Input("spot_draws", engine::PortType::Int, std::to_string(kMaxSpotDraws),
+                                        "free spots tried beside a taken destination")};
+}
+
 engine::TaskStatus MovingTask::Tick() {
     if (!_entity) {
         return engine::TaskStatus::Failure;
@@ -61,9 +69,11 @@ engine::TaskStatus MovingTask::Tick() {
 
 engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEntity& occupant) const {
     const TroopEntity* blocker = &occupant;
-    for (int draw = 0; draw < kMaxSpotDraws && blocker && blocker != _entity; ++draw) {
+    const float gap = _spotGap();
+    const int draws = _spotDraws();
+    for (int draw = 0; draw < draws && blocker && blocker != _entity; ++draw) {
         const float angle = engine::Random::Shared().Range(0.0f, 2.0f * std::numbers::pi_v<float>);
-        const float reach = 2 * blocker->GetRadius() + kSpotGap;
+        const float reach = 2 * blocker->GetRadius() + gap;
         float sine = 0;
         float cosine = 1;
         engine::portable::SinCos(angle, sine, cosine);
@@ -71,6 +81,14 @@ engine::Vector3 MovingTask::_findFreeSpot(engine::Vector3 point, const TroopEnti
         blocker = Occupant(point, *BattleController::One);
     }
     return point;
+}
+
+float MovingTask::_spotGap() const {
+    return GetInput<float>("spot_gap").value_or(kSpotGap);
+}
+
+int MovingTask::_spotDraws() const {
+    return GetInput<int>("spot_draws").value_or(kMaxSpotDraws);
 }
 
 engine::TaskStatus ChangeArrivedTask::Tick() {

@@ -33,6 +33,16 @@ engine::TaskStatus EnemyCheck::Tick() {
     return Answer(_entity && !_entity->IsMy());
 }
 
+std::vector<engine::BehaviorPort> KindCheck::ProvidedPorts() {
+    return {engine::BehaviorPort::Input("kind", engine::PortType::Int, std::nullopt,
+                                        "the unit kind (BID) to match")};
+}
+
+engine::TaskStatus KindCheck::Tick() {
+    const std::optional<int> kind = GetInput<int>("kind");
+    return Answer(_entity && kind && _entity->GetBID() == *kind);
+}
+
 void EnemyInRangeCheck::InOnAwake() {
     _movable = dynamic_cast<MovableEntity*>(_entity);
 }

@@ -24,6 +24,13 @@ class EnemyCheck : public TroopCheck {
 public:
     engine::TaskStatus Tick() override;
 };
+/// Success when the unit is of the kind in port `kind` (its BID: a number or one of the names
+/// BIDSolider, BIDArmored, BIDTank, BIDDefender), so one tree can branch by kind.
+class KindCheck : public TroopCheck {
+public:
+    static std::vector<engine::BehaviorPort> ProvidedPorts();
+    engine::TaskStatus Tick() override;
+};
 /// Target acquisition: Success while a fire target is held or has just been taken. A lost
 /// target is removed (and a halted movable unit drives on); otherwise the first enemy in
 /// range and in sight becomes the target, unless an ordered target is set, in which case only

@@ -84,6 +84,7 @@ struct UiRenderer::State {
     GLuint indexBuffer = 0;
     int viewportWidth = 0;  ///< 0 until SetViewport: the screen size is used
     int viewportHeight = 0;
+    int viewportLeft = 0;
 
     ~State() {
         atlas.reset();
@@ -160,14 +161,15 @@ UiRenderer::UiRenderer(std::unique_ptr<State> state) : _state(std::move(state)) 
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::SetViewport(int widthPixels, int heightPixels) {
-    if (widthPixels < 1 || heightPixels < 1) {
+void UiRenderer::SetViewport(int widthPixels, int heightPixels, int leftPixels) {
+    if (widthPixels < 1 || heightPixels < 1 || leftPixels < 0) {
         Log::Error("UiRenderer: refused viewport " + std::to_string(widthPixels) + " x " +
-                   std::to_string(heightPixels));
+                   std::to_string(heightPixels) + " from " + std::to_string(leftPixels));
         return;
     }
     _state->viewportWidth = widthPixels;
     _state->viewportHeight = heightPixels;
+    _state->viewportLeft = leftPixels;
 }
 
 void UiRenderer::Draw(World& world) {
@@ -187,7 +189,7 @@ void UiRenderer::Draw(World& world) {
         return;
     }
     const GlStateKeeper keeper;
-    glViewport(0, 0, state.viewportWidth > 0 ? state.viewportWidth : app.screenWidth,
+    glViewport(state.viewportLeft, 0, state.viewportWidth > 0 ? state.viewportWidth : app.screenWidth,
                state.viewportHeight > 0 ? state.viewportHeight : app.screenHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -56,11 +56,12 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    /// [pixels] the size of the default framebuffer drawn into (the window's drawable size,
-    /// larger than the screen size on a high-DPI window: the widgets' screen pixels are then
-    /// scaled to it). Until set, the World's Application screen size is used. Values < 1 are
-    /// refused (logged).
-    void SetViewport(int widthPixels, int heightPixels);
+    /// [pixels] the part of the default framebuffer drawn into: `widthPixels` x
+    /// `heightPixels` from `leftPixels` along its bottom edge (the game's part of the window's
+    /// drawable, larger than the screen size on a high-DPI window: the widgets' screen pixels
+    /// are then scaled to it). Until set, the World's Application screen size is used. Sizes
+    /// < 1 and a negative left are refused (logged).
+    void SetViewport(int widthPixels, int heightPixels, int leftPixels = 0);
 
     /// Draws every canvas of `world` over what the framebuffer holds (alpha blended, no depth
     /// test); leaves blending, depth test and the bound program as it found them enabled or not.
