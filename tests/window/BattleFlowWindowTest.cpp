@@ -1,7 +1,8 @@
 // The battle's flow in the real window, played with the pointer and the keyboard: a card under
 // the opening briefing does not train; the pause menu holds the battle, doubles its pace,
 // restarts it, opens when the window goes away and quits to the stage selection with the
-// progress kept; a won and a lost battle say so in words on the result panel's header.
+// progress kept; a won and a lost battle say so in words on the result panel's header; the
+// base's bar under the top counters falls as the enemy hits the base.
 
 #include "battle/BaseManager.h"
 #include "battle/BattleController.h"
@@ -19,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -147,6 +151,43 @@ TEST_F(BattleFlowWindowTest, AWonAndALostBattleSayItInWordsOnTheResultPanelsHead
                              [] { return InState(RunState::BattleStage); }));
     }
     EXPECT_EQ(PlayerData::One->GetCurrentStageIndex(), 1) << "the win moved on, the defeat did not";
+}
+
+TEST_F(BattleFlowWindowTest, TheBasesBarFallsWhenTheBaseIsHit) {
+    // The first stage's enemy comes at once, in waves two seconds apart, from barracks just in
+    // front of the base (0, -50), and no briefing holds the battle.
+    for (const auto& [column, value] :
+         std::map<int, std::string>{{17, "0"}, {18, "2"}, {20, "12"}, {21, "13"}, {29, "-1"}, {30, "-1"}}) {
+        EditTable("stage", 1, column, value);
+    }
+    for (int barracks = 0; barracks < 5; ++barracks) {
+        EditTable("attachment", 1, 10 + 2 * barracks, std::to_string(-800 + 400 * barracks));
+        EditTable("attachment", 1, 11 + 2 * barracks, "-2600");
+    }
+    StartGame();
+    captureFrames = true;
+    EnterBattle();
+    const BaseManager* base = BaseManager::One;
+    const auto standing = [base] {
+        return static_cast<double>(base->GetCurrentHP()) / base->GetBaseFullHP();
+    };
+    ASSERT_TRUE(RunUntil([&] { return standing() < 0.8; }, kFastPace)) << "the enemy never hit the base";
+    ASSERT_GT(standing(), 0) << "the base fell before its bar could be read";
+    RunFor(0.2);  // frames drawn at the wall clock's pace, so the bar moves little after the last
+
+    // The bar's coloured handle fills the share of hit points left, against its dark back.
+    const engine::Rect bar =
+        Widget("RunningPanel/BaseHealth/Bar")->GetComponent<engine::LayoutRect>()->ScreenRect();
+    const int y = static_cast<int>(bar.Center().y);
+    int filled = 0;
+    for (int x = static_cast<int>(bar.min.x) + 2; x < static_cast<int>(bar.max.x) - 2; ++x) {
+        const uint8_t* rgb = &lastFrame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+        filled += std::max(rgb[0], rgb[1]) > 150;  // green, yellow or red
+    }
+    const double share = filled / (bar.Size().x - 4);
+    EXPECT_NEAR(share, standing(), 0.05) << "the bar shows the hit points left";
+    EXPECT_EQ(Widget("RunningPanel/BaseHealth/Value")->GetComponent<engine::Text>()->GetText(),
+              std::to_string(base->GetCurrentHP()) + "/" + std::to_string(base->GetBaseFullHP()));
 }
 
 }  // namespace

@@ -49,45 +49,6 @@ BinaryRun RunBinary(const std::string& environment, const std::string& arguments
     return RunCommand(environment + " " + ARMORFRONT_BINARY + " " + arguments + " 2>&1");
 }
 
-// The lines of a text file, and back.
-std::vector<std::string> ReadLines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-void WriteLines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-    std::ofstream out(file);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        out << lines[i] << (i + 1 < lines.size() ? "\n" : "");
-    }
-}
-// Sets cells of the table row whose first cell is `id`: column -> value.
-void EditRow(const std::filesystem::path& table, const std::string& id,
-             const std::map<int, std::string>& cells) {
-    std::vector<std::string> lines = ReadLines(table);
-    for (std::string& line : lines) {
-        std::vector<std::string> row;
-        std::stringstream split(line);
-        for (std::string cell; std::getline(split, cell, ',');) {
-            row.push_back(cell);
-        }
-        if (row.empty() || row[0] != id) {
-            continue;
-        }
-        for (const auto& [column, value] : cells) {
-            row.at(column) = value;
-        }
-        line.clear();
-        for (size_t i = 0; i < row.size(); ++i) {
-            line += (i ? "," : "") + row[i];
-        }
-    }
-    WriteLines(table, lines);
-}
-
 TEST(WindowedRun, WithoutADisplayItSaysSoInOneLineAndPointsToHeadless) {
     TempDirectory data;
     const BinaryRun run = RunBinary("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
@@ -144,54 +105,6 @@ TEST(WindowedRun, AScreenshotOfTheGameHasTheWindowsSizeAndShowsTheLogo) {
         }
     }
     EXPECT_GT(colours.size(), 20u);
-}
-
-TEST(WindowedRun, TheBasesBarFallsWhenTheBaseIsHit) {
-    std::unique_ptr<window_test::XvfbServer> server;
-    START_XVFB_OR_SKIP(server);
-    TempDirectory folder;
-    // The game's resources, with a first stage whose enemy comes at once in waves two seconds
-    // apart, from just in front of the base (0, -50), and no story to close or pause it.
-    const std::filesystem::path assets = folder.Path() / "assets";
-    std::filesystem::copy(ARMORFRONT_SOURCE_ASSETS, assets, std::filesystem::copy_options::recursive);
-    EditRow(assets / "Infos/stage.txt", "1",
-            {{17, "0"}, {18, "2"}, {20, "12"}, {21, "13"}, {29, "-1"}, {30, "-1"}});
-    std::map<int, std::string> nearBarracks;
-    for (int i = 0; i < 5; ++i) {
-        nearBarracks[10 + 2 * i] = std::to_string(-800 + 400 * i);
-        nearBarracks[11 + 2 * i] = "-2600";
-    }
-    EditRow(assets / "Infos/attachment.txt", "1", nearBarracks);
-
-    // Home, then the stage selection's start button; the picture some 18 s into the battle.
-    const std::filesystem::path file = folder.Path() / "battle.png";
-    const std::string game = std::string(ARMORFRONT_BINARY) + " --window 540x960 --assets " +
-                             assets.string() + " --data-dir " + folder.Path().string() + " --screenshot " +
-                             file.string() + " --screenshot-at 32";
-    const std::string click = "xdotool mousemove --window $w ";
-    const BinaryRun run =
-        RunCommand("DISPLAY=" + server->Display() + " SDL_AUDIODRIVER=dummy sh -c '" + game +
-                   " & pid=$!; w=$(xdotool search --sync --name \"^Armorfront$\" | head -1); sleep 8; " +
-                   click + "270 777 click 1; sleep 1.5; " + click + "150 821 click 1; wait $pid' 2>&1");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> picture(IMG_Load(file.c_str()), SDL_FreeSurface);
-    ASSERT_NE(picture, nullptr) << IMG_GetError();
-    // The bar under the top counters: 700 x 26 of the 1242-wide canvas, centred 30 left of the
-    // middle and 174 below the top; its coloured handle fills the share of hit points left.
-    const double scale = 540.0 / 1242;
-    const int row = static_cast<int>(174 * scale);
-    const int left = static_cast<int>((621 - 30 - 350) * scale) + 2;
-    const int right = static_cast<int>((621 - 30 + 350) * scale) - 2;
-    int filled = 0;
-    const auto* pixels = static_cast<const uint8_t*>(picture->pixels);
-    for (int x = left; x <= right; ++x) {
-        const uint8_t* pixel = pixels + row * picture->pitch + x * picture->format->BytesPerPixel;
-        filled += std::max(pixel[0], pixel[1]) > 150 ? 1 : 0;  // green, yellow or red against the dark back
-    }
-    const double share = static_cast<double>(filled) / (right - left + 1);
-    EXPECT_GT(share, 0.05) << "the base still stands";
-    EXPECT_LT(share, 0.97) << "the base was hit, its bar is no longer full";
 }
 
 TEST(WindowedRun, WithoutASoundDeviceItSaysSoInOneLineOfItsOwn) {
