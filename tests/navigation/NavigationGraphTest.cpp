@@ -1,8 +1,15 @@
 #include "NavigationFixture.h"
 
 #include "engine_interfaces/Log.h"
+#include "platform/navigation/NavGraphFile.h"
 
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <functional>
 
 using engine::Navigation;
 using engine::Vector3;
@@ -94,6 +101,70 @@ TEST_F(NavigationGraphTest, DamagedGraphsAreRefused) {
         SCOPED_TRACE(damaged.what);
         SetGraph(damaged.bytes);
         ExpectLoadFails(engine::NavigationFailure::Damaged, std::string("is damaged (") + damaged.reason);
+    }
+}
+
+// A graph whose checksum holds but whose layout or tile data would send Detour past its
+// buffers, or into a query over millions of tile places.
+TEST_F(NavigationGraphTest, GraphsThatDetourCannotUseSafelyAreRefused) {
+    engine::NavGraphData good;
+    std::string error;
+    ASSERT_TRUE(engine::ReadNavGraph(Graph(), good, error)) << error;
+    dtMeshHeader header;
+    std::memcpy(&header, good.tiles[0].data(), sizeof(header));
+    // Where Detour lays out the first tile's polygons, detail meshes and tree nodes.
+    const size_t polys = dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(sizeof(float) * 3 * header.vertCount);
+    const size_t detailMeshes =
+        polys + dtAlign4(sizeof(dtPoly) * header.polyCount) + dtAlign4(sizeof(dtLink) * header.maxLinkCount);
+    const size_t bvNodes = detailMeshes + dtAlign4(sizeof(dtPolyDetail) * header.detailMeshCount) +
+                           dtAlign4(sizeof(float) * 3 * header.detailVertCount) +
+                           dtAlign4(4 * header.detailTriCount);
+    ASSERT_GT(header.bvNodeCount, 0);
+    const auto changed = [&](const std::function<void(engine::NavGraphData&, unsigned char*)>& change) {
+        engine::NavGraphData graph = good;
+        change(graph, graph.tiles[0].data());
+        return engine::WriteNavGraph(graph);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"a corner past the tile's vertices", changed([&](auto&, unsigned char* tile) {
+             std::memset(tile + polys + offsetof(dtPoly, verts), 0xff, 2);
+         }),
+         "tile 0 is not valid Detour tile data: polygon 0 names vertex 65535"},
+        {"a detail mesh without triangles", changed([&](auto&, unsigned char* tile) {
+             tile[detailMeshes + offsetof(dtPolyDetail, triCount)] = 0;
+         }),
+         "polygon 0 has an empty detail mesh"},
+        {"detail triangles without a boundary edge", changed([&](auto&, unsigned char* tile) {
+             unsigned char* triangles = tile + bvNodes - dtAlign4(4 * header.detailTriCount);
+             for (int i = 0; i < header.detailTriCount; ++i) {
+                 triangles[4 * i + 3] = 0;  // the edge flags
+             }
+         }),
+         "polygon 0 has a detail mesh with no edge on its boundary"},
+        {"a tree leaf past the polygons", changed([&](auto&, unsigned char* tile) {
+             std::memcpy(tile + bvNodes + offsetof(dtBVNode, i), &header.polyCount, sizeof(int));
+         }),
+         "tree node 0 leads to " + std::to_string(header.polyCount)},
+        {"room for a million tiles", changed([](auto& graph, auto*) { graph.layout.maxTiles = 1 << 20; }),
+         "a layout of 1048576 tiles"},
+        {"tiles without width", changed([](auto& graph, auto*) { graph.layout.tileWidth = 0; }),
+         "a layout of tiles 0.000000 x"},
+        {"tiles far away", changed([](auto& graph, auto*) { graph.layout.origin[0] = 1e30f; }),
+         "world units from (1000000015047466219876688855040.000000, "},
+        {"a vertex far away", changed([&](auto&, unsigned char* tile) {
+             const float far = 1e30f;
+             std::memcpy(tile + dtAlign4(sizeof(dtMeshHeader)), &far, sizeof(far));
+         }),
+         "tile 0 is not valid Detour tile data: with a coordinate beyond a million world units"},
+    };
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.what);
+        SetGraph(damaged.bytes);
+        ExpectLoadFails(engine::NavigationFailure::Damaged, damaged.reason);
     }
 }
 

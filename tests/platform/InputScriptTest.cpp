@@ -79,10 +79,12 @@ TEST(InputScriptParseTest, SaysWhatIsWrongAndWhere) {
         EXPECT_EQ(error, c.error) << c.json;
         EXPECT_TRUE(script.Empty());
     }
-    InputScript script;
-    std::string error;
-    EXPECT_FALSE(InputScript::Parse("[{\"t\": 1,", script, error));
-    EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
+    for (const char* json : {"[{\"t\": 1,", "[{\"t\": 2e400, \"tap\": [1, 2]}]"}) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(json, script, error));
+        EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
+    }
 }
 
 TEST(InputScriptParseTest, AFileThatCannotBeReadIsNamed) {

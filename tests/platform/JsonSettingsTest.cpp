@@ -116,6 +116,7 @@ TEST(JsonSettingsTest, DamagedFileIsMovedAsideAndDefaultsAreUsed) {
     const DamageCase cases[] = {
         {"cut off", std::string(R"({"KeyCurrentStage": 3)"), "not JSON"},
         {"binary junk", std::string("\x01\xff\xfe garbage"), "not JSON"},
+        {"number past double", std::string(R"({"KeyCurrentStage": 1e400})"), "not JSON"},
         {"empty", std::string(), "not JSON"},
         {"array", std::string("[3]"), "not a JSON object"},
         {"directory", std::nullopt, "unreadable"},

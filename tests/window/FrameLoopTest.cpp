@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -212,8 +213,11 @@ TEST_F(FrameLoopTest, AScreenshotSavesTheFrameShownAtItsTimeAndEndsTheLoop) {
     auto colourAt = [&picture](int x, int y) {
         const auto* pixel = static_cast<const Uint8*>(picture->pixels) + y * picture->pitch +
                             x * picture->format->BytesPerPixel;
+        // A pixel of 3 bytes (RGB) sits at any alignment: copy exactly its bytes.
+        Uint32 value = 0;
+        std::memcpy(&value, pixel, picture->format->BytesPerPixel);
         Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(*reinterpret_cast<const Uint32*>(pixel), picture->format, &r, &g, &b);
+        SDL_GetRGB(value, picture->format, &r, &g, &b);
         return std::vector<int>{r, g, b};
     };
     EXPECT_EQ(colourAt(10, 10), (std::vector<int>{255, 0, 0}))

@@ -3,6 +3,7 @@
 #include "engine_interfaces/Layers.h"
 #include "engine_interfaces/Log.h"
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -31,9 +32,12 @@ bool ReadVector(const nlohmann::json& node, const char* key, Vector3& out, const
         return false;
     }
     const auto& value = node[key];
-    if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
-        !value[2].is_number()) {
-        Log::Error(where + ": \"" + key + "\" must be an array of 3 numbers");
+    const auto finite = [](const nlohmann::json& number) {
+        return number.is_number() && std::isfinite(number.get<float>());
+    };
+    if (!value.is_array() || value.size() != 3 || !finite(value[0]) || !finite(value[1]) ||
+        !finite(value[2])) {
+        Log::Error(where + ": \"" + key + "\" must be an array of 3 numbers within float range");
         return false;
     }
     out = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
@@ -82,8 +86,12 @@ GameObject* BuildNode(const std::shared_ptr<const Template>& source, const nlohm
         Log::Error(source->Path() + ": a node must be an object");
         return nullptr;
     }
-    const std::string name = node.value("name", std::string("Object"));
+    const bool named = node.contains("name") && node["name"].is_string();
+    const std::string name = named ? node["name"].get<std::string>() : "Object";
     const std::string where = source->Path() + " node \"" + name + "\"";
+    if (node.contains("name") && !named) {
+        Log::Error(where + ": \"name\" must be a string");
+    }
     GameObject* object = GameObject::Create(name, parent);
     Transform& transform = object->GetTransform();
     Vector3 value;

@@ -148,7 +148,7 @@ bool InputScript::Parse(std::string_view json, InputScript& script, std::string&
     Json document;
     try {
         document = Json::parse(json);
-    } catch (const Json::parse_error& failure) {
+    } catch (const Json::exception& failure) {  // a syntax error, or a number out of range
         error = std::string("not JSON: ") + failure.what();
         return false;
     }

@@ -253,7 +253,7 @@ bool ParseScene(std::string_view bytes, nlohmann::json& scene, std::string& erro
     try {
         scene = nlohmann::json::parse(bytes);
         return true;
-    } catch (const nlohmann::json::parse_error& failure) {
+    } catch (const nlohmann::json::exception& failure) {  // a syntax error, or a number out of range
         error = std::string("not valid JSON: ") + failure.what();
         return false;
     }

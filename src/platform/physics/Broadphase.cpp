@@ -13,8 +13,12 @@ constexpr long long kMaxCellsPerBody = 64;
 constexpr float kLooseness = 0.5f;
 
 int CellOf(float coordinate) {
-    // Far-away coordinates are clamped so the cell numbers stay within int.
+    // Far-away coordinates are clamped so the cell numbers stay within int; a body whose bounds
+    // went NaN (an infinite position or size) is filed at the origin's cell.
     constexpr float kLimit = 1e9f;
+    if (std::isnan(coordinate)) {
+        return 0;
+    }
     return static_cast<int>(std::floor(std::clamp(coordinate, -kLimit, kLimit) / Broadphase::kCellSize));
 }
 

@@ -211,7 +211,7 @@ void JsonSettings::_load() {
     json parsed;
     try {
         parsed = json::parse(text);
-    } catch (const json::parse_error& parseError) {
+    } catch (const json::exception& parseError) {  // a syntax error, or a number out of range
         _moveAside(std::string("not JSON, ") + parseError.what());
         return;
     }
