@@ -52,6 +52,21 @@ void World::DestroyAll() {
         }
     }
     _routines.clear();
+    // What the objects left behind goes too, so that a world used again starts as a new one
+    // and holds no more memory than before: the emptied additive scenes, scene loads and
+    // unloads they queued (done, not succeeded, for whoever still waits on one), and their
+    // lists of components to start, update and destroy.
+    _scenes.erase(_scenes.begin() + 1, _scenes.end());
+    _activeScene = &MainScene();
+    for (SceneOperation& queued : _sceneOperations) {
+        queued.operation->_done = true;
+    }
+    _sceneOperations.clear();
+    _pendingStarts.clear();
+    _compact(_frameUpdaters);
+    _compact(_fixedUpdaters);
+    _pendingDestroys.clear();
+    _delayedDestroys.clear();
 }
 
 void World::StepFrame(double unscaledDelta) {

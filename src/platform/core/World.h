@@ -54,7 +54,8 @@ public:
     /// returns whether it holds (tests and headless runs).
     bool RunUntil(const std::function<bool()>& condition, long long maxFrames);
 
-    /// Destroys every object of every scene and ends every routine (the world stays usable).
+    /// Destroys every object of every scene, ends every routine and unloads the additive scenes
+    /// (the world stays usable, as it was when new).
     void DestroyAll();
 
     Clock& GetClock() { return _clock; }
